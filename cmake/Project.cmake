@@ -1,0 +1,66 @@
+# Shared build settings and helper functions for every folder of the project.
+
+set(DASH_WARNINGS -Wall -Wextra)
+set(DASH_SANITIZER_FLAGS "")
+if(DASH_SANITIZE)
+  set(DASH_SANITIZER_FLAGS -fsanitize=address,undefined -fno-omit-frame-pointer -fno-sanitize-recover=undefined)
+elseif(DASH_TSAN)
+  set(DASH_SANITIZER_FLAGS -fsanitize=thread -fno-omit-frame-pointer)
+endif()
+if(DASH_SANITIZER_FLAGS)
+  add_compile_options(${DASH_SANITIZER_FLAGS})
+  add_link_options(${DASH_SANITIZER_FLAGS})
+endif()
+
+find_package(Threads REQUIRED)
+
+# dash_library(<name> [SHARED] SOURCES ... [LIBS ...] [INCLUDES ...])
+# A library of the project; its sources see the repository root as include root,
+# so headers are included as "core/ModemPort.h".
+function(dash_library name)
+  cmake_parse_arguments(A "SHARED" "" "SOURCES;LIBS;INCLUDES" ${ARGN})
+  if(A_SHARED)
+    add_library(${name} SHARED ${A_SOURCES})
+  else()
+    add_library(${name} STATIC ${A_SOURCES})
+  endif()
+  target_include_directories(${name} PUBLIC ${PROJECT_SOURCE_DIR} ${A_INCLUDES})
+  target_compile_options(${name} PRIVATE ${DASH_WARNINGS})
+  target_link_libraries(${name} PUBLIC ${A_LIBS} Threads::Threads)
+endfunction()
+
+# dash_program(<name> SOURCES ... [LIBS ...])
+function(dash_program name)
+  cmake_parse_arguments(A "" "" "SOURCES;LIBS" ${ARGN})
+  add_executable(${name} ${A_SOURCES})
+  target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR})
+  target_compile_options(${name} PRIVATE ${DASH_WARNINGS})
+  target_link_libraries(${name} PRIVATE ${A_LIBS} Threads::Threads)
+endfunction()
+
+# dash_test(<name> SOURCES ... [LIBS ...] [LABELS ...] [OWN_MAIN] [TIMEOUT s])
+# A GoogleTest program registered with CTest. Tests find their fixtures through
+# the DASH_SOURCE_DIR and DASH_BINARY_DIR compile definitions. OWN_MAIN: the
+# sources bring their own main (GUI tests start wx only when they run tests).
+function(dash_test name)
+  if(NOT DASH_TESTS)
+    return()
+  endif()
+  cmake_parse_arguments(A "OWN_MAIN" "TIMEOUT" "SOURCES;LIBS;LABELS" ${ARGN})
+  add_executable(${name} ${A_SOURCES})
+  target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR})
+  target_compile_options(${name} PRIVATE ${DASH_WARNINGS})
+  target_compile_definitions(${name} PRIVATE
+    DASH_SOURCE_DIR="${PROJECT_SOURCE_DIR}" DASH_BINARY_DIR="${PROJECT_BINARY_DIR}")
+  if(A_OWN_MAIN)
+    target_link_libraries(${name} PRIVATE ${A_LIBS} GTest::gtest GTest::gmock Threads::Threads)
+  else()
+    target_link_libraries(${name} PRIVATE ${A_LIBS} GTest::gtest_main GTest::gmock Threads::Threads)
+  endif()
+  if(NOT A_TIMEOUT)
+    set(A_TIMEOUT 300)
+  endif()
+  gtest_discover_tests(${name}
+    DISCOVERY_TIMEOUT 60
+    PROPERTIES LABELS "${A_LABELS}" TIMEOUT ${A_TIMEOUT})
+endfunction()

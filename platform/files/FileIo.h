@@ -1,0 +1,46 @@
+#pragma once
+// Whole-file reads and atomic replacement. A store rewrites its whole file:
+// it writes a temporary file beside the target, flushes it to disk and renames
+// it over the target, so a crash leaves either the old or the new content.
+
+#include <cstdint>
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace platform {
+
+enum class ReadStatus {
+  Ok,          // the whole file was read
+  Missing,     // no such file
+  Unreadable,  // it exists but cannot be read (rights, I/O error, a folder)
+};
+
+ReadStatus ReadFileBytes(const std::string& path, std::vector<uint8_t>& out,
+                         std::string* error = nullptr);
+
+// Replaces `path` with `data`: temporary file in the same folder, write,
+// fsync, rename, fsync of the folder. On failure the old file is untouched,
+// the temporary file is removed, and `error` says why.
+bool ReplaceFileAtomically(const std::string& path, std::span<const uint8_t> data,
+                           std::string* error = nullptr);
+inline bool ReplaceFileAtomically(const std::string& path, std::string_view text,
+                                  std::string* error = nullptr) {
+  return ReplaceFileAtomically(
+      path, std::span<const uint8_t>(reinterpret_cast<const uint8_t*>(text.data()), text.size()),
+      error);
+}
+
+// Moves a file that could not be used out of the way, keeping it for the
+// user ("<path>.bad", then ".bad1", ".bad2" ... when taken). Returns the new
+// path, or an empty string when it could not be moved.
+std::string KeepAside(const std::string& path);
+
+bool FileExists(const std::string& path);
+// `dir` + "/" + `name` (no doubled separator).
+std::string JoinPath(std::string_view dir, std::string_view name);
+// Folder of the running program (readlink /proc/self/exe), without a trailing '/'.
+std::string ProgramFolder();
+
+}  // namespace platform
