@@ -1,0 +1,7 @@
+# The simulated modem's QMI side: a QMI device on a Unix socket or a
+# pseudo-terminal speaking QMUX, CTL and the DMS, NAS and WDS requests.
+dash_library(modemsim_qmi SOURCES
+  ${CMAKE_CURRENT_LIST_DIR}/qmi/QmiSimModem.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/qmi/QmiSimulator.cpp
+  LIBS platform_qmidevice platform_devices
+)
