@@ -5,3 +5,11 @@ dash_library(modemsim_qmi SOURCES
   ${CMAKE_CURRENT_LIST_DIR}/qmi/QmiSimulator.cpp
   LIBS platform_qmidevice platform_devices
 )
+
+dash_program(qmi-sim SOURCES ${CMAKE_CURRENT_LIST_DIR}/qmi/QmiSimMain.cpp LIBS modemsim_qmi)
+
+dash_test(modemsim_qmi_tests
+  SOURCES ${CMAKE_CURRENT_LIST_DIR}/qmi/tests/QmiSimTest.cpp
+  LIBS modemsim_qmi
+  LABELS qmi
+  TIMEOUT 120)
