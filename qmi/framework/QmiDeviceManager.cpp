@@ -29,6 +29,9 @@ QmiDeviceManager& QmiDeviceManager::Instance() {
   return manager;
 }
 
+// The driver is made first so that it outlives the threads of this manager.
+QmiDeviceManager::QmiDeviceManager() { platform::QmiDriver::Instance(); }
+
 QmiDeviceManager::~QmiDeviceManager() {
   if (monitoring_) StopMonitor();
   monitorThread_.Join();

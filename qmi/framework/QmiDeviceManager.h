@@ -33,7 +33,7 @@ class QmiDeviceManager {
   std::vector<std::string> GetAdapterNames();
 
  private:
-  QmiDeviceManager() = default;
+  QmiDeviceManager();
   ~QmiDeviceManager();
   void MonitorThread();
   void EnumerateAdapters();

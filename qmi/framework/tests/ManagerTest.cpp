@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <fstream>
 
+#include "platform/qmidevice/QmuxParser.h"
 #include "qmi/framework/DeviceAccess.h"
 #include "qmi/framework/MessageManager.h"
 #include "qmi/framework/QmiDeviceManager.h"
@@ -239,4 +240,62 @@ TEST_F(SocketModem, PasswordsStayOutOfEveryReport) {
   notices.Messages()[0]->Print(printed);
   notices.Messages()[0]->PrintMsgBuf(printed);
   EXPECT_EQ(printed.str().find("hunter2"), std::string::npos);
+}
+
+TEST_F(SocketModem, BadBytesFromTheDeviceAreReportedAndTheChannelKeepsWorking) {
+  manager.Send(kPktStatus);
+  ASSERT_TRUE(WaitMessages(2));
+  notices.Clear();
+  const std::vector<uint8_t> empty = platform::BuildQmuxFrame(platform::kQmuxFromDevice, kWds, 0xFF, nullptr, 0);
+  const auto ind = sim.Modem().SignalIndication();
+  sim.SendRaw({0x01, 0xFF, 0xFF, 0x80, 0x01, 0x01});                                 // huge length
+  sim.SendRaw({0x5A, 0xA5, 0x00, 0x13});                                             // random bytes
+  sim.SendRaw(platform::BuildQmuxFrame(platform::kQmuxFromDevice, 0x42, 1, ind.sdu.data(), ind.sdu.size()));
+  sim.SendRaw(platform::BuildQmuxFrame(platform::kQmuxFromDevice, kWds, 0x66, ind.sdu.data(), ind.sdu.size()));
+  sim.SendRaw(empty);  // an empty message: nothing is delivered
+  manager.Send(kPktStatus);
+  ASSERT_TRUE(WaitMessages(2));
+  EXPECT_EQ(notices.Messages()[1]->GetMessageKey(), 0x01020022u);
+  const std::string all = notices.AllText();
+  EXPECT_NE(all.find("malformed QMUX frame"), std::string::npos) << all;
+  EXPECT_NE(all.find("message for service 0x42, client 0x01 has no client; disregarded"), std::string::npos);
+  EXPECT_NE(all.find("message for service 0x01, client 0x66 has no client; disregarded"), std::string::npos);
+  EXPECT_EQ(all.find("create message from MsgBuf"), std::string::npos) << all;
+  for (const auto& t : notices.Texts()) EXPECT_EQ(t.rfind("Warning: ", 0), 0u) << t;
+  EXPECT_TRUE(manager.IsChannelOpen(kWds));
+}
+
+TEST(DeviceAccess, FindsTheControlDeviceByFriendlyNameElseDescription) {
+  TempDir dir;
+  const std::string folder = (dir.path / "sim").string();
+  using Fields = std::vector<std::pair<std::string, std::string>>;
+  platform::RegisterSimulatedDevice(folder, "a", Fields{{"kind", "usb-interface"}, {"description", "Shared Desc"},
+                                                        {"friendly_name", "Modem A"}, {"qmi", "unix:/tmp/a"}});
+  platform::RegisterSimulatedDevice(folder, "b", Fields{{"kind", "usb-interface"}, {"description", "Modem B"},
+                                                        {"qmi", "/dev/cdc-wdm7"}});
+  platform::RegisterSimulatedDevice(folder, "c", Fields{{"kind", "usb-interface"}, {"description", "No Qmi"}});
+  SetAdapterSource("", "/dev", folder);
+  struct Case {
+    std::string name;
+    bool found;
+    std::string control;
+  } cases[] = {
+      {"Modem A", true, "unix:/tmp/a"},      // the friendly name decides
+      {"Shared Desc", false, ""},            // a description behind a friendly name is not looked at
+      {"Modem B", true, "/dev/cdc-wdm7"},    // no friendly name: the description
+      {"modem b", false, ""},                // names compare exactly
+      {"No Qmi", false, ""},                 // an interface without a QMI device
+  };
+  for (const auto& c : cases) {
+    std::string control;
+    EXPECT_EQ(FindControlFileName(c.name, control), c.found) << c.name;
+    EXPECT_EQ(control, c.control) << c.name;
+  }
+  EXPECT_EQ(OpenServiceFile("Nobody", 1), kInvalidQmiHandle);
+  uint32_t written = 7;
+  const uint8_t byte = 0;
+  EXPECT_FALSE(WriteServiceFile(12345, &byte, 0, written));
+  EXPECT_EQ(written, 0u);
+  EXPECT_FALSE(WriteServiceFile(12345, nullptr, 4, written));
+  EXPECT_FALSE(CloseDeviceHandle(12345));
 }
