@@ -9,10 +9,10 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <chrono>
 #include <cstring>
 
 #include "platform/qmidevice/QmuxClient.h"
-#include "platform/win32/Clock.h"
 
 namespace platform {
 
@@ -228,8 +228,12 @@ bool QmuxDevice::CtlTransaction(CtlMessage& request, CtlMessage& response, int& 
     ctlPending_.erase(tid);
     return false;
   }
+  // The control service's time-out belongs to the driver this layer stands
+  // in for, not to the system's logic, so it runs on real time: a test clock
+  // that runs faster must not make a device that answers in time look dead.
   std::unique_lock<std::mutex> lock(ctlMutex_);
-  const bool answered = WaitFor(ctlCv_, lock, kCtlTimeoutMs, [&] { return ctlAnswers_.count(tid) || removed_; });
+  const bool answered = ctlCv_.wait_for(lock, std::chrono::milliseconds(kCtlTimeoutMs),
+                                        [&] { return ctlAnswers_.count(tid) || removed_; });
   if (!answered || !ctlAnswers_.count(tid)) {
     ctlPending_.erase(tid);
     error = removed_ ? ENODEV : ETIMEDOUT;

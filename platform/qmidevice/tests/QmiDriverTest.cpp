@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <mutex>
+#include <thread>
 
 #include "platform/qmidevice/QmiDriver.h"
 #include "platform/qmidevice/QmuxDevice.h"
@@ -215,4 +216,33 @@ TEST(QmuxFraming, TheHostFramesEveryWriteAndStripsEveryRead) {
   driver.Close(control);
   driver.AddDevice("test:raw", nullptr);
   ::close(fds[1]);
+}
+
+TEST_F(SimPair, DelayedAnswersStillArrive) {
+  sim.SetAnswerDelay(30);
+  QmiHandle dms = OpenService(kDms);
+  ASSERT_TRUE(Send(dms, Request(21, 0x0025)));
+  ASSERT_TRUE(Send(dms, Request(22, 0x0026)));
+  EXPECT_EQ(TransactionId(Receive(dms)), 21);
+  EXPECT_EQ(TransactionId(Receive(dms)), 22);
+  driver.Close(dms);
+}
+
+TEST(QmuxDevice, AClientIdRequestToAVanishedDeviceFailsAtOnce) {
+  int fds[2];
+  ASSERT_EQ(::socketpair(AF_UNIX, SOCK_SEQPACKET | SOCK_CLOEXEC, 0, fds), 0);
+  auto device = QmuxDevice::Adopt(fds[0], "test:gone");
+  // The peer answers nothing and goes away while the request waits.
+  std::thread peer([&] {
+    uint8_t buf[64];
+    [[maybe_unused]] ssize_t n = ::read(fds[1], buf, sizeof buf);
+    ::close(fds[1]);
+  });
+  int error = 0;
+  EXPECT_EQ(device->OpenClient(1, error), nullptr);
+  EXPECT_EQ(error, ENODEV);
+  peer.join();
+  EXPECT_TRUE(device->IsRemoved());
+  EXPECT_EQ(device->OpenClient(2, error), nullptr);
+  EXPECT_EQ(error, ENODEV);
 }
