@@ -299,3 +299,22 @@ TEST(DeviceAccess, FindsTheControlDeviceByFriendlyNameElseDescription) {
   EXPECT_FALSE(WriteServiceFile(12345, nullptr, 4, written));
   EXPECT_FALSE(CloseDeviceHandle(12345));
 }
+
+TEST(QmiService, ReportsOfAChannelThatCannotOpenOrWrite) {
+  TempDir dir;
+  SetAdapterSource("", "/dev", (dir.path / "none").string());
+  ReportCollector notices;
+  QmiService channel(2);
+  EXPECT_TRUE(channel.Close());  // not open: nothing to do
+  EXPECT_FALSE(channel.Open("Absent Adapter"));
+  EXPECT_FALSE(channel.IsOpen());
+  EXPECT_EQ(notices.AllText(), "Error: Unable to open service:\n  Device Name: Absent Adapter\n  Service Type: DMS\n\n");
+  notices.Clear();
+  const uint8_t bytes[] = {0x00, 0x01, 0x00, 0x21, 0x00, 0x00, 0x00};
+  EXPECT_FALSE(channel.Send(MsgBuf(bytes, sizeof bytes)));
+  EXPECT_EQ(notices.AllText(),
+            "Error: Message buffer was not sent successfully:\n  Service Type: DMS\n"
+            "Buffer (7 bytes): \n0000: 00 01 00 21 00 00 00 \n\n");
+  auto texts = notices.Texts();
+  EXPECT_EQ(texts.size(), 1u);
+}
