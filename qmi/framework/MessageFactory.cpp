@@ -74,10 +74,13 @@ QmiMessage* MessageFactory::CreateFromMsgBuf(MsgBuf& buf) {
   uint8_t flags = 0;
   uint16_t transactionId = 0, messageId = 0;
   const bool whole = buf.GetUInt8(flags) && buf.GetUInt16(transactionId) && buf.GetUInt16(messageId);
-  std::ostringstream dump;
-  buf.Print(dump);
+  auto dump = [&buf] {
+    std::ostringstream out;
+    buf.Print(out);
+    return out.str();
+  };
   if (!whole) {
-    ReportLogOnly("Warning: unable to create message from MsgBuf:\n" + dump.str() +
+    ReportLogOnly("Warning: unable to create message from MsgBuf:\n" + dump() +
                   "Message buffer is shorter than a message header.\nMessage buffer disregarded.\n\n");
     return nullptr;
   }
@@ -85,7 +88,7 @@ QmiMessage* MessageFactory::CreateFromMsgBuf(MsgBuf& buf) {
   if (it == byKey_.end()) {
     std::ostringstream text;
     text << "Warning: unable to create message from MsgBuf:\n"
-         << dump.str() << "Message buffer cannot be matched to a known message.\n"
+         << dump() << "Message buffer cannot be matched to a known message.\n"
          << "  Service Type: " << ServiceTypeName(serviceType) << "\n"
          << std::uppercase << std::hex << "  Control Type: " << static_cast<unsigned>(flags) << "\n"
          << "  Transaction Id: " << transactionId << "\n"
@@ -96,7 +99,7 @@ QmiMessage* MessageFactory::CreateFromMsgBuf(MsgBuf& buf) {
   }
   QmiMessage* message = it->second->CreateFromMsgBuf(buf);
   if (!message) {
-    ReportLogOnly("Unable to create message from MsgBuf:\n" + dump.str() + "Message buffer disregarded.\n\n");
+    ReportLogOnly("Unable to create message from MsgBuf:\n" + dump() + "Message buffer disregarded.\n\n");
     return nullptr;
   }
   return message;
