@@ -13,3 +13,13 @@ dash_test(modemsim_qmi_tests
   LIBS modemsim_qmi
   LABELS qmi
   TIMEOUT 120)
+
+# With the message catalogue in the build: the catalogue through the whole
+# QMI layer against the simulator.
+if(TARGET qmi_messages)
+  dash_test(modemsim_qmi_catalogue_tests
+    SOURCES ${CMAKE_CURRENT_LIST_DIR}/qmi/tests/CatalogueSimTest.cpp
+    LIBS qmi_messages modemsim_qmi
+    LABELS qmi
+    TIMEOUT 120)
+endif()
