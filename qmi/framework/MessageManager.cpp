@@ -11,6 +11,10 @@
 #include "qmi/framework/StatusNotice.h"
 #include "qmi/framework/TextNotice.h"
 
+namespace {
+const char kNoConnection[] = "Error: Unable to send message:  \nNo device connection has been established.\n\n";
+}  // namespace
+
 MessageManager& MessageManager::Instance() {
   static MessageManager manager;
   return manager;
@@ -57,6 +61,9 @@ void MessageManager::Disconnect() { QmiDeviceManager::Instance().Disconnect(); }
 void MessageManager::Stop() {
   QmiDeviceManager::Instance().Disconnect();
   QmiDeviceManager::Instance().StopMonitor();
+  // A request sent from another thread while the device was disconnecting
+  // may have opened a channel again; none stays open past the end.
+  CloseAllServices();
   if (!started_) return;
   stopEvent_->Set();
   receiveThread_.Join();
@@ -76,8 +83,7 @@ void MessageManager::Send(const std::string& text) {
   const uint8_t service = message->GetServiceType();
   QmiDeviceManager& devices = QmiDeviceManager::Instance();
   if (!devices.IsConnected()) {
-    Report("Error: Unable to send message:  \nNo device connection has been established.\n\n",
-           TextNotice::kForUser);
+    Report(kNoConnection, TextNotice::kForUser);
     return;
   }
   if (service >= kServiceCount || !message->GetMsgBuf()) {
@@ -88,7 +94,14 @@ void MessageManager::Send(const std::string& text) {
   QmiService& channel = *channels_[service];
   {
     platform::CsLock lock(channelLock_);
-    if (!channel.IsOpen() && !channel.Open(deviceName)) return;
+    if (!channel.IsOpen()) {
+      // A disconnection may have closed the channels since the test above.
+      if (!devices.IsConnected()) {
+        Report(kNoConnection, TextNotice::kForUser);
+        return;
+      }
+      if (!channel.Open(deviceName)) return;
+    }
   }
   if (channel.Send(*message->GetMsgBuf())) {
     Notify(RefPtr<Notice>(new RefCounted<MessageNotice>(message)));

@@ -58,6 +58,19 @@ struct ManagerFixture : ::testing::Test {
   }
   RefPtr<StatusNotice> LastStatus() { return notices.StatusNotices().back(); }
   bool WaitMessages(size_t count) { return notices.WaitUntil([&] { return notices.Messages().size() >= count; }); }
+  // The echoes of requests written and the messages received, each in its
+  // own order (an answer may be notified before the echo of its request).
+  std::vector<RefPtr<QmiMessage>> Sent() { return WithFlags(0); }
+  std::vector<RefPtr<QmiMessage>> Answers() { return WithFlags(2); }
+  std::vector<RefPtr<QmiMessage>> WithFlags(uint8_t flags) {
+    std::vector<RefPtr<QmiMessage>> out;
+    for (auto& m : notices.Messages())
+      if (m->GetControlFlags() == flags) out.push_back(m);
+    return out;
+  }
+  bool WaitCounts(size_t sent, size_t answers) {
+    return notices.WaitUntil([&] { return Sent().size() >= sent && Answers().size() >= answers; });
+  }
 };
 
 // A modem in a fake sysfs tree: its network interface has the hardware id
@@ -125,12 +138,11 @@ TEST_F(FakeTree, StatusSequenceOfTheDeviceManager) {
 
   // A request goes out on the WDS channel and its answer comes back.
   manager.Send(kPktStatus);
-  ASSERT_TRUE(WaitMessages(2));
-  auto messages = notices.Messages();
-  EXPECT_EQ(messages[0]->GetControlFlags(), 0);  // the echo of the request written
-  EXPECT_EQ(messages[1]->GetMessageKey(), 0x01020022u);
-  EXPECT_EQ(messages[1]->GetTransactionId(), messages[0]->GetTransactionId());
-  EXPECT_EQ(RefPtrCast<PktStatusRsp>(messages[1])->state, 1);
+  ASSERT_TRUE(WaitCounts(1, 1));  // the echo of the request written, and its answer
+  EXPECT_EQ(Sent()[0]->GetMessageKey(), 0x01000022u);
+  EXPECT_EQ(Answers()[0]->GetMessageKey(), 0x01020022u);
+  EXPECT_EQ(Answers()[0]->GetTransactionId(), Sent()[0]->GetTransactionId());
+  EXPECT_EQ(RefPtrCast<PktStatusRsp>(Answers()[0])->state, 1);
   EXPECT_EQ(sim.ClientCount(kWds), 2u);  // the watch file and the channel
 
   // 3: disconnected on request, channels closed, then 0 as the adapter is still there.
@@ -147,7 +159,7 @@ TEST_F(FakeTree, StatusSequenceOfTheDeviceManager) {
   manager.Connect(kAdapter);
   ASSERT_TRUE(WaitStatus(1, 2));
   manager.Send(kPktStatus);
-  ASSERT_TRUE(WaitMessages(4));
+  ASSERT_TRUE(WaitCounts(2, 2));
   EXPECT_TRUE(manager.IsChannelOpen(kWds));
   fs::remove(sys / "bus/usb/devices/1-2:1.1");
   sim.Unplug();
@@ -182,37 +194,41 @@ struct SocketModem : ManagerFixture {
 
 TEST_F(SocketModem, ChannelsOpenOnDemandAndReopenAfterFailures) {
   manager.Send(kPktStatus);
-  ASSERT_TRUE(WaitMessages(2));
+  ASSERT_TRUE(WaitCounts(1, 1));
   const size_t allocations = sim.CtlRequestCount(0x0022);
   manager.Send(kPktStatus);  // the second request reuses the channel
-  ASSERT_TRUE(WaitMessages(4));
+  ASSERT_TRUE(WaitCounts(2, 2));
   EXPECT_EQ(sim.CtlRequestCount(0x0022), allocations);
 
   // A refused answer is still a response; a dropped one never arrives.
   sim.RefuseNext(kWds, 0x0022, 15);
   manager.Send(kPktStatus);
-  ASSERT_TRUE(WaitMessages(6));
-  EXPECT_EQ(RefPtrCast<PktStatusRsp>(notices.Messages()[5])->resultCode, 1);
-  EXPECT_EQ(RefPtrCast<PktStatusRsp>(notices.Messages()[5])->errorCode, 15);
+  ASSERT_TRUE(WaitCounts(3, 3));
+  EXPECT_EQ(RefPtrCast<PktStatusRsp>(Answers()[2])->resultCode, 1);
+  EXPECT_EQ(RefPtrCast<PktStatusRsp>(Answers()[2])->errorCode, 15);
+  sim.DropNext(kWds, 0x0022);
+  manager.Send(kPktStatus);
+  manager.Send(kPktStatus);
+  ASSERT_TRUE(WaitCounts(5, 4));
+  EXPECT_EQ(Answers()[3]->GetTransactionId(), Sent()[4]->GetTransactionId());
 
   // Answers held back come in the order they were asked for.
   sim.HoldAnswers(true);
   manager.Send(kPktStatus);
   manager.Send(kPktStatus);
-  ASSERT_TRUE(WaitMessages(8));  // the two echoes
-  EXPECT_EQ(notices.Messages().size(), 8u);
+  ASSERT_TRUE(WaitCounts(7, 4));
+  EXPECT_EQ(Answers().size(), 4u);
   sim.HoldAnswers(false);
   sim.ReleaseAnswers();
-  ASSERT_TRUE(WaitMessages(10));
-  auto m = notices.Messages();
-  EXPECT_EQ(m[8]->GetTransactionId(), m[6]->GetTransactionId());
-  EXPECT_EQ(m[9]->GetTransactionId(), m[7]->GetTransactionId());
+  ASSERT_TRUE(WaitCounts(7, 6));
+  EXPECT_EQ(Answers()[4]->GetTransactionId(), Sent()[5]->GetTransactionId());
+  EXPECT_EQ(Answers()[5]->GetTransactionId(), Sent()[6]->GetTransactionId());
 
-  // Broadcast indications and unknown messages: the unknown one is reported
-  // by the factory and dropped, the receive thread goes on.
+  // A message of no known class is reported by the factory and dropped; the
+  // receive thread goes on.
   sim.InjectIndication(kWds, 0x0999, {});
   manager.Send(kPktStatus);
-  ASSERT_TRUE(WaitMessages(12));
+  ASSERT_TRUE(WaitCounts(8, 7));
   EXPECT_NE(notices.AllText().find("Message buffer cannot be matched to a known message.\n  Service Type: WDS\n  "
                                    "Control Type: 4\n  Transaction Id: 0\n  Message Type: 999\n"),
             std::string::npos);
@@ -224,7 +240,7 @@ TEST_F(SocketModem, ChannelsOpenOnDemandAndReopenAfterFailures) {
   manager.Connect("Sim Modem");
   ASSERT_TRUE(WaitStatus(1, 2));
   manager.Send(kPktStatus);
-  ASSERT_TRUE(WaitMessages(14));
+  ASSERT_TRUE(WaitCounts(9, 8));
   EXPECT_TRUE(manager.IsChannelOpen(kWds));
 }
 
@@ -244,7 +260,7 @@ TEST_F(SocketModem, PasswordsStayOutOfEveryReport) {
 
 TEST_F(SocketModem, BadBytesFromTheDeviceAreReportedAndTheChannelKeepsWorking) {
   manager.Send(kPktStatus);
-  ASSERT_TRUE(WaitMessages(2));
+  ASSERT_TRUE(WaitCounts(1, 1));
   notices.Clear();
   const std::vector<uint8_t> empty = platform::BuildQmuxFrame(platform::kQmuxFromDevice, kWds, 0xFF, nullptr, 0);
   const auto ind = sim.Modem().SignalIndication();
@@ -254,8 +270,8 @@ TEST_F(SocketModem, BadBytesFromTheDeviceAreReportedAndTheChannelKeepsWorking) {
   sim.SendRaw(platform::BuildQmuxFrame(platform::kQmuxFromDevice, kWds, 0x66, ind.sdu.data(), ind.sdu.size()));
   sim.SendRaw(empty);  // an empty message: nothing is delivered
   manager.Send(kPktStatus);
-  ASSERT_TRUE(WaitMessages(2));
-  EXPECT_EQ(notices.Messages()[1]->GetMessageKey(), 0x01020022u);
+  ASSERT_TRUE(WaitCounts(1, 1));
+  EXPECT_EQ(Answers()[0]->GetMessageKey(), 0x01020022u);
   const std::string all = notices.AllText();
   EXPECT_NE(all.find("malformed QMUX frame"), std::string::npos) << all;
   EXPECT_NE(all.find("message for service 0x42, client 0x01 has no client; disregarded"), std::string::npos);
@@ -317,4 +333,33 @@ TEST(QmiService, ReportsOfAChannelThatCannotOpenOrWrite) {
             "Buffer (7 bytes): \n0000: 00 01 00 21 00 00 00 \n\n");
   auto texts = notices.Texts();
   EXPECT_EQ(texts.size(), 1u);
+}
+
+TEST_F(ManagerFixture, AdapterListFollowsTheAttachedModems) {
+  fs::create_directories(simFolder);
+  SetAdapterSource("", "/dev", simFolder.string());
+  using Fields = std::vector<std::pair<std::string, std::string>>;
+  auto adapter = [](const std::string& hardwareId, const std::string& friendly) {
+    return Fields{{"kind", "usb-interface"}, {"hardware_id", hardwareId}, {"friendly_name", friendly}};
+  };
+  platform::RegisterSimulatedDevice(simFolder.string(), "b", adapter("usb\\vid_1614&pid_7002&mi_01", "Modem B"));
+  platform::RegisterSimulatedDevice(simFolder.string(), "x", adapter("USB\\VID_1614&PID_7002&MI_02", "Not QMI"));
+  ASSERT_TRUE(manager.Start());
+  ASSERT_TRUE(notices.WaitUntil([&] {
+    return !notices.StatusNotices().empty() && LastStatus()->GetAdapters() == std::vector<std::string>{"Modem B"};
+  }));
+  const size_t before = notices.Statuses().size();
+  // A second modem: both names, in enumeration order, in one status 0.
+  platform::RegisterSimulatedDevice(simFolder.string(), "a", adapter("USB\\VID_1614&PID_7002&MI_01", "Modem A"));
+  ASSERT_TRUE(notices.WaitUntil([&] { return notices.Statuses().size() > before; }));
+  EXPECT_EQ(LastStatus()->GetStatus(), 0);
+  EXPECT_EQ(LastStatus()->GetAdapters(), (std::vector<std::string>{"Modem A", "Modem B"}));
+  // A change that leaves the list as it was makes no notice.
+  platform::RegisterSimulatedDevice(simFolder.string(), "y", adapter("USB\\VID_9999&PID_0001&MI_01", "Other"));
+  platform::UnregisterSimulatedDevice((simFolder / "b.dev").string());
+  ASSERT_TRUE(notices.WaitUntil([&] { return LastStatus()->GetAdapters() == std::vector<std::string>{"Modem A"}; }));
+  // One notice per list seen: {A, B} once, then {A}; the unrelated device changed nothing.
+  auto all = notices.StatusNotices();
+  ASSERT_EQ(all.size(), before + 2);
+  EXPECT_EQ(all[before + 1]->GetAdapters(), std::vector<std::string>{"Modem A"});
 }
