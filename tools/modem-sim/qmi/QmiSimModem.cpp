@@ -186,21 +186,26 @@ std::vector<uint8_t> QmiSimModem::Nas(uint16_t, uint16_t id, const std::vector<u
     case 0x0020:  // signal strength
       AddTlv(data, 0x01, {static_cast<uint8_t>(signalDbm_), radioInterface_});
       break;
-    case 0x0024: {  // serving system
-      AddTlv(data, 0x01, {1, 1, 1, 2, 1, radioInterface_});  // registered, attached, 3GPP
-      AddTlv(data, 0x10, {1});                                // roaming off
-      std::vector<uint8_t> net;
-      Put16(net, 1);  // MCC 001
-      Put16(net, 1);  // MNC 01
-      const std::string name = "SimNet";
-      net.push_back(static_cast<uint8_t>(name.size()));
-      net.insert(net.end(), name.begin(), name.end());
-      AddTlv(data, 0x12, net);
+    case 0x0024:  // serving system
+      data = ServingSystemTlvs();
       break;
-    }
     default:
       error = kErrInvalidCommand;
   }
+  return data;
+}
+
+std::vector<uint8_t> QmiSimModem::ServingSystemTlvs() const {
+  std::vector<uint8_t> data;
+  AddTlv(data, 0x01, {1, 1, 1, 2, 1, radioInterface_});  // registered, attached, 3GPP
+  AddTlv(data, 0x10, {1});                                // roaming off
+  std::vector<uint8_t> net;
+  Put16(net, 1);  // MCC 001
+  Put16(net, 1);  // MNC 01
+  const std::string name = "SimNet";
+  net.push_back(static_cast<uint8_t>(name.size()));
+  net.insert(net.end(), name.begin(), name.end());
+  AddTlv(data, 0x12, net);
   return data;
 }
 
@@ -437,6 +442,20 @@ QmiOut QmiSimModem::StatisticsIndication(uint32_t txOk, uint32_t rxOk) {
   AddTlv(tlvs, 0x10, a);
   AddTlv(tlvs, 0x11, b);
   return {kWds, 0xFF, Indication(0x0001, tlvs)};
+}
+
+QmiOut QmiSimModem::ChannelRateIndication(uint32_t txRate, uint32_t rxRate, uint8_t bearer) {
+  std::vector<uint8_t> tlvs, rates;
+  Put32(rates, txRate);
+  Put32(rates, rxRate);
+  AddTlv(tlvs, 0x16, rates);
+  AddTlv(tlvs, 0x17, {bearer});
+  return {kWds, 0xFF, Indication(0x0001, tlvs)};
+}
+
+QmiOut QmiSimModem::ServingSystemIndication() {
+  std::lock_guard<std::mutex> lock(m_);
+  return {kNas, 0xFF, Indication(0x0024, ServingSystemTlvs())};
 }
 
 }  // namespace modemsim

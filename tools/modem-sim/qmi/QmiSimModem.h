@@ -53,7 +53,9 @@ class QmiSimModem {
   QmiOut SignalIndication();            // NAS event report, signal strength
   QmiOut PowerIndication();             // DMS event report, power state
   QmiOut PacketStatusIndication(uint8_t clientId);  // WDS packet service status
-  QmiOut StatisticsIndication(uint32_t txOk, uint32_t rxOk);  // WDS event report
+  QmiOut StatisticsIndication(uint32_t txOk, uint32_t rxOk);  // WDS event report, packet counts
+  QmiOut ChannelRateIndication(uint32_t txRate, uint32_t rxRate, uint8_t bearer);  // WDS event report
+  QmiOut ServingSystemIndication();     // NAS serving system
 
   // Builds a response SDU with the result TLV and `tlvs` (already encoded).
   static std::vector<uint8_t> Response(uint16_t transactionId, uint16_t messageId, uint16_t result,
@@ -64,6 +66,7 @@ class QmiSimModem {
  private:
   std::vector<uint8_t> Dms(uint16_t tid, uint16_t id, const std::vector<uint8_t>& tlvs, uint16_t& error);
   std::vector<uint8_t> Nas(uint16_t tid, uint16_t id, const std::vector<uint8_t>& tlvs, uint16_t& error);
+  std::vector<uint8_t> ServingSystemTlvs() const;
   std::vector<uint8_t> Wds(uint8_t clientId, uint16_t id, const std::vector<uint8_t>& tlvs, uint16_t& error,
                            std::vector<QmiOut>& extra);
 

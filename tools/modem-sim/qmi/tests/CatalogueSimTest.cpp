@@ -48,7 +48,9 @@ TEST(CatalogueAgainstSimulator, EveryRequestIsAnsweredAndUnpacked) {
   sim.Inject(sim.Modem().SignalIndication());
   sim.Inject(sim.Modem().PowerIndication());
   sim.Inject(sim.Modem().StatisticsIndication(5, 6));
-  ASSERT_TRUE(notices.WaitUntil([&] { return notices.Messages().size() >= expected + 3; }));
+  sim.Inject(sim.Modem().ChannelRateIndication(384000, 7200000, 4));
+  sim.Inject(sim.Modem().ServingSystemIndication());
+  ASSERT_TRUE(notices.WaitUntil([&] { return notices.Messages().size() >= expected + 5; }));
 
   size_t responses = 0, indications = 0;
   for (const auto& m : notices.Messages()) {
@@ -61,7 +63,7 @@ TEST(CatalogueAgainstSimulator, EveryRequestIsAnsweredAndUnpacked) {
     if (m->GetControlFlags() == 4) ++indications;
   }
   EXPECT_EQ(responses, std::size(requests));
-  EXPECT_EQ(indications, 4u);
+  EXPECT_EQ(indications, 6u);
   EXPECT_EQ(notices.Texts().size(), 0u) << notices.AllText();
   manager.Stop();
   std::filesystem::remove_all(dir);
