@@ -87,6 +87,9 @@ void QmiDeviceManager::EnumerateAdapters() {
   std::vector<std::string> names;
   for (const auto& iface : EnumerateAdapterDevices().interfaces) {
     if (!SameIdNoCase(iface.hardwareId, kHardwareId)) continue;
+    // A network adapter: the interface has its network device (a simulated
+    // adapter stands for one by itself).
+    if (!iface.simulated && iface.netInterface.empty()) continue;
     names.push_back(iface.friendlyName.empty() ? iface.description : iface.friendlyName);
   }
   {
