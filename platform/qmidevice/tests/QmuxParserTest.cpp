@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <random>
+
 #include "platform/qmidevice/QmuxParser.h"
 
 using namespace platform;
@@ -96,4 +99,24 @@ TEST(CtlMessage, RoundTripAndRejects) {
   std::vector<uint8_t> lying = sdu;
   lying[7] = 0x09;  // TLV longer than the message
   EXPECT_FALSE(ParseCtlSdu(lying, back));
+}
+
+TEST(QmuxParser, RandomBytesGiveFramesOrErrorsNeverMore) {
+  std::mt19937 rng(7);
+  for (int round = 0; round < 300; ++round) {
+    std::vector<uint8_t> bytes(rng() % 400);
+    for (auto& b : bytes) b = static_cast<uint8_t>(rng() % 4 == 0 ? 0x01 : rng());
+    Collected c;
+    size_t pos = 0;
+    while (pos < bytes.size()) {
+      const size_t n = std::min(bytes.size() - pos, static_cast<size_t>(1 + rng() % 64));
+      c.parser.Feed(bytes.data() + pos, n);
+      pos += n;
+    }
+    size_t framed = 0;
+    for (const auto& f : c.frames) framed += kQmuxHeaderSize + f.sdu.size();
+    EXPECT_LE(framed + c.parser.Pending(), bytes.size());
+    // Whatever is left waiting could still be the start of one valid frame.
+    EXPECT_LE(c.parser.Pending(), kQmuxMaxLength + 1);
+  }
 }

@@ -2,6 +2,7 @@
 // registered the way the catalogue registers its own.
 #include <gtest/gtest.h>
 
+#include <random>
 #include <sstream>
 
 #include "qmi/framework/DeviceAccess.h"
@@ -315,4 +316,22 @@ TEST(MessageFactory, FirstRegistrationStaysAndRegistrarsUnregister) {
   }
   EXPECT_EQ(f.NameCount(), names);
   EXPECT_EQ(f.KeyCount(), keys);
+}
+
+TEST(MessageFactory, RandomBuffersGiveAMessageOrAReportNeverACrash) {
+  std::mt19937 rng(11);
+  ReportCollector reports;
+  for (int round = 0; round < 500; ++round) {
+    // A plausible header for the registered response, then random TLV bytes.
+    std::vector<uint8_t> bytes{0x02, 0x01, 0x00, 0x22, 0x00};
+    const size_t body = rng() % 24;
+    bytes.push_back(static_cast<uint8_t>(body));
+    bytes.push_back(0x00);
+    for (size_t i = 0; i < body; ++i) bytes.push_back(static_cast<uint8_t>(rng() % 3 == 0 ? rng() % 3 : rng()));
+    bytes.resize(rng() % (bytes.size() + 1));  // and sometimes cut short
+    const size_t before = reports.Texts().size();
+    RefPtr<QmiMessage> m = FromBytes(bytes);
+    // Either a message and no report, or no message and at least one report.
+    EXPECT_EQ(m.IsNull(), reports.Texts().size() > before) << round;
+  }
 }
