@@ -246,3 +246,17 @@ TEST(QmuxDevice, AClientIdRequestToAVanishedDeviceFailsAtOnce) {
   EXPECT_EQ(device->OpenClient(2, error), nullptr);
   EXPECT_EQ(error, ENODEV);
 }
+
+TEST_F(SimPair, EventReportsAreSentOnlyOnceAsked) {
+  QmiHandle nas = OpenService(kNas);
+  sim.SetSignal(-90, 5);  // nobody asked yet: nothing is sent
+  // NAS set event report: ReportSigStrength 1, one range limit -80.
+  ASSERT_TRUE(Send(nas, Request(31, 0x0002, {0x10, 0x03, 0x00, 0x01, 0x01, 0xB0})));
+  EXPECT_EQ(TransactionId(Receive(nas)), 31);
+  sim.SetSignal(-60, 5);
+  const auto ind = Receive(nas);
+  EXPECT_EQ(ind[0], 0x04);
+  EXPECT_EQ(MessageId(ind), 0x0002);
+  EXPECT_EQ(static_cast<int8_t>(ind[10]), -60);
+  driver.Close(nas);
+}

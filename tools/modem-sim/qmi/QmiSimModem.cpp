@@ -133,6 +133,7 @@ std::vector<uint8_t> QmiSimModem::Dms(uint16_t, uint16_t id, const std::vector<u
   switch (id) {
     case 0x0001:  // set event report
       if (tlvs.empty()) error = kErrMissingArg;
+      if (const auto* v = Find(tlvs, 0x10); v && v->size() == 1) powerReport_ = (*v)[0] == 1;
       break;
     case 0x0020: {  // capabilities
       std::vector<uint8_t> v;
@@ -182,6 +183,7 @@ std::vector<uint8_t> QmiSimModem::Nas(uint16_t, uint16_t id, const std::vector<u
   switch (id) {
     case 0x0002:  // set event report
       if (tlvs.empty()) error = kErrMissingArg;
+      if (const auto* v = Find(tlvs, 0x10); v && !v->empty()) signalReport_ = (*v)[0] == 1;
       break;
     case 0x0020:  // signal strength
       AddTlv(data, 0x01, {static_cast<uint8_t>(signalDbm_), radioInterface_});
@@ -230,7 +232,10 @@ std::vector<uint8_t> QmiSimModem::Wds(uint8_t clientId, uint16_t id, const std::
   };
   switch (id) {
     case 0x0000:  // reset
+      statsReport_ = false;
+      break;
     case 0x0001:  // set event report
+      if (const auto* v = Find(tlvs, 0x11); v && v->size() == 5) statsReport_ = (*v)[0] != 0 && (*v)[1] != 0;
       break;
     case 0x0002:  // abort
       if (!Find(tlvs, 0x01)) error = kErrMissingArg;
@@ -384,6 +389,21 @@ void QmiSimModem::SetRequiredCredentials(const std::string& username, const std:
   std::lock_guard<std::mutex> lock(m_);
   requiredUser_ = username;
   requiredPassword_ = password;
+}
+
+bool QmiSimModem::SignalReporting() {
+  std::lock_guard<std::mutex> lock(m_);
+  return signalReport_;
+}
+
+bool QmiSimModem::PowerReporting() {
+  std::lock_guard<std::mutex> lock(m_);
+  return powerReport_;
+}
+
+bool QmiSimModem::StatisticsReporting() {
+  std::lock_guard<std::mutex> lock(m_);
+  return statsReport_;
 }
 
 bool QmiSimModem::SessionActive() {

@@ -42,6 +42,10 @@ class QmiSimModem {
   // Credentials the network checks on a session start (empty: any).
   void SetRequiredCredentials(const std::string& username, const std::string& password);
   bool SessionActive();
+  // What the clients asked to be told (the set-event-report requests).
+  bool SignalReporting();
+  bool PowerReporting();
+  bool StatisticsReporting();
   uint32_t PacketDataHandle();
   std::vector<SimProfile> Profiles();
   // What the last start request carried (the tests check the bytes arrived whole).
@@ -76,6 +80,7 @@ class QmiSimModem {
   uint8_t powerStatus_ = 0;
   uint8_t battery_ = 100;
   bool session_ = false;
+  bool signalReport_ = false, powerReport_ = false, statsReport_ = false;
   uint32_t handle_ = 0;
   uint32_t nextHandle_ = 0x1A2B3C01;
   std::string requiredUser_, requiredPassword_;

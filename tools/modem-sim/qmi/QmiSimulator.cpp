@@ -358,6 +358,20 @@ void QmiSimulator::Inject(const QmiOut& message) {
   Route(0, message, false);
 }
 
+void QmiSimulator::SetSignal(int8_t dbm, uint8_t radioInterface) {
+  modem_.SetSignal(dbm, radioInterface);
+  if (modem_.SignalReporting()) Inject(modem_.SignalIndication());
+}
+
+void QmiSimulator::SetPower(uint8_t status, uint8_t battery) {
+  modem_.SetPower(status, battery);
+  if (modem_.PowerReporting()) Inject(modem_.PowerIndication());
+}
+
+void QmiSimulator::ReportStatistics(uint32_t txOk, uint32_t rxOk) {
+  if (modem_.StatisticsReporting()) Inject(modem_.StatisticsIndication(txOk, rxOk));
+}
+
 void QmiSimulator::InjectIndication(uint8_t service, uint16_t messageId, const std::vector<uint8_t>& tlvs) {
   Inject({service, platform::kQmiBroadcastClient, QmiSimModem::Indication(messageId, tlvs)});
 }

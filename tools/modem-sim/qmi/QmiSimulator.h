@@ -53,6 +53,12 @@ class QmiSimulator {
 
   QmiSimModem& Modem() { return modem_; }
 
+  // Changes the modem's state and, when a client asked for event reports,
+  // sends the indication a modem would send.
+  void SetSignal(int8_t dbm, uint8_t radioInterface);
+  void SetPower(uint8_t status, uint8_t battery);
+  void ReportStatistics(uint32_t txOk, uint32_t rxOk);
+
   void Inject(const QmiOut& message);
   void InjectIndication(uint8_t service, uint16_t messageId, const std::vector<uint8_t>& tlvs);
   void SendRaw(const std::vector<uint8_t>& bytes);
