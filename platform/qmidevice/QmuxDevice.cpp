@@ -153,19 +153,21 @@ void QmuxDevice::OnFrame(QmuxFrame&& frame) {
       }
     }
   }
-  std::lock_guard<std::mutex> lock(routeMutex_);
   bool delivered = false;
-  if (frame.clientId == kQmiBroadcastClient || frame.service == kQmiCtlService) {
-    for (auto it = clients_.lower_bound({frame.service, 0});
-         it != clients_.end() && it->first.first == frame.service; ++it) {
-      it->second->Deliver(std::vector<uint8_t>(frame.sdu));
-      delivered = true;
-    }
-  } else {
-    auto range = clients_.equal_range({frame.service, frame.clientId});
-    for (auto it = range.first; it != range.second; ++it) {
-      it->second->Deliver(std::vector<uint8_t>(frame.sdu));
-      delivered = true;
+  {
+    std::lock_guard<std::mutex> lock(routeMutex_);
+    if (frame.clientId == kQmiBroadcastClient || frame.service == kQmiCtlService) {
+      for (auto it = clients_.lower_bound({frame.service, 0});
+           it != clients_.end() && it->first.first == frame.service; ++it) {
+        it->second->Deliver(std::vector<uint8_t>(frame.sdu));
+        delivered = true;
+      }
+    } else {
+      auto range = clients_.equal_range({frame.service, frame.clientId});
+      for (auto it = range.first; it != range.second; ++it) {
+        it->second->Deliver(std::vector<uint8_t>(frame.sdu));
+        delivered = true;
+      }
     }
   }
   if (!delivered && frame.clientId != kQmiBroadcastClient)

@@ -29,8 +29,12 @@ QmiDeviceManager& QmiDeviceManager::Instance() {
   return manager;
 }
 
-// The driver is made first so that it outlives the threads of this manager.
-QmiDeviceManager::QmiDeviceManager() { platform::QmiDriver::Instance(); }
+// The driver and the events' shared lock are made first so that they
+// outlive the threads of this manager, also at exit.
+QmiDeviceManager::QmiDeviceManager() {
+  platform::QmiDriver::Instance();
+  detachStop_->Reset();
+}
 
 QmiDeviceManager::~QmiDeviceManager() {
   if (monitoring_) StopMonitor();
