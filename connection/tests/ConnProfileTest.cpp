@@ -110,9 +110,23 @@ TEST(ConnProfile, DefaultFlagNamesAndDeletion) {
 
 TEST(ConnProfile, The257thProfileIsRefused) {
   TempDir dir;
+  {
+    // A file of 255 profiles, then the store adds the 256th.
+    std::vector<uint8_t> file;
+    platform::LeWriter w(file);
+    w.U16(255);
+    char16_t stored[257];
+    for (int i = 0; i < 255; ++i) {
+      const ConnProfileRecord r = Profile(("p" + std::to_string(i)).c_str());
+      CConnProfile::EncodePassword(r.m_szPassword, stored);
+      r.Write(w, stored);
+    }
+    WriteAll(dir.File("ConnProfile.dat"), file);
+  }
   CConnProfile store(dir.Dir());
-  store.Open();
-  for (int i = 0; i < 256; ++i) ASSERT_TRUE(store.AddProfile(Profile(("p" + std::to_string(i)).c_str())));
+  ASSERT_TRUE(store.Open());
+  EXPECT_FALSE(store.IsFull());
+  ASSERT_TRUE(store.AddProfile(Profile("p255")));
   EXPECT_TRUE(store.IsFull());
   const auto before = ReadAll(dir.File("ConnProfile.dat"));
   EXPECT_EQ(before.size(), 522242u);

@@ -70,9 +70,17 @@ TEST(LogData, FirstStartWritesFourZeroBytes) {
 
 TEST(LogData, The1001stRecordDropsTheOldest) {
   TempDir dir;
+  {
+    // 999 records on file; the log adds the 1000th and then the 1001st.
+    std::vector<uint8_t> file;
+    platform::LeWriter w(file);
+    w.I32(999);
+    for (uint32_t i = 0; i < 999; ++i) Stretch(Ole(2024, 1, 1) + i, i, 0, 0).Write(w);
+    WriteAll(dir.File("LogData.dat"), file);
+  }
   CLogData log(dir.Dir());
-  log.Open();
-  for (uint32_t i = 0; i < 1000; ++i) ASSERT_TRUE(log.Add(Stretch(Ole(2024, 1, 1) + i, i, 0, 0)));
+  ASSERT_TRUE(log.Open());
+  ASSERT_TRUE(log.Add(Stretch(Ole(2027, 1, 1), 999, 0, 0)));
   EXPECT_EQ(std::filesystem::file_size(dir.File("LogData.dat")), 28004u);
   ASSERT_TRUE(log.Add(Stretch(Ole(2030, 1, 1), 1000, 0, 0)));
   EXPECT_EQ(log.GetCount(), 1000);

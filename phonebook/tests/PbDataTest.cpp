@@ -122,7 +122,15 @@ TEST(PbData, AddReplaceDeleteAndTheLimits) {
   EXPECT_FALSE(store.ReplaceContact(replaced, 0));
   EXPECT_FALSE(store.ReplaceContact(replaced, 501));
 
-  for (int i = 1; i < 500; ++i) ASSERT_TRUE(store.AddContact(Contact("c", "1"), nullptr));
+  // The pages fill slots in place and save once; the store takes the last slot.
+  for (size_t i = 1; i < 499; ++i) {
+    store.m_Contacts[i] = Contact("c", "1");
+    store.m_Contacts[i].Id = static_cast<int32_t>(i + 1);
+  }
+  ASSERT_TRUE(store.SaveContacts());
+  EXPECT_FALSE(store.IsFull());
+  ASSERT_TRUE(store.AddContact(Contact("the 500th"), &stored));
+  EXPECT_EQ(stored->Id, 500);
   EXPECT_TRUE(store.IsFull());
   EXPECT_FALSE(store.AddContact(Contact("one too many"), nullptr));
   EXPECT_EQ(notes.langMessages, std::vector<int>{194});
