@@ -18,6 +18,11 @@ CSmsData::CSmsData(std::string path, const int32_t* autoReplace, IStoreNotifier*
       m_file(std::move(path), notifier ? *notifier : NoStoreNotifier()),
       m_Records(std::make_unique<std::array<Folder, SMS_FOLDER_COUNT>>()) {}
 
+void CSmsData::SetHost(ISmsStoreHost* host) {
+  CsLock lock(m_cs);
+  m_pHost = host;
+}
+
 void CSmsData::Open() {
   CStoreFile::FlushOnExit flush(m_file);
   CsLock lock(m_cs);

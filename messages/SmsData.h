@@ -66,6 +66,9 @@ class CSmsData {
   bool DeleteFlagged(int folder, uint8_t bits);
   bool DropOldest(int folder);
 
+  // The main window attaches itself once it exists (null: none).
+  void SetHost(ISmsStoreHost* host);
+
   const std::string& GetPath() const { return m_file.Path(); }
   // The exact bytes the file holds after a save.
   std::vector<uint8_t> Serialize();
