@@ -44,7 +44,7 @@ TEST(HistData, HandMadeFixtureLoadsAndSavesToTheSameBytes) {
   const HistRecord missed = hist.GetRecord(HIST_MISSED, 0);
   EXPECT_EQ(missed.m_byCount, 3);
   EXPECT_EQ(NumberOf(missed), u"+8613912345678");
-  EXPECT_DOUBLE_EQ(missed.m_dtStart.m_dt, Ole(2024, 3, 5, 8));
+  EXPECT_DOUBLE_EQ(missed.m_dtStart.Date(), Ole(2024, 3, 5, 8));
   const HistRecord second = hist.GetRecord(HIST_RECEIVED, 1);
   EXPECT_EQ(NumberOf(second), u"13800138000");
   EXPECT_EQ(second.m_nDuration, 600);

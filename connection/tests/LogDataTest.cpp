@@ -45,7 +45,7 @@ TEST(LogData, HandMadeFixtureLoadsToItsRecordsAndWritesTheSameBytes) {
   const LogRecord first = log.GetRecord(0);
   EXPECT_EQ(first.m_nNetType, 4);
   EXPECT_EQ(first.m_dtStart.m_status, kOleDateValid);
-  EXPECT_DOUBLE_EQ(first.m_dtStart.m_dt, Ole(2024, 3, 1, 10));
+  EXPECT_DOUBLE_EQ(first.m_dtStart.Date(), Ole(2024, 3, 1, 10));
   EXPECT_EQ(first.m_dwDuration, 3600u);
   EXPECT_EQ(first.m_dwReceived, 1000u);
   EXPECT_EQ(first.m_dwSent, 500u);

@@ -2,6 +2,7 @@
 
 #include <array>
 #include <set>
+#include <thread>
 
 #include "messages/SmsData.h"
 #include "platform/files/OleDate.h"
@@ -68,7 +69,7 @@ TEST(SmsData, HandMadeFixtureLoadsAndSavesToTheSameBytes) {
   EXPECT_EQ(a.GetNumber(), u"+8613800138000");  // ANSI number
   EXPECT_EQ(a.GetText(), W("Meet at 6? Caf\u00e9 on the corner"));
   EXPECT_EQ(a.GetCenter(), u"+8613800100500");
-  EXPECT_DOUBLE_EQ(a.m_dtTime.m_dt, Ole(2024, 3, 5, 14, 30, 0));
+  EXPECT_DOUBLE_EQ(a.m_dtTime.Date(), Ole(2024, 3, 5, 14, 30, 0));
   EXPECT_EQ(a.m_nKeep, 1);
 
   const SmsRecord b = store.GetRecord(SMS_FOLDER_INBOX, 1);
@@ -282,4 +283,28 @@ TEST(SmsData, FailedSaveIsReportedAndKeepsTheMessageInMemory) {
   EXPECT_EQ(notes.saveFailures.size(), 1u);
   EXPECT_FALSE(store.Save());
   EXPECT_EQ(store.GetRecord(SMS_FOLDER_INBOX, 0).GetText(), u"kept");
+}
+
+// The message page and the AT handler threads use one store at once.
+TEST(SmsData, ThreadsInsertingAndReadingKeepTheFolderOrdered) {
+  TempDir dir;
+  CSmsData store(dir.File("SmsData.dat"));
+  store.Open();
+  auto writer = [&store](int offset) {
+    for (int i = 0; i < 200; ++i) {
+      SmsRecord r = Message(Ole(2024, 1, 1) + offset + 2 * i, 0, "x");
+      r.m_nKeep = 0;  // memory only: the test is about the lock, not the disk
+      store.InsertRecord(SMS_FOLDER_INBOX, r);
+    }
+  };
+  std::thread a(writer, 0), b(writer, 1);
+  for (int i = 0; i < 200; ++i) {
+    const uint16_t n = store.GetCount(SMS_FOLDER_INBOX);
+    if (n) store.GetRecord(SMS_FOLDER_INBOX, static_cast<uint16_t>(n - 1));
+  }
+  a.join();
+  b.join();
+  ASSERT_EQ(store.GetCount(SMS_FOLDER_INBOX), 400);
+  for (uint16_t i = 1; i < 400; ++i)
+    ASSERT_GT(store.GetRecord(SMS_FOLDER_INBOX, i - 1).m_dtTime.Date(), store.GetRecord(SMS_FOLDER_INBOX, i).m_dtTime.Date());
 }

@@ -321,6 +321,39 @@ TEST(PbData, DamagedContactFiles) {
   }
 }
 
+TEST(PbData, DamagedGroupFiles) {
+  const auto fixture = Fixture("phonebook/tests/fixtures/PbGroup.dat");
+  auto cut = fixture;
+  cut.resize(72 + 40);
+  auto longer = fixture;
+  longer.resize(2000, 0x20);
+  const struct {
+    const char* name;
+    std::vector<uint8_t> bytes;
+    std::vector<int> used;
+  } cases[] = {
+      {"zero-length", {}, {}},
+      {"truncated", cut, {0}},
+      {"longer", longer, {0, 1}},
+      {"garbage", Garbage(700, 4), {0, 1, 2, 3, 4, 5, 6, 7, 8}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    TempDir dir;
+    WriteAll(dir.File("PbGroup.dat"), c.bytes);
+    RecordingNotifier notes;
+    CPbData store(dir.Dir(), &notes);
+    store.LoadGroups();
+    std::vector<int> used;
+    for (int i = 0; i < 20; ++i)
+      if (!store.m_Groups[i].IsEmpty()) used.push_back(i);
+    EXPECT_EQ(used, c.used);
+    ASSERT_EQ(notes.keptAside.size(), 1u);
+    EXPECT_EQ(ReadAll(notes.keptAside[0]), c.bytes);
+    EXPECT_EQ(std::filesystem::file_size(dir.File("PbGroup.dat")), 1440u);
+  }
+}
+
 TEST(PbData, UnreadableFilesAreMovedAsideNotOverwritten) {
   TempDir dir;
   std::filesystem::create_directory(dir.File("PbGroup.dat"));
