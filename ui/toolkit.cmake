@@ -24,3 +24,24 @@ dash_test(ui_logic_tests
     ${CMAKE_CURRENT_LIST_DIR}/tests/SkinLogicTest.cpp
   LIBS ui_logic
   LABELS ui)
+
+find_package(wxWidgets 3.2 REQUIRED COMPONENTS core base)
+include(${wxWidgets_USE_FILE})
+
+dash_library(ui_wx SOURCES
+  ${CMAKE_CURRENT_LIST_DIR}/MemoryUiEnvironment.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/SkinDraw.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/PictureBitmap.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/SkinBitmap.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/ButtonSkin.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/SplashDlg.cpp
+  LIBS ui_logic ${wxWidgets_LIBRARIES}
+)
+
+dash_test(ui_gui_tests
+  SOURCES
+    ${CMAKE_CURRENT_LIST_DIR}/tests/GuiTestMain.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/tests/SplashTest.cpp
+  LIBS ui_wx
+  LABELS ui
+  OWN_MAIN)
