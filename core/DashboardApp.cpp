@@ -13,6 +13,7 @@
 #include "core/LanguageChoice.h"
 #include "core/LanguageResources.h"
 #include "core/ModemWait.h"
+#include "core/PackUiEnvironment.h"
 #include "core/Settings.h"
 #include "core/SingleInstance.h"
 #include "core/StartupSteps.h"
@@ -44,6 +45,10 @@ bool CDashboardApp::OnInit() {
   wxInitAllImageHandlers();
   m_pUiThread = std::make_unique<platform::WxUiThread>();
   platform::SetUiThread(m_pUiThread.get());
+  // The skinned windows take their texts, templates, pictures and settings
+  // from the pack and the settings in force.
+  m_pUiEnvironment = std::make_unique<CPackUiEnvironment>();
+  SetUiEnvironment(m_pUiEnvironment.get());
   return true;
 }
 
@@ -59,6 +64,8 @@ int CDashboardApp::OnRun() {
 int CDashboardApp::OnExit() {
   ExitInstance();
   platform::SetUiThread(nullptr);
+  SetUiEnvironment(nullptr);
+  m_pUiEnvironment.reset();
   return wxApp::OnExit();
 }
 
