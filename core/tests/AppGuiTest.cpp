@@ -138,7 +138,6 @@ TEST(SingleInstance, SecondStartRaisesTheFirstAndExitsWithZero) {
   // The real program, started a second time in the same run folder.
   std::vector<std::string> env;
   for (char** e = environ; *e; ++e) env.emplace_back(*e);
-  env.emplace_back("ASAN_OPTIONS=detect_leaks=0");  // its exit code is what counts here
   std::vector<char*> envp;
   for (auto& e : env) envp.push_back(e.data());
   envp.push_back(nullptr);
