@@ -7,6 +7,7 @@
 #include <wx/toplevel.h>
 
 #include <csignal>
+#include <cstdlib>
 #include <cstdio>
 #include <filesystem>
 
@@ -36,7 +37,11 @@ CDashboardApp& TheApp() { return *static_cast<CDashboardApp*>(wxTheApp); }
 
 int AppMessageBox(platform::WStringView text, long style) { return TheApp().DoMessageBox(text, style, 0); }
 
-CDashboardApp::CDashboardApp() = default;
+CDashboardApp::CDashboardApp() {
+  // Shaped windows need X11: under a Wayland session GTK is asked for its X11
+  // backend (XWayland) unless the user chose a backend.
+  ::setenv("GDK_BACKEND", "x11", 0);
+}
 
 CDashboardApp::~CDashboardApp() { DeleteDataStores(*this); }
 
