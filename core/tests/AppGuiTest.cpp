@@ -81,6 +81,8 @@ bool SplashShown() {
 TEST(StartupRoad, WithoutModemShowsTheSplashThenMessage379AndEndsCleanly) {
   RunFolder run;
   run.AddEnglishPack();
+  std::ofstream(run.Root() / "HSDPA.ini") << "[Setup]\nSetup_nModemLock=1\n";
+  g_bAppLocked = false;
   ScaledClock fast(1000);  // the 8-second search passes in milliseconds
   ScopedClock use(fast);
   bool splashAtMessage = false;
@@ -89,6 +91,7 @@ TEST(StartupRoad, WithoutModemShowsTheSplashThenMessage379AndEndsCleanly) {
   EXPECT_EQ(TheTestApp().m_nExitCode, 0);
   EXPECT_EQ(g_strAppDir, run.Root().string());
   EXPECT_EQ(fs::current_path(), run.Root());
+  EXPECT_TRUE(g_bAppLocked);  // from Setup_nModemLock
   ASSERT_EQ(TheTestApp().messages.size(), 1u);
   EXPECT_EQ(TheTestApp().messages[0], LangString(379));
   EXPECT_FALSE(LangString(379).empty());
