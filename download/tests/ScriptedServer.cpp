@@ -38,17 +38,24 @@ void ScriptedServer::Stop() {
     threads.swap(connections_);
   }
   for (auto& t : threads) t.join();
-  if (listenFd_ >= 0) {
-    ::close(listenFd_);
-    listenFd_ = -1;
-  }
+  CloseListener();
+}
+
+void ScriptedServer::CloseListener() {
+  const int fd = listenFd_.exchange(-1);
+  if (fd >= 0) ::close(fd);
 }
 
 void ScriptedServer::AcceptLoop() {
   while (!stopping_) {
-    pollfd p{listenFd_, POLLIN, 0};
+    const int lfd = listenFd_.load();
+    if (lfd < 0) {
+      ::usleep(20000);
+      continue;
+    }
+    pollfd p{lfd, POLLIN, 0};
     if (::poll(&p, 1, 20) <= 0) continue;
-    const int fd = ::accept4(listenFd_, nullptr, nullptr, SOCK_CLOEXEC);
+    const int fd = ::accept4(lfd, nullptr, nullptr, SOCK_CLOEXEC);
     if (fd < 0) continue;
     const int index = count_++;
     std::lock_guard<std::mutex> lock(m_);

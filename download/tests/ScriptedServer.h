@@ -29,6 +29,8 @@ class ScriptedServer {
   std::string Url(const std::string& path) const;
   int Connections() const { return count_.load(); }
   void Stop();
+  // Stops accepting: later connections are refused.
+  void CloseListener();
 
   // Helpers for handlers.
   static void SendText(int fd, const std::string& text);
@@ -41,7 +43,7 @@ class ScriptedServer {
  private:
   void AcceptLoop();
   Handler handler_;
-  int listenFd_ = -1;
+  std::atomic<int> listenFd_{-1};
   uint16_t port_ = 0;
   std::atomic<bool> stopping_{false};
   std::atomic<int> count_{0};
