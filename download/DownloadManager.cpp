@@ -118,7 +118,9 @@ long long CDownloadManager::Start() {
     m_nFileSize = 0;
     threads = m_nThreads;
     rangeSize = m_nRangeSize;
-    if (!WideToUtf8Text(g_downloadUrl, url) || !WideToUtf8Text(g_targetPath, path)) url.clear();
+    if (!WideToUtf8Text(g_downloadUrl, url)) url.clear();
+    // A NUL inside the path would make the file system see another path.
+    if (!WideToUtf8Text(g_targetPath, path) || path.find('\0') != std::string::npos) path.clear();
   }
   struct RunEnd {
     CDownloadManager* m;
@@ -129,11 +131,11 @@ long long CDownloadManager::Start() {
     }
   } runEnd{this};
 
-  if (threads < 1 || threads > kMaxThreads || rangeSize <= 0) {
+  if (threads < 1 || threads > kMaxThreads || rangeSize <= 0 || path.empty()) {
     Fail(DownloadError::BadSettings);
     return 0;
   }
-  if (url.empty() || path.empty() || !CHttpUrl::Split(url, m_url)) {
+  if (url.empty() || !CHttpUrl::Split(url, m_url)) {
     Fail(DownloadError::BadUrl);
     return 0;
   }

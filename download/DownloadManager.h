@@ -21,7 +21,7 @@
 // Why the last Start returned 0 (the library itself shows and logs nothing).
 enum class DownloadError {
   None,
-  BadSettings,    // thread count outside 1..64, range size not above 0
+  BadSettings,    // thread count outside 1..64, range size not above 0, no usable path
   BadUrl,         // not an http URL, or too long for the request field
   Resolve,        // the server name does not resolve
   Connect,        // the probe, or one worker four times, could not connect

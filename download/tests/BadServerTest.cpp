@@ -254,6 +254,13 @@ TEST_F(BadServerTest, UnusableSettingsAndUrls) {
     EXPECT_EQ(dl.Start(), 0);
     EXPECT_EQ(g_downloadManager.LastError(), c.expected);
   }
+  // Target paths that name no file: empty, or cut short by a NUL.
+  for (const std::wstring& path : {std::wstring(), Wide(tmp_.File("a")) + L'\0' + L".exe"}) {
+    CHttpMultiDownload dl;
+    dl.Setting(L"http://127.0.0.1:1/f", path, 4, 1000, nullptr);
+    EXPECT_EQ(dl.Start(), 0);
+    EXPECT_EQ(g_downloadManager.LastError(), DownloadError::BadSettings);
+  }
   EXPECT_TRUE(tmp_.Entries().empty());
 }
 
