@@ -15,6 +15,7 @@
 #include "download/tests/ScriptedServer.h"
 #include "download/tests/TestSupport.h"
 #include "platform/win32/Clock.h"
+#include "platform/win32/Thread.h"
 
 namespace {
 
@@ -213,6 +214,23 @@ TEST_F(BadServerTest, ServerSilentOnRangesFailsAfterBoundedRetries) {
   EXPECT_EQ(error_, DownloadError::Transfer);
   EXPECT_LE(server.Connections(), 1 + 2 * CDownloadManager::kMaxRangeAttempts);
   EXPECT_TRUE(tmp_.Entries().empty());
+}
+
+// On the real clock: the probe would wait 10 s for the silent server, but
+// Stop from another thread ends the wait at once.
+TEST(BadServerStopTest, StopEndsTheWaitForASilentServer) {
+  ScriptedServer server([](int fd, const ScriptedRequest&, ScriptedServer& s) { s.Hang(fd); });
+  TempFolder tmp;
+  CHttpMultiDownload dl;
+  dl.Setting(Wide(server.Url("f.bin")), Wide(tmp.File("out.bin")), 2, kRangeSize, nullptr);
+  platform::Thread stopper([&server] {
+    for (int i = 0; i < 1000 && server.Connections() == 0; ++i) platform::Sleep(5);
+    CHttpMultiDownload().Stop();
+  });
+  EXPECT_EQ(dl.Start(), 0);
+  stopper.Join();
+  EXPECT_EQ(g_downloadManager.LastError(), DownloadError::Stopped);
+  EXPECT_TRUE(tmp.Entries().empty());
 }
 
 TEST_F(BadServerTest, NothingListening) {

@@ -169,6 +169,17 @@ TEST_F(NginxDownloadTest, StopFromAnotherThread) {
   EXPECT_TRUE(tmp_.Entries().empty());
 }
 
+TEST_F(NginxDownloadTest, HostNameTriesEachAddress) {
+  // "localhost" may resolve to ::1 first; nginx listens on 127.0.0.1 only.
+  const auto data = TestBytes(40000, 29);
+  server_->AddFile("local.bin", data);
+  CHttpMultiDownload dl;
+  dl.Setting(Wide("http://localhost:" + std::to_string(server_->Port()) + "/local.bin"), Wide(tmp_.File("l.bin")), 2,
+             10000, nullptr);
+  ASSERT_EQ(dl.Start(), 40000);
+  EXPECT_EQ(ReadAll(tmp_.File("l.bin")), data);
+}
+
 TEST_F(NginxDownloadTest, SecondDownloadAfterAStoppedOneSucceeds) {
   const auto data = TestBytes(100000, 23);
   server_->AddFile("again.bin", data);
