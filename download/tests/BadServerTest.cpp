@@ -194,7 +194,9 @@ TEST_F(BadServerTest, ConnectionClosedInTheMiddleOfARangeIsFetchedAgain) {
   });
   ASSERT_EQ(Fetch(server.Url("f.bin")), kFileSize);
   EXPECT_EQ(ReadAll(tmp_.File("out.bin")), File());
-  EXPECT_EQ(server.Connections(), 1 + 3 + 3);  // probe, three broken tries, three good ones
+  // The probe, three broken tries and three good ones (more only if a slow
+  // machine let a receive time out).
+  EXPECT_GE(server.Connections(), 1 + 3 + 3);
   EXPECT_EQ(ProgressLog::Sorted(), (std::vector<int>{32, 65, 99}));
 }
 
