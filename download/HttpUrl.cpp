@@ -79,14 +79,21 @@ bool CHttpUrl::Split(std::string_view url, CHttpUrl& out) {
   out.host.assign(host);
 
   if (const auto hash = tail.find('#'); hash != std::string_view::npos) tail = tail.substr(0, hash);
-  if (tail.empty() || tail.front() != '/') out.object = "/";
+  if (tail.empty() || tail.front() != '/') out.object.push_back('/');
   for (unsigned char ch : tail) AppendEncoded(out.object, ch);
   return true;
 }
 
 std::string CHttpUrl::HostHeader() const {
-  std::string h = host.find(':') != std::string::npos ? "[" + host + "]" : host;
-  if (port != 80) h += ":" + std::to_string(port);
+  std::string h;
+  const bool literal6 = host.find(':') != std::string::npos;
+  if (literal6) h.push_back('[');
+  h.append(host);
+  if (literal6) h.push_back(']');
+  if (port != 80) {
+    h.push_back(':');
+    h.append(std::to_string(port));
+  }
   return h;
 }
 
