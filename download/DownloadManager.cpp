@@ -108,7 +108,9 @@ long long CDownloadManager::Start() {
   int rangeSize = 0;
   {
     CsLock lock(g_downloadLock);
-    if (m_bRunning) return 0;  // one download at a time; m_error belongs to the running one
+    // One download at a time: a second Start returns 0 and leaves the running
+    // one (and its LastError) alone.
+    if (m_bRunning) return 0;
     m_bRunning = true;
     m_bStop = false;
     m_bAbort = false;

@@ -35,7 +35,6 @@ enum class DownloadError {
   Transfer,       // a range kept breaking off or timing out
   Write,          // the file could not be written
   Stopped,        // Stop came
-  Busy,           // Start while another Start runs
 };
 
 // One range as handed to a worker.

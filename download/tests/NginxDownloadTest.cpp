@@ -169,6 +169,27 @@ TEST_F(NginxDownloadTest, StopFromAnotherThread) {
   EXPECT_TRUE(tmp_.Entries().empty());
 }
 
+// A second Start while one runs is refused and leaves the first alone.
+std::atomic<long long> g_nestedResult{-1};
+void StartAgain(int percent) {
+  ProgressLog::Callback(percent);
+  long long expected = -1;
+  if (g_nestedResult.load() == -1) {
+    const long long n = CHttpMultiDownload().Start();
+    g_nestedResult.compare_exchange_strong(expected, n);
+  }
+}
+
+TEST_F(NginxDownloadTest, SecondStartWhileOneRunsIsRefused) {
+  const auto data = TestBytes(60000, 31);
+  server_->AddFile("once.bin", data);
+  g_nestedResult = -1;
+  ASSERT_EQ(Fetch("once.bin", tmp_.File("once.bin"), 2, 10000, &StartAgain), 60000);
+  EXPECT_EQ(g_nestedResult.load(), 0);
+  EXPECT_EQ(ReadAll(tmp_.File("once.bin")), data);
+  EXPECT_EQ(g_downloadManager.LastError(), DownloadError::None);
+}
+
 TEST_F(NginxDownloadTest, HostNameTriesEachAddress) {
   // "localhost" may resolve to ::1 first; nginx listens on 127.0.0.1 only.
   const auto data = TestBytes(40000, 29);
