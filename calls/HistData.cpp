@@ -129,8 +129,11 @@ bool CHistData::Add(int list, const HistRecord& record) {
   if (!ValidList(list)) return false;
   HistList& l = m_Lists[list];
   HistRecord rec = record;
-  // The number field always ends inside its 34 units.
+  // The number field always ends inside its 34 units; a new entry's
+  // reserved bytes are zero (the call page's slots keep their kind there).
   rec.m_szNumber[HistRecord::kNumberUnits - 1] = 0;
+  rec.m_byReserved = 0;
+  rec.m_wReserved = 0;
   const WStringView number(rec.m_szNumber, platform::BoundedLength(rec.m_szNumber, HistRecord::kNumberUnits));
   const int old = FindLocked(list, number);
   if (old >= 0) {

@@ -115,6 +115,16 @@ TEST(HistData, RepeatsLimitsAndOrder) {
   hist.Add(HIST_MISSED, many);
   EXPECT_EQ(hist.GetRecord(HIST_MISSED, 0).m_byCount, 0);
 
+  // A call slot of the call page may carry bytes in the reserved fields;
+  // the new entry has them zero.
+  HistRecord slot = Call("4", Ole(2024, 7, 1));
+  slot.m_byReserved = 0x11;
+  slot.m_wReserved = 0x2222;
+  ASSERT_TRUE(hist.Add(HIST_DIALLED, slot));
+  EXPECT_EQ(hist.GetRecord(HIST_DIALLED, 0).m_byReserved, 0);
+  EXPECT_EQ(hist.GetRecord(HIST_DIALLED, 0).m_wReserved, 0);
+  ASSERT_TRUE(hist.Delete(HIST_DIALLED, 0));
+
   // A call that started earlier than the newest entry goes below it.
   ASSERT_TRUE(hist.Add(HIST_DIALLED, Call("1", Ole(2024, 6, 1))));
   ASSERT_TRUE(hist.Add(HIST_DIALLED, Call("2", Ole(2024, 5, 1))));
