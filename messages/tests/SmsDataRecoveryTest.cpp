@@ -156,3 +156,39 @@ TEST(SmsDataRecovery, KilledWriterLeavesOldOrNewContent) {
     ASSERT_EQ(check.GetCount(SMS_FOLDER_INBOX), 40);
   }
 }
+
+// When a bad file cannot even be moved aside (here every ".bad" name is
+// taken), the store runs from memory and never writes over the file.
+TEST(SmsDataRecovery, FileThatCannotBeMovedAsideIsNeverOverwritten) {
+  TempDir dir;
+  const std::string path = dir.File("SmsData.dat");
+  for (int i = 0; i < 1000; ++i) WriteAll(path + ".bad" + (i ? std::to_string(i) : ""), {});
+  for (const bool damaged : {true, false}) {
+    SCOPED_TRACE(damaged ? "damaged" : "unreadable");
+    std::filesystem::remove_all(path);
+    std::vector<uint8_t> original;
+    if (damaged) {
+      original = Fixture("messages/tests/fixtures/SmsData.dat");
+      original.resize(original.size() - 1);
+      WriteAll(path, original);
+    } else {
+      std::filesystem::create_directory(path);
+    }
+    RecordingNotifier notes;
+    CSmsData store(path, nullptr, &notes);
+    store.Open();
+    ASSERT_EQ(notes.keptAside.size(), 1u);
+    EXPECT_EQ(notes.keptAside[0], "");
+    SmsRecord r;
+    r.m_nKeep = 1;
+    EXPECT_TRUE(store.InsertRecord(SMS_FOLDER_INBOX, r));  // kept in memory
+    EXPECT_FALSE(store.Save());
+    EXPECT_GE(notes.saveFailures.size(), 2u);
+    if (damaged) {
+      EXPECT_EQ(ReadAll(path), original);
+      EXPECT_EQ(store.GetCount(SMS_FOLDER_INBOX), 3);  // two read back, one new
+    } else {
+      EXPECT_TRUE(std::filesystem::is_directory(path));
+    }
+  }
+}
