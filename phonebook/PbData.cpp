@@ -2,6 +2,7 @@
 
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <cstring>
 
 using platform::CsLock;
@@ -241,6 +242,16 @@ bool CPbData::IsEmpty() {
 }
 
 WString CPbData::NormalizeNumber(WStringView number) {
+  // Phone numbers are ASCII: compare on the wide text directly and convert
+  // through the code page only when something else is in it.
+  if (std::all_of(number.begin(), number.end(), [](char16_t c) { return c < 0x80; })) {
+    for (const char* prefix : CountryPrefixTable) {
+      const size_t len = std::strlen(prefix);
+      if (number.size() >= len && std::equal(prefix, prefix + len, number.begin()))
+        return WString(number.substr(len));
+    }
+    return WString(number);
+  }
   std::string ansi = platform::WideToAnsi(number);
   for (const char* prefix : CountryPrefixTable) {
     const size_t len = std::strlen(prefix);

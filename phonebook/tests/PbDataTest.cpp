@@ -200,6 +200,7 @@ TEST(PbData, NumberKeysDropOneCountryPrefixAndKeepTenCharacters) {
       {"+961", ""},                      // only a prefix
       {"10086", "10086"},
       {"", ""},
+      {"+86 139\u00e912", " 139\u00e912"},  // through the code page: prefix still removed
   };
   for (const auto& c : cases) EXPECT_EQ(CPbData::NumberKey(W(c.number)), W(c.key)) << c.number;
 }
