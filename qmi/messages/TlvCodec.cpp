@@ -1,6 +1,7 @@
 #include "qmi/messages/TlvCodec.h"
 
 #include <cerrno>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -278,7 +279,9 @@ bool TlvCodec::ParseCInt(const std::string& text, int32_t& value) {
   errno = 0;
   char* end = nullptr;
   long long v = std::strtoll(s, &end, 0);
-  if (end == s || errno == ERANGE) return false;
+  // Numbers that fit neither a signed nor an unsigned 32-bit field are not
+  // cut down to their low bits: that would turn 4294967296 into 0.
+  if (end == s || errno == ERANGE || v < INT32_MIN || v > static_cast<long long>(UINT32_MAX)) return false;
   value = static_cast<int32_t>(static_cast<uint32_t>(static_cast<unsigned long long>(v)));
   return true;
 }
