@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <string>
 
+#include "platform/devices/DeviceList.h"
 #include "platform/qmidevice/QmiHandle.h"
 
 constexpr size_t kDeviceNameBufferSize = 256;
@@ -27,3 +28,10 @@ bool CloseDeviceHandle(QmiHandle handle);
 uint16_t NextTransactionId();
 void InitTransactionLock();
 void DeleteTransactionLock();
+
+// Where the modem's adapters are looked up: the sysfs and device roots and
+// the simulated-device folder (by default "/sys", "/dev" and the folder the
+// environment names). Tests point it at a fake tree.
+void SetAdapterSource(const std::string& sysfsRoot, const std::string& devRoot, const std::string& simFolder);
+platform::DeviceSnapshot EnumerateAdapterDevices();
+std::string AdapterSimFolder();

@@ -70,8 +70,10 @@ class ReportCollector : public NoticeObserver {
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
     for (;;) {
       if (condition()) return true;
+      if (std::chrono::steady_clock::now() >= deadline) break;
+      // Wake on every notice, and now and then for conditions no notice announces.
       std::unique_lock<std::mutex> lock(m_);
-      if (cv_.wait_until(lock, deadline) == std::cv_status::timeout) break;
+      cv_.wait_for(lock, std::chrono::milliseconds(20));
     }
     return condition();
   }
