@@ -124,7 +124,7 @@ TEST(CatalogueBytes, RequestGettersReadTheEcho) {
   EXPECT_EQ(del->GetProfileIndex(), 7);
 }
 
-TEST(CatalogueBytes, ResultCodesOfAbsentResultTlvReadFfff) {
+TEST(CatalogueBytes, SettingsResponseWithOnlyTheResultKeepsStartValues) {
   // A settings response with result 0 and only the result TLV: every test false, every start value.
   auto m = Receive(kWds, {0x02, 0x01, 0x00, 0x2B, 0x00, 0x07, 0x00, 0x02, 0x04, 0x00, 0x00, 0x00, 0x00, 0x00});
   ASSERT_TRUE(m);
