@@ -55,7 +55,7 @@ bool CatalogueMessage::OnAttribute(const std::string& name, const std::string& v
 bool CatalogueMessage::Pack() {
   if (!desc_.IsRequest()) return false;
   std::vector<uint8_t> bytes;
-  TlvCodec::Ranges secrets;
+  TlvCodec::Ranges& secrets = secrets_;
   std::string report;
   if (!TlvCodec::Pack(desc_, values_, transactionId_, bytes, secrets, report)) {
     Report(report);

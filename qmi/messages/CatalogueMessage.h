@@ -30,6 +30,8 @@ class CatalogueMessage : public QmiMessage, private qmicat::IAttributeHost {
   uint16_t GetErrorCode() const;
 
   const qmicat::MessageDesc& GetDesc() const { return desc_; }
+  // (offset, count) of the packed bytes that hold a secret (a password).
+  const qmicat::TlvCodec::Ranges& GetSecretRanges() const { return secrets_; }
   // Received TLVs of optional types this message does not know.
   const std::vector<qmicat::SkippedTlv>& GetSkippedTlvs() const { return values_.skipped; }
 
@@ -48,4 +50,5 @@ class CatalogueMessage : public QmiMessage, private qmicat::IAttributeHost {
 
   const qmicat::MessageDesc& desc_;
   qmicat::TlvValues values_;
+  qmicat::TlvCodec::Ranges secrets_;
 };

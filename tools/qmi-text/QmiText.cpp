@@ -9,6 +9,7 @@
 #include "qmi/framework/NoticeObserver.h"
 #include "qmi/framework/RefPtr.h"
 #include "qmi/framework/TextNotice.h"
+#include "qmi/messages/CatalogueMessage.h"
 
 namespace {
 
@@ -27,7 +28,7 @@ class ReportWriter : public NoticeObserver {
 
 }  // namespace
 
-bool QmiText::Pack(const std::string& text, std::ostream& out, std::ostream& reports) {
+bool QmiText::Pack(const std::string& text, bool showSecrets, std::ostream& out, std::ostream& reports) {
   ReportWriter writer(reports);
   RefPtr<QmiMessage> message(MessageFactory::Instance().CreateFromString(text));
   if (!message) return false;
@@ -36,10 +37,15 @@ bool QmiText::Pack(const std::string& text, std::ostream& out, std::ostream& rep
     reports << "The message " << text.substr(0, text.find('{')) << " is not a request.\n";
     return false;
   }
+  std::vector<bool> secret(static_cast<size_t>(buf->GetSize()), false);
+  if (auto* catalogued = dynamic_cast<const CatalogueMessage*>(message.Get()); catalogued && !showSecrets) {
+    for (const auto& [offset, count] : catalogued->GetSecretRanges())
+      for (size_t i = offset; i < offset + count && i < secret.size(); ++i) secret[i] = true;
+  }
   char hex[4];
   for (int32_t i = 0; i < buf->GetSize(); ++i) {
     std::snprintf(hex, sizeof hex, "%02X", buf->GetData()[i]);
-    out << (i ? " " : "") << hex;
+    out << (i ? " " : "") << (secret[static_cast<size_t>(i)] ? "**" : hex);
   }
   out << '\n';
   return true;

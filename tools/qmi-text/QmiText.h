@@ -12,7 +12,8 @@
 class QmiText {
  public:
   // "NAME { attr value ... }" to "00 01 00 20 00 00 00"; false after a report.
-  static bool Pack(const std::string& text, std::ostream& out, std::ostream& reports);
+  // The bytes of a password are written as "**" unless `showSecrets`.
+  static bool Pack(const std::string& text, bool showSecrets, std::ostream& out, std::ostream& reports);
   // Hex bytes ("02 05 00 ...", also with "0x" or ':' between) of a message of
   // `service` to its printed form; false after a report.
   static bool Unpack(uint8_t service, const std::string& hex, std::ostream& out, std::ostream& reports);

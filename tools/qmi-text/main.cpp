@@ -1,5 +1,7 @@
 // qmi-text: a test and diagnostic tool for the QMI message catalogue.
-//   qmi-text pack [TEXT]          the text form (or standard input) to packed bytes in hex
+//   qmi-text pack [--show-secrets] [TEXT]
+//                                 the text form (or standard input) to packed bytes in hex;
+//                                 a password's bytes show as ** unless --show-secrets
 //   qmi-text unpack SERVICE [HEX] hex bytes of a message of SERVICE (wds, dms, nas or a
 //                                 number; the bytes from the arguments or standard input)
 //                                 to the printed form
@@ -12,7 +14,7 @@
 namespace {
 
 int Usage() {
-  std::cerr << "usage: qmi-text pack [TEXT]\n"
+  std::cerr << "usage: qmi-text pack [--show-secrets] [TEXT]\n"
                "       qmi-text unpack SERVICE [HEX]\n"
                "SERVICE is wds, dms, nas or a number; TEXT and HEX are read from standard input when absent.\n";
   return 2;
@@ -33,7 +35,10 @@ std::string Rest(int argc, char** argv, int from) {
 int main(int argc, char** argv) {
   if (argc < 2) return Usage();
   const std::string command = argv[1];
-  if (command == "pack") return QmiText::Pack(Rest(argc, argv, 2), std::cout, std::cerr) ? 0 : 1;
+  if (command == "pack") {
+    const bool show = argc > 2 && std::string(argv[2]) == "--show-secrets";
+    return QmiText::Pack(Rest(argc, argv, show ? 3 : 2), show, std::cout, std::cerr) ? 0 : 1;
+  }
   if (command == "unpack") {
     if (argc < 3) return Usage();
     auto service = QmiText::ParseService(argv[2]);
