@@ -14,6 +14,7 @@
 #include "core/Settings.h"
 #include "core/StartupSteps.h"
 #include "ui/SplashDlg.h"
+#include "ui/UiEnvironment.h"
 #include "core/tests/TestApp.h"
 #include "platform/win32/Clock.h"
 #include "platform/win32/UiThread.h"
@@ -258,4 +259,33 @@ TEST(Help, MissingHelpFileIsReportedAndNothingIsOpened) {
   TheTestApp().WinHelp();
   ASSERT_EQ(TheTestApp().messages.size(), 1u);
   EXPECT_EQ(TheTestApp().messages[0], LangString(154));
+}
+
+TEST(PackUiEnvironment, GivesTheToolkitThePackAndTheSettings) {
+  RunFolder run;
+  run.AddEnglishPack();
+  TheTestApp().SetAppDirectory();
+  LoadSettings();
+  ASSERT_TRUE(TheTestApp().SelectLanguageDll());
+  IUiEnvironment& env = UiEnv();
+  EXPECT_EQ(env.String(272), LangString(272));
+  EXPECT_EQ(env.String(-1), u"");
+  const UiDialogTemplate* t = env.DialogTemplate(179);
+  ASSERT_TRUE(t);
+  EXPECT_EQ(t->width, LangDialog(179)->rect.width);
+  EXPECT_EQ(env.DialogTemplate(99999), nullptr);
+  const std::string path = env.BitmapPath(180);
+  ASSERT_FALSE(path.empty());
+  std::ifstream in(path, std::ios::binary);
+  const std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(in)), {});
+  EXPECT_EQ(bytes, LangBitmap(180)->bytes);
+  EXPECT_EQ(env.BitmapPath(180), path);  // written once
+  EXPECT_EQ(env.BitmapPath(99999), "");
+  CopyToBuffer(Main_szLogoBmp, std::size(Main_szLogoBmp), u"skin\\logo.bmp");
+  EXPECT_EQ(env.SettingText(UiSetting::LogoBmp), Utf8ToWide((run.Root() / "skin/logo.bmp").string()));
+  CopyToBuffer(Main_szPrefixName, std::size(Main_szPrefixName), u"ACME");
+  EXPECT_EQ(env.SettingText(UiSetting::PrefixName), u"ACME");
+  EXPECT_EQ(env.AddTitlePrefix(u"Title"), u"ACME Title");
+  env.ReloadSettings();  // the file has no prefix: the setting is read again
+  EXPECT_EQ(env.SettingText(UiSetting::PrefixName), u"");
 }
