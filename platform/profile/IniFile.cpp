@@ -187,20 +187,24 @@ int32_t IniFile::GetInt(WStringView section, WStringView key, int32_t def) const
 void IniFile::SetString(WStringView section, WStringView key, WStringView value) {
   const WString v = NoLineBreaks(value);
   const WString k = Trim(NoLineBreaks(key));
-  auto header = FindSection(section);
-  if (!header) {
+  auto found = FindSection(section);
+  if (!found) {
     if (!lines_.empty() && !Trim(lines_.back().text).empty()) lines_.push_back(ParseLine({}));
-    lines_.push_back(ParseLine(u"[" + NoLineBreaks(section) + u"]"));
-    header = static_cast<long>(lines_.size()) - 1;
+    WString header = u"[";
+    header += NoLineBreaks(section);
+    header += u']';
+    lines_.push_back(ParseLine(std::move(header)));
+    found = static_cast<long>(lines_.size()) - 1;
   }
-  if (const auto at = FindKey(*header, k)) {
+  const long header = *found;
+  if (const auto at = FindKey(header, k)) {
     Line& l = lines_[static_cast<size_t>(*at)];
     l = ParseLine(l.name + u"=" + v);
     return;
   }
   // After the section's last non-blank line.
-  long pos = SectionEnd(*header);
-  while (pos - 1 > *header && Trim(lines_[static_cast<size_t>(pos - 1)].text).empty()) --pos;
+  long pos = SectionEnd(header);
+  while (pos - 1 > header && Trim(lines_[static_cast<size_t>(pos - 1)].text).empty()) --pos;
   lines_.insert(lines_.begin() + pos, ParseLine(k + u"=" + v));
 }
 
