@@ -55,8 +55,11 @@ class Vttest {
       dup2(fd, 2);
       if (fd > 2) ::close(fd);
       setenv("TERM", "vt100", 1);
-      // A hang guard: vttest waits for keys forever.
-      execlp("timeout", "timeout", "60", "vttest", static_cast<char*>(nullptr));
+      // A hang guard: vttest waits for keys forever. It stays in the
+      // foreground group of its terminal, and our process group (made by
+      // setsid above) holds only it and `timeout`.
+      execlp("timeout", "timeout", "--foreground", "-s", "KILL", "60", "vttest",
+             static_cast<char*>(nullptr));
       _exit(127);
     }
     host_.master = master_;
@@ -64,8 +67,18 @@ class Vttest {
   }
   ~Vttest() {
     if (pid_ > 0) {
-      kill(pid_, SIGTERM);
-      waitpid(pid_, nullptr, 0);
+      // vttest leaves on "0"; give it a moment, then end the group.
+      for (int i = 0; i < 250; ++i) {
+        if (waitpid(pid_, nullptr, WNOHANG) == pid_) {
+          pid_ = -1;
+          break;
+        }
+        usleep(20000);
+      }
+      if (pid_ > 0) {
+        kill(-pid_, SIGKILL);
+        waitpid(pid_, nullptr, 0);
+      }
     }
     if (master_ >= 0) ::close(master_);
   }
