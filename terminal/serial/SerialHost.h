@@ -34,6 +34,9 @@ class ISerialHost {
   // The "breakSim" preference; 0 when it is not set.
   virtual int BreakSim() { return 0; }
   virtual bool KeyPressed() { return false; }
+  // The paced sender waiting for the echo of a control character.
+  virtual bool WaitingForControlEcho() { return false; }
+  virtual void EndControlEchoWait() {}
 };
 
 }  // namespace terminal

@@ -344,6 +344,7 @@ bool SerialLine::serialPoll() {
       throughputLast_ = now;
     }
   } else {
+    if (host_.WaitingForControlEcho() && now - lastDataTick_ > 20) host_.EndControlEchoWait();
     if (throughputRunning_ && now - throughputLast_ > 59) {
       host_.Beep(7);
       const uint32_t ticks = throughputLast_ - throughputStart_;

@@ -5,6 +5,7 @@
 
 #include <thread>
 
+#include "platform/files/FileIo.h"
 #include "terminal/mac/TickClock.h"
 #include "terminal/serial/SerialLine.h"
 #include "terminal/tests/PtyPeer.h"
@@ -219,6 +220,52 @@ TEST_F(SerialLineTest, WritesKeepHistoryAndBlocksGoOut) {
   EXPECT_EQ(line.history()[3], 0xDA);  // blocks do not enter the history
   line.clearHistory();
   EXPECT_EQ(line.history()[0], 0xDA);
+}
+
+TEST_F(SerialLineTest, ImmediateWriteWaitsForTheKernel) {
+  // Far more than a pseudo-terminal buffers: the kernel refuses part of it
+  // until the peer reads, and no byte may be lost.
+  std::string data(256 * 1024, '\0');
+  for (size_t i = 0; i < data.size(); ++i) data[i] = static_cast<char>(i * 7);
+  std::string got;
+  std::thread reader([&] {
+    while (got.size() < data.size()) {
+      if (!WaitReadable(pty.fd(), 10000)) return;
+      char buf[8192];
+      const ssize_t n = ::read(pty.fd(), buf, sizeof buf);
+      if (n <= 0) return;
+      got.append(buf, static_cast<size_t>(n));
+    }
+  });
+  EXPECT_TRUE(line.serialWriteNow(reinterpret_cast<const uint8_t*>(data.data()), data.size()));
+  reader.join();
+  EXPECT_TRUE(got == data);
+}
+
+TEST_F(SerialLineTest, ThroughputReportAndDumpFile) {
+  line.requestThroughput();
+  Deliver("0123456789");
+  clock.Advance(30);
+  Deliver("abcdefghij");
+  clock.Advance(61);
+  line.serialPoll();
+  EXPECT_EQ(host.events.back(), "screen:### 20 chars, 0 secs, 40 cps\r\n");
+  line.sendPstr("ATZ");
+  const std::string dir = ::testing::TempDir();
+  const std::string path = line.writeDumpFile(dir);
+  ASSERT_FALSE(path.empty());
+  EXPECT_EQ(path.find('/', dir.size() + 1), std::string::npos);  // one file name
+  std::vector<uint8_t> bytes;
+  ASSERT_EQ(platform::ReadFileBytes(path, bytes), platform::ReadStatus::Ok);
+  const std::string text(bytes.begin(), bytes.end());
+  EXPECT_EQ(text.rfind("---Serial input buffer:--------\r", 0), 0u);
+  EXPECT_EQ(text.size(), 32u + 4096 + 41 + 256);
+  EXPECT_EQ(text.substr(text.size() - 256, 4), std::string("ATZ\xda"));
+  std::remove(path.c_str());
+  const ReadStatistics stats = line.showReadStatistics();
+  EXPECT_EQ(stats.largestRead, 10u);
+  EXPECT_EQ(stats.reads, 2u);
+  EXPECT_EQ(line.readStatistics().reads, 0u);
 }
 
 TEST_F(SerialLineTest, QuietWaitEndsAfterQuietTicks) {
