@@ -24,6 +24,18 @@ class ITermHost {
   virtual void CaptureLine(std::string_view /*line*/) {}
 };
 
+// The paced sender's wait for an echo (the send queue sets it; the screen
+// ends it when the awaited character arrives). -1: not waiting.
+struct PacedWait {
+  int awaited = -1;
+  uint8_t prompt = 0;  // awaited after a CR; 0 = none
+  int echoCount = 0;   // counted down by cursor moves
+  // The awaited CR arrived: wait for the prompt character next, if any.
+  void CrArrived() {
+    if (awaited == 13) awaited = prompt != 0 ? prompt : -1;
+  }
+};
+
 // The entry and program settings the model reads.
 struct TermConfig {
   uint8_t termFlags = 0;     // the entry's termFlags

@@ -130,6 +130,7 @@ bool Terminal::termFindOnScreen(std::string_view text) const {
 }
 
 void Terminal::termMoveTo(int column, int row) {
+  if (paced_.echoCount > 0) --paced_.echoCount;
   column_ = std::clamp(column, 0, screen_.columns() - 1);
   row_ = std::clamp(row, 0, screen_.rows() - 1);
 }
@@ -146,6 +147,7 @@ void Terminal::Text(uint8_t c) {
     return;
   }
   if (c >= 32 && c <= 126 && g_[shift_] != 'G' && !insert_ && column_ < screen_.columns()) {
+    if (c == paced_.awaited) paced_.awaited = -1;
     screen_.Put(row_, column_++, c);
     return;
   }
@@ -193,6 +195,8 @@ void Terminal::StorePair(uint8_t first, uint8_t second) {
 }
 
 void Terminal::termControlOrGlyph(uint8_t c) {
+  if (c == 13 && paced_.awaited == 13) paced_.CrArrived();
+  else if (c == paced_.awaited) paced_.awaited = -1;
   const bool ansi = config_.textMode == 1;
   const bool glyph = c > 31 || (ansi && ((c >= 1 && c <= 6) || c == 11 || (c >= 14 && c <= 26) ||
                                          (c >= 28 && c <= 31)));
@@ -250,6 +254,7 @@ void Terminal::Execute(uint8_t c) {
       break;
     case 13:
       CR();
+      paced_.CrArrived();
       break;
     case 14:  // SO
       shift_ = 1;
@@ -266,6 +271,7 @@ void Terminal::Execute(uint8_t c) {
 
 void Terminal::LF() {
   if (config_.captureByLines) host_.CaptureLine(screen_.RowText(row_));
+  paced_.CrArrived();
   if (newline_) column_ = 0;
   if (row_ != regionBottom_) {
     if (row_ < screen_.rows() - 1) ++row_;

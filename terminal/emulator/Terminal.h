@@ -20,6 +20,7 @@ class Terminal : private IVtDispatch {
   Terminal(ITermHost& host, TermConfig config = {});
 
   TermConfig& config() { return config_; }
+  PacedWait& pacedWait() { return paced_; }
   ScreenStore& screen() { return screen_; }
   const ScreenStore& screen() const { return screen_; }
 
@@ -124,6 +125,7 @@ class Terminal : private IVtDispatch {
 
   ITermHost& host_;
   TermConfig config_;
+  PacedWait paced_;
   ScreenStore screen_;
   VtParser parser_{*this};
 

@@ -2,6 +2,8 @@
 
 #include <libudev.h>
 
+#include <string>
+
 namespace terminal {
 
 std::vector<SerialPortInfo> EnumerateSerialPorts(const std::string& extraPath) {
@@ -17,8 +19,12 @@ std::vector<SerialPortInfo> EnumerateSerialPorts(const std::string& extraPath) {
         if (!d) continue;
         const char* node = udev_device_get_devnode(d);
         const char* name = udev_device_get_sysname(d);
-        // Virtual consoles and pseudo-terminals have no hardware parent.
-        if (node && name && udev_device_get_parent(d) != nullptr) {
+        // Virtual consoles and pseudo-terminals have no hardware parent; the
+        // legacy 8250 placeholders (ttyS*) hang off the "serial8250" device
+        // whether a UART is there or not.
+        udev_device* parent = udev_device_get_parent(d);
+        const char* parentName = parent ? udev_device_get_sysname(parent) : nullptr;
+        if (node && name && parent && !(parentName && std::string(parentName) == "serial8250")) {
           ports.push_back({name, node});
         }
         udev_device_unref(d);

@@ -246,3 +246,29 @@ TEST(Emulator, ResetRestoresDefaults) {
 
 }  // namespace
 }  // namespace terminal::test
+
+namespace terminal::test {
+namespace {
+
+TEST(Emulator, PacedSenderWaitEndsOnItsCharacter) {
+  RecordingHost host;
+  Terminal t(host);
+  t.pacedWait().awaited = 'x';
+  t.termWrite("abc");
+  EXPECT_EQ(t.pacedWait().awaited, 'x');
+  t.termWrite("x");
+  EXPECT_EQ(t.pacedWait().awaited, -1);
+  // A CR awaited: then the prompt character.
+  t.pacedWait().awaited = 13;
+  t.pacedWait().prompt = '>';
+  t.termWrite("\r\n");
+  EXPECT_EQ(t.pacedWait().awaited, '>');
+  t.termWrite("> ");
+  EXPECT_EQ(t.pacedWait().awaited, -1);
+  t.pacedWait().echoCount = 2;
+  t.termMoveTo(3, 3);
+  EXPECT_EQ(t.pacedWait().echoCount, 1);
+}
+
+}  // namespace
+}  // namespace terminal::test

@@ -6,6 +6,7 @@
 #include <thread>
 
 #include "platform/files/FileIo.h"
+#include "terminal/emulator/Terminal.h"
 #include "terminal/mac/TickClock.h"
 #include "terminal/serial/SerialLine.h"
 #include "terminal/tests/PtyPeer.h"
@@ -290,6 +291,32 @@ TEST(LineAttributes, CharacterFormatAndFlow) {
   EXPECT_EQ(t.c_lflag & (ECHO | ICANON | ISIG), 0u);
   EXPECT_EQ(t.c_cc[VSTART], 17);
   EXPECT_EQ(t.c_cc[VSTOP], 19);
+}
+
+// The layers together: bytes from the line reach the emulator's screen.
+TEST_F(SerialLineTest, PollFeedsTheEmulator) {
+  struct ScreenHost : Host {
+    Terminal* term = nullptr;
+    void ToScreen(const uint8_t* b, size_t n) override { term->termWrite(b, n); }
+  } screenHost;
+  struct NoAnswers : ITermHost {
+    void SendToPort(std::string_view) override {}
+    void QueueSend(std::string_view) override {}
+    void Bell() override {}
+    void KeepLine(std::string_view) override {}
+  } termHost;
+  Terminal term(termHost);
+  screenHost.term = &term;
+  SerialLine line2(screenHost, entry);
+  line2.setPorts({{"pty", pty.path()}});
+  line2.setCurrentPortName("pty");
+  ASSERT_EQ(line2.openPort(), 0);
+  ASSERT_TRUE(pty.Write("\x1b[2;3HCONNECT 115200\r\nOK"));
+  ASSERT_TRUE(WaitReadable(line2.descriptor()));
+  while (line2.serialPoll()) {
+  }
+  EXPECT_EQ(term.termLineText(1).substr(0, 16), "  CONNECT 115200");
+  EXPECT_EQ(term.termLineText(2).substr(0, 2), "OK");
 }
 
 TEST(SerialLineOpen, UnknownPortFailsCleanly) {
