@@ -176,6 +176,21 @@ void SerialLine::applyLineSettings() {
   host_.StatusChanged();
 }
 
+void SerialLine::loadEntrySettings() {
+  const uint32_t speed = entrySpeed(entry_);
+  int index = 3;
+  for (int i = 1; i <= 12; ++i) {
+    if (kSpeedTable[i] == speed) index = i;
+  }
+  speedIndex_ = index;
+  speed_ = kSpeedTable[index];
+  dataBits_ = entry_.dataBits() == '7' ? 7 : 8;
+  parity_ = (entry_.parity() == 'E' || entry_.parity() == 'O') ? entry_.parity() : 'N';
+  stopBits_ = (entry_.stopBits() == '2' || entry_.stopBits() == '5') ? entry_.stopBits() : '1';
+  if (entry_.flowControl() == 1) entry_.set_flowControl(6);
+  applyLineSettings();
+}
+
 void SerialLine::setFlowControl(uint8_t bits) {
   if (fd_ < 0) return;
   termios t{};

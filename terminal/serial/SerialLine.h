@@ -55,6 +55,9 @@ class SerialLine {
   int descriptor() const { return fd_; }
 
   // Line settings.
+  // Takes speed, data bits, parity and stop bits from the current entry (an
+  // entry was selected) and applies them; the entry is not marked changed.
+  void loadEntrySettings();
   void applyLineSettings();
   void setFlowControl(uint8_t bits);
   void setEntryFlow(uint8_t bits);

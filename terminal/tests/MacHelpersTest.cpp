@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "terminal/mac/AppPreferences.h"
 #include "terminal/mac/BeRecord.h"
 #include "terminal/mac/MacDate.h"
 #include "terminal/mac/PString.h"
@@ -72,6 +73,24 @@ TEST(TickClock, Injectable) {
   const uint32_t a = real.Ticks();
   real.Delay(1);
   EXPECT_GE(real.Ticks(), a + 1);
+}
+
+TEST(AppPreferences, IntegersAndStrings) {
+  const std::string path = ::testing::TempDir() + "/serivue-prefs-test";
+  std::remove(path.c_str());
+  {
+    AppPreferences p(path);
+    EXPECT_FALSE(p.GetInt(kBreakSimKey).has_value());
+    ASSERT_TRUE(p.Set(kBreakSimKey, "41"));
+    ASSERT_TRUE(p.Set(kExtraPortKey, "/dev/ttyUSB7"));
+    ASSERT_TRUE(p.Set("bad", "x1"));
+    EXPECT_FALSE(p.Set("a=b", "1"));
+  }
+  AppPreferences p(path);
+  EXPECT_EQ(p.GetInt(kBreakSimKey), 41);
+  EXPECT_EQ(p.GetString(kExtraPortKey), "/dev/ttyUSB7");
+  EXPECT_FALSE(p.GetInt("bad").has_value());
+  std::remove(path.c_str());
 }
 
 }  // namespace

@@ -197,6 +197,25 @@ TEST_F(SerialLineTest, SpeedTableAndCharacterFormat) {
   EXPECT_EQ(t.c_iflag & (IXON | IXOFF), static_cast<tcflag_t>(IXON | IXOFF));
 }
 
+TEST_F(SerialLineTest, EntrySettingsLoaded) {
+  setEntrySpeed(entry, 57600);
+  entry.set_dataBits('7');
+  entry.set_parity('E');
+  entry.set_stopBits('2');
+  entry.set_flowControl(1);
+  line.loadEntrySettings();
+  EXPECT_EQ(line.lineSpeed(), 57600u);
+  EXPECT_EQ(line.speedIndex(), 10);
+  EXPECT_EQ(line.dataBits(), 7);
+  EXPECT_EQ(line.parity(), 'E');
+  EXPECT_EQ(line.stopBits(), '2');
+  EXPECT_EQ(entry.flowControl(), 6);
+  EXPECT_FALSE(line.entryChanged());
+  termios t{};
+  tcgetattr(line.descriptor(), &t);
+  EXPECT_EQ(cfgetospeed(&t), static_cast<speed_t>(B57600));
+}
+
 TEST_F(SerialLineTest, ReadErrorReportedOncePerErrorNumber) {
   Deliver("x");
   pty.Close();
