@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <map>
+#include <set>
 
 #include "platform/files/FileIo.h"
 #include "terminal/mac/BeRecord.h"
@@ -40,6 +41,7 @@ int ResourceFile::Parse(std::span<const uint8_t> b, ResourceFile& out, std::stri
   if (typeListOff + 2 + 8 * typeCount > mapLen) return Fail(why, "type list overruns the map");
 
   ResourceFile f;
+  std::set<std::pair<ResType, int16_t>> seen;  // a crafted map may list very many
   f.fileAttributes_ = GetBe16(map, 22);
   if (size >= kHeaderArea) f.headerReserved_.assign(b.begin() + 16, b.begin() + kHeaderArea);
   for (uint64_t t = 0; t < typeCount; ++t) {
@@ -67,7 +69,7 @@ int ResourceFile::Parse(std::span<const uint8_t> b, ResourceFile& out, std::stri
         res.hasName = true;
         res.name.assign(reinterpret_cast<const char*>(map.data() + at + 1), map[at]);
       }
-      if (f.Has(type, res.id)) return Fail(why, "the same resource twice");
+      if (!seen.insert({type, res.id}).second) return Fail(why, "the same resource twice");
       f.resources_.push_back(std::move(res));
     }
   }

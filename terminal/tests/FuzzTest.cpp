@@ -70,6 +70,7 @@ TEST(Fuzz, ResourceReader) {
     ++parsed;
     // What was read is written and read back the same.
     const auto out = f.Serialize();
+    if (out.empty()) continue;  // more than the format's 16-bit offsets can hold
     ResourceFile g;
     ASSERT_EQ(ResourceFile::Parse(out, g), kNoErr);
     ASSERT_EQ(g.Serialize(), out);

@@ -123,6 +123,29 @@ TEST(ResourceFile, BadCountsAndOffsetsRefused) {
   }
 }
 
+// A map may list up to 65536 resources of a type; reading them must not take
+// time that grows with the square of their number.
+TEST(ResourceFile, HugeReferenceListReadQuickly) {
+  std::vector<uint8_t> f;
+  BeWriter w(f);
+  const uint32_t count = 65536;
+  const uint32_t mapLen = 28 + 2 + 8 + 12 * count;
+  w.U32(256); w.U32(256 + 4); w.U32(4); w.U32(mapLen);
+  f.resize(256, 0);
+  w.U32(0);  // one empty resource's data, shared by every reference
+  for (int i = 0; i < 16; ++i) w.U8(f[i]);
+  w.U32(0); w.U16(0); w.U16(0);
+  w.U16(28); w.U16(static_cast<uint16_t>(mapLen > 0xFFFF ? 0xFFFF : mapLen));
+  w.U16(0);                               // one type
+  w.U32(kDial); w.U16(0xFFFF); w.U16(10);  // 65536 references
+  for (uint32_t i = 0; i < count; ++i) {
+    w.U16(static_cast<uint16_t>(i)); w.U16(0xFFFF); w.U8(0); w.U24(0); w.U32(0);
+  }
+  ResourceFile g;
+  ASSERT_EQ(ResourceFile::Parse(f, g), kNoErr);
+  EXPECT_EQ(g.resources().size(), count);
+}
+
 TEST(ResourceFile, UniqueIdGivesUpAfter500) {
   ResourceFile f;
   EXPECT_EQ(f.UniqueId(kDial, 3000), 3000);

@@ -213,6 +213,24 @@ TEST_F(SettingsFileTest, LegacyEntryUpgraded) {
   EXPECT_TRUE(f.Has(kStrListType, 3500));
 }
 
+TEST_F(SettingsFileTest, GlobalListAndLastCallSaved) {
+  {
+    SettingsFile s = Make();
+    ASSERT_EQ(s.openSettingsFile(programDir.path(), prefs.path()), kNoErr);
+    ASSERT_EQ(s.selectEntry(3000), kNoErr);
+    SetItem(s.globalList, kPortNameItem, "ttyUSB2");
+    ASSERT_EQ(s.savePrefs(), kNoErr);
+    ASSERT_EQ(s.stampLastCall(0x12345678), kNoErr);
+    EXPECT_EQ(s.entry.lastCall(), 0x12345678u);
+  }
+  SettingsFile s = Make();
+  ASSERT_EQ(s.loadSettingsFile(SettingsPath(), false), kNoErr);
+  EXPECT_EQ(GetItem(s.globalList, kPortNameItem), "ttyUSB2");
+  ASSERT_EQ(s.selectEntry(3000), kNoErr);
+  EXPECT_EQ(s.entry.lastCall(), 0x12345678u);
+  EXPECT_EQ(s.entry.speed(), 115200u);
+}
+
 TEST_F(SettingsFileTest, SpeedRule) {
   DialRec d;
   setEntrySpeed(d, 115200);
