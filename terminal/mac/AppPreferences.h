@@ -1,6 +1,7 @@
 #pragma once
 // The application's own preferences outside the settings file (the integer
-// "breakSim" of the serial layer, the extra port path), kept as "key=value"
+// "breakSim" of the serial layer, the extra port path, the two-byte text
+// switch), kept as "key=value"
 // lines in a file of the user's configuration folder. Missing keys read as
 // not set; malformed lines are skipped.
 
@@ -12,6 +13,8 @@ namespace terminal {
 
 constexpr const char* kBreakSimKey = "breakSim";
 constexpr const char* kExtraPortKey = "extraPort";
+// 1: received text is Japanese (Shift-JIS, and JIS after its escape sequences).
+constexpr const char* kTwoByteKey = "twoByteText";
 
 class AppPreferences {
  public:
