@@ -1,9 +1,8 @@
 #pragma once
 // The application's own preferences outside the settings file (the integer
 // "breakSim" of the serial layer, the extra port path, the two-byte text
-// switch), kept as "key=value"
-// lines in a file of the user's configuration folder. Missing keys read as
-// not set; malformed lines are skipped.
+// switch), kept as "key=value" lines in a file of the user's configuration
+// folder. Missing keys read as not set; malformed lines are skipped.
 
 #include <map>
 #include <optional>
