@@ -104,12 +104,10 @@ ResourceFile MakeProgramResources() {
                          "saving the settings", "adding an entry",
                          "upgrading the entry lists"}));
   const std::string ident = "Serivue 1.0";
-  r.Add(kStrType, kIdentificationId, std::nullopt,
-        [&] {
-          std::vector<uint8_t> v{static_cast<uint8_t>(ident.size())};
-          v.insert(v.end(), ident.begin(), ident.end());
-          return v;
-        }());
+  std::vector<uint8_t> identData(ident.size() + 1);
+  identData[0] = static_cast<uint8_t>(ident.size());
+  std::copy(ident.begin(), ident.end(), identData.begin() + 1);
+  r.Add(kStrType, kIdentificationId, std::nullopt, std::move(identData));
   return r;
 }
 
