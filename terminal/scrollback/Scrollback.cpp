@@ -115,6 +115,24 @@ std::pair<int, int> Scrollback::WordAt(std::string_view line, int column) {
   return {start, end};
 }
 
+void Scrollback::selectWordAt(int line, int column, std::string_view lineText) {
+  const auto [start, end] = WordAt(lineText, column);
+  setSelection(line, start, line, end);
+  noteClick(line, end);
+}
+
+void Scrollback::extendSelectionTo(int line, int column) {
+  auto before = [](TextPoint a, TextPoint b) {
+    return a.line < b.line || (a.line == b.line && a.column < b.column);
+  };
+  const TextPoint click{line, column};
+  TextPoint anchor = lastClick_;
+  if (hasSelection()) anchor = before(click, selStart_) ? selEnd_ : selStart_;
+  if (anchor.line < 0) anchor = click;
+  setSelection(anchor.line, anchor.column, click.line, click.column);
+  noteClick(line, column);
+}
+
 size_t Scrollback::Offset(TextPoint p) const {
   if (p.line < 0) return 0;
   if (static_cast<size_t>(p.line) >= count_) return text_.size();

@@ -59,6 +59,14 @@ class Scrollback {
   TextPoint selectionEnd() const { return selEnd_; }
   // The word around a column: a run of characters above space.
   static std::pair<int, int> WordAt(std::string_view line, int column);
+  // A double click: selects the word under the point of a line whose text
+  // is given (a kept line or a screen row).
+  void selectWordAt(int line, int column, std::string_view lineText);
+  // A Shift-click: extends the selection from its far end, or from the
+  // previous click point when there is none.
+  void extendSelectionTo(int line, int column);
+  // Remembers where a click ended.
+  void noteClick(int line, int column) { lastClick_ = {line, column}; }
 
   // The selected text; the screen rows given are appended as lines for the
   // time of the call when the selection reaches into them.
@@ -94,6 +102,7 @@ class Scrollback {
   int value_ = 0;
   bool temporary_ = false;
   TextPoint selStart_, selEnd_;
+  TextPoint lastClick_;
 };
 
 }  // namespace terminal

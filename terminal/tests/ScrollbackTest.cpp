@@ -88,6 +88,23 @@ TEST(Scrollback, SelectionAcrossKeptLinesAndScreen) {
   EXPECT_EQ(Scrollback::WordAt("say hello there", 6), (std::pair<int, int>{4, 9}));
 }
 
+TEST(Scrollback, DoubleClickWordThenShiftClickExtends) {
+  Scrollback sb;
+  sb.addScrollbackLine("kept line");
+  const std::vector<std::string_view> screen = {"login: guest   ", "password"};
+  // Line 1 is the first screen row.
+  sb.selectWordAt(1, 9, screen[0]);
+  EXPECT_EQ(sb.scrollbackText(screen), "guest");
+  sb.extendSelectionTo(2, 4);  // after the word: extends from its start
+  EXPECT_EQ(sb.scrollbackText(screen), "guest\rpass");
+  sb.extendSelectionTo(0, 5);  // before it: extends from the far end
+  EXPECT_EQ(sb.scrollbackText(screen), "line\rlogin: guest\rpass");
+  sb.setSelection(-1, 0, 0, 0);
+  sb.noteClick(1, 0);
+  sb.extendSelectionTo(1, 6);  // no selection: from the previous click
+  EXPECT_EQ(sb.scrollbackText(screen), "login:");
+}
+
 TEST(Scrollback, SaveAndAppend) {
   TempDir dir;
   Scrollback sb;
