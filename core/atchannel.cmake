@@ -1,0 +1,20 @@
+# The AT command channel: the modem port on the serial layer, the response
+# dispatcher, device detection and the modem initialisation logic.
+if(NOT TARGET platform_serial)
+  dash_library(platform_serial SOURCES ${PROJECT_SOURCE_DIR}/platform/serial/SerialPort.cpp)
+endif()
+
+dash_library(atchannel SOURCES
+  ${CMAKE_CURRENT_LIST_DIR}/AtChannelSettings.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/ModemPort.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/AtFramer.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/AtDispatcher.cpp
+  LIBS platform_serial platform_devices platform_base)
+
+dash_test(atchannel_tests
+  SOURCES
+    ${CMAKE_CURRENT_LIST_DIR}/tests/AtFramerTest.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/tests/AtChannelTest.cpp
+  LIBS atchannel modemsim
+  LABELS atchannel
+  TIMEOUT 120)
