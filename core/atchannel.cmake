@@ -9,12 +9,16 @@ dash_library(atchannel SOURCES
   ${CMAKE_CURRENT_LIST_DIR}/ModemPort.cpp
   ${CMAKE_CURRENT_LIST_DIR}/AtFramer.cpp
   ${CMAKE_CURRENT_LIST_DIR}/AtDispatcher.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/AtAnswers.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/ModemStatus.cpp
   LIBS platform_serial platform_devices platform_base)
 
 dash_test(atchannel_tests
   SOURCES
     ${CMAKE_CURRENT_LIST_DIR}/tests/AtFramerTest.cpp
     ${CMAKE_CURRENT_LIST_DIR}/tests/AtChannelTest.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/tests/AtAnswersTest.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/tests/ModemStatusTest.cpp
   LIBS atchannel modemsim
   LABELS atchannel
   TIMEOUT 120)
