@@ -1,0 +1,4 @@
+// The dashboard program.
+#include "core/DashboardApp.h"
+
+wxIMPLEMENT_APP(CDashboardApp);

@@ -1,0 +1,37 @@
+#include "ui/MemoryUiEnvironment.h"
+
+#include <algorithm>
+
+bool UiControlTemplate::HasStyle(const char* word) const {
+  return std::find(styles.begin(), styles.end(), word) != styles.end();
+}
+
+namespace {
+
+template <typename Map>
+typename Map::mapped_type Lookup(const Map& m, typename Map::key_type k) {
+  auto it = m.find(k);
+  return it == m.end() ? typename Map::mapped_type() : it->second;
+}
+
+CMemoryUiEnvironment g_emptyEnv;
+IUiEnvironment* g_env = nullptr;
+
+}  // namespace
+
+IUiEnvironment& UiEnv() { return g_env ? *g_env : g_emptyEnv; }
+void SetUiEnvironment(IUiEnvironment* env) { g_env = env; }
+
+platform::WString CMemoryUiEnvironment::String(int id) const { return Lookup(strings, id); }
+std::string CMemoryUiEnvironment::BitmapPath(int id) const { return Lookup(bitmaps, id); }
+std::string CMemoryUiEnvironment::IconPath(int id) const { return Lookup(icons, id); }
+const UiDialogTemplate* CMemoryUiEnvironment::DialogTemplate(int id) const {
+  auto it = dialogs.find(id);
+  return it == dialogs.end() ? nullptr : &it->second;
+}
+platform::WString CMemoryUiEnvironment::SettingText(UiSetting which) const {
+  return Lookup(settings, which);
+}
+platform::WString CMemoryUiEnvironment::AddTitlePrefix(const platform::WString& text) const {
+  return Lookup(settings, UiSetting::PrefixName) + u" " + text;
+}

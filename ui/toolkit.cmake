@@ -1,0 +1,47 @@
+# The skinned user-interface toolkit: ui_logic (theme files, frame geometry,
+# hit testing, pieces, regions, colours, button and meter state; no wx) and
+# ui_wx (the windows on wxWidgets).
+dash_library(ui_logic SOURCES
+  ${CMAKE_CURRENT_LIST_DIR}/IniFile.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/FrameTheme.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/FrameGeometry.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/SkinPieces.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/KeyRegion.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/TabColors.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/SkinButtonState.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/MeterModel.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/HeaderArrow.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/MenuBarHop.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/NumberChars.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/LinkTarget.cpp
+  LIBS platform_base
+)
+
+dash_test(ui_logic_tests
+  SOURCES
+    ${CMAKE_CURRENT_LIST_DIR}/tests/FrameThemeTest.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/tests/FrameGeometryTest.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/tests/SkinLogicTest.cpp
+  LIBS ui_logic
+  LABELS ui)
+
+find_package(wxWidgets 3.2 REQUIRED COMPONENTS core base)
+include(${wxWidgets_USE_FILE})
+
+dash_library(ui_wx SOURCES
+  ${CMAKE_CURRENT_LIST_DIR}/MemoryUiEnvironment.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/SkinDraw.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/PictureBitmap.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/SkinBitmap.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/ButtonSkin.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/SplashDlg.cpp
+  LIBS ui_logic ${wxWidgets_LIBRARIES}
+)
+
+dash_test(ui_gui_tests
+  SOURCES
+    ${CMAKE_CURRENT_LIST_DIR}/tests/GuiTestMain.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/tests/SplashTest.cpp
+  LIBS ui_wx
+  LABELS ui
+  OWN_MAIN)
