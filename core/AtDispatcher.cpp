@@ -2,7 +2,7 @@
 
 #include <cstring>
 
-#include "core/AtChannelSettings.h"
+#include "core/Settings.h"
 #include "core/ModemPort.h"
 
 using platform::Event;

@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "core/AtAnswers.h"
-#include "core/AtChannelSettings.h"
+#include "core/Settings.h"
 #include "platform/win32/Clock.h"
 
 using platform::Event;

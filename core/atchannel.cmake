@@ -5,13 +5,12 @@ if(NOT TARGET platform_serial)
 endif()
 
 dash_library(atchannel SOURCES
-  ${CMAKE_CURRENT_LIST_DIR}/AtChannelSettings.cpp
   ${CMAKE_CURRENT_LIST_DIR}/ModemPort.cpp
   ${CMAKE_CURRENT_LIST_DIR}/AtFramer.cpp
   ${CMAKE_CURRENT_LIST_DIR}/AtDispatcher.cpp
   ${CMAKE_CURRENT_LIST_DIR}/AtAnswers.cpp
   ${CMAKE_CURRENT_LIST_DIR}/ModemStatus.cpp
-  LIBS platform_serial platform_devices platform_base)
+  LIBS platform_serial platform_devices platform_base core_settings)
 
 dash_test(atchannel_tests
   SOURCES

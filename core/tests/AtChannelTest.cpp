@@ -3,7 +3,7 @@
 
 #include <thread>
 
-#include "core/AtChannelSettings.h"
+#include "core/Settings.h"
 #include "core/tests/AtChannelFixture.h"
 #include "platform/win32/Clock.h"
 

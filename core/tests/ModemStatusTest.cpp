@@ -5,7 +5,7 @@
 #include <fstream>
 #include <sstream>
 
-#include "core/AtChannelSettings.h"
+#include "core/Settings.h"
 #include "core/ModemStatus.h"
 #include "core/tests/AtChannelFixture.h"
 #include "platform/win32/Clock.h"
