@@ -10,6 +10,7 @@ dash_library(atchannel SOURCES
   ${CMAKE_CURRENT_LIST_DIR}/AtDispatcher.cpp
   ${CMAKE_CURRENT_LIST_DIR}/AtAnswers.cpp
   ${CMAKE_CURRENT_LIST_DIR}/ModemStatus.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/ModemDetection.cpp
   LIBS platform_serial platform_devices platform_base core_settings)
 
 dash_test(atchannel_tests
@@ -18,6 +19,7 @@ dash_test(atchannel_tests
     ${CMAKE_CURRENT_LIST_DIR}/tests/AtChannelTest.cpp
     ${CMAKE_CURRENT_LIST_DIR}/tests/AtAnswersTest.cpp
     ${CMAKE_CURRENT_LIST_DIR}/tests/ModemStatusTest.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/tests/ModemDetectionTest.cpp
   LIBS atchannel modemsim
   LABELS atchannel
   TIMEOUT 120)

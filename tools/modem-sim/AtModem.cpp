@@ -120,7 +120,8 @@ bool AtModem::Register(const std::string& folder, const std::string& name, const
       folder, name + "-data",
       {{"kind", "usb-interface"},
        {"hardware_id", "USB\\VID_1614&PID_" + pid + "&MI_00"},
-       {"description", "Data Interface"},
+       {"description", "USB Modem"},
+       {"friendly_name", "Orvo USB Modem"},
        {"tty", dataPath_}});
   if (!at.empty()) registered_.push_back(at);
   if (!data.empty()) registered_.push_back(data);
