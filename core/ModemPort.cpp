@@ -97,16 +97,17 @@ int CModemPort::CheckReady() {
 }
 
 void CModemPort::StoreByte(uint8_t b) {
-  {
-    CsLock lock(m_csRing);
-    if (m_nRingCount < kRingSize) {
-      *m_pRingWrite = b;
-      if (++m_pRingWrite == m_ring + kRingSize) m_pRingWrite = m_ring;
-      ++m_nRingCount;
-    } else {
-      ++m_nDropped;
-    }
+  CsLock lock(m_csRing);
+  if (m_nRingCount < kRingSize) {
+    *m_pRingWrite = b;
+    if (++m_pRingWrite == m_ring + kRingSize) m_pRingWrite = m_ring;
+    ++m_nRingCount;
+  } else {
+    ++m_nDropped;
   }
+}
+
+void CModemPort::WakeParser() {
   std::shared_ptr<Event> ev;
   {
     CsLock lock(m_csDataEvent);
@@ -138,7 +139,10 @@ void CModemPort::ReadThreadProc() {
     size_t got = 0;
     SerialStatus st = port->Read(buf, sizeof buf, got, -1);
     if (st == SerialStatus::Ok) {
+      // Each byte is stored under the ring's lock; the parse thread is woken
+      // once for what one read brought (all of it is in the ring by then).
       for (size_t i = 0; i < got; ++i) StoreByte(buf[i]);
+      WakeParser();
       continue;
     }
     if (st == SerialStatus::Cancelled || st == SerialStatus::Timeout) continue;

@@ -63,6 +63,7 @@ class CModemPort {
   void ReadThreadProc();
   void WatchThreadProc();
   void StoreByte(uint8_t b);
+  void WakeParser();
 
   std::unique_ptr<platform::Thread> m_pReadThread;
   std::unique_ptr<platform::Thread> m_pWatchThread;
