@@ -23,3 +23,8 @@ dash_test(atchannel_tests
   LIBS atchannel modemsim
   LABELS atchannel
   TIMEOUT 120)
+
+# The start-up road's AT channel steps (core/startup/AtChannelSteps.cpp) are
+# compiled into core_app, which is defined after this file: link the channel
+# into it once the folder has been read.
+cmake_language(DEFER CALL target_link_libraries core_app PUBLIC atchannel)
