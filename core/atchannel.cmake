@@ -28,3 +28,13 @@ dash_test(atchannel_tests
 # compiled into core_app, which is defined after this file: link the channel
 # into it once the folder has been read.
 cmake_language(DEFER CALL target_link_libraries core_app PUBLIC atchannel)
+
+# The start-up road against the simulated modem (a window system is needed:
+# run under xvfb-run).
+dash_test(atchannel_gui_tests OWN_MAIN
+  SOURCES ${CMAKE_CURRENT_LIST_DIR}/tests/GuiTestMain.cpp ${CMAKE_CURRENT_LIST_DIR}/tests/AtChannelRoadTest.cpp
+  LIBS core_app modemsim
+  LABELS atchannel gui)
+if(TARGET atchannel_gui_tests)
+  cmake_language(DEFER CALL add_dependencies atchannel_gui_tests lang_packs)
+endif()
