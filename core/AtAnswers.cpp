@@ -135,4 +135,25 @@ bool ParseVoiceMail(const char (*lines)[800], uint16_t count, std::string& count
   return true;
 }
 
+bool ParseClip(std::string_view line, platform::WString& callerNumber) {
+  const platform::WString wide = platform::AnsiToWide(line);
+  const size_t q1 = wide.find(u'"');
+  if (q1 == platform::WString::npos) return false;
+  const size_t q2 = wide.find(u'"', q1 + 1);
+  if (q2 == platform::WString::npos) return false;
+  platform::WString kept;
+  for (size_t i = q1 + 1; i < q2; ++i) {
+    const char16_t c = wide[i];
+    if ((c >= u'0' && c <= u'9') || c == u'*' || c == u'#') kept += c;
+  }
+  int type = 0;
+  const size_t comma = wide.find(u',', q2);
+  if (comma != platform::WString::npos) {
+    const size_t end = wide.find(u',', comma + 1);
+    type = LeadingValue(platform::WideToUtf8(wide.substr(comma + 1, end == platform::WString::npos ? platform::WString::npos : end - comma - 1)));
+  }
+  callerNumber = (type == 145 || type == 129) ? u"+" + kept : kept;
+  return true;
+}
+
 }  // namespace atanswers

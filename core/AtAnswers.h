@@ -56,4 +56,10 @@ int ParseSimLock(std::string_view first);
 // "+CVMI: count,index" with "OK" second: false otherwise.
 bool ParseVoiceMail(const char (*lines)[800], uint16_t count, std::string& countText, int& index);
 
+// Caller identification "+CLIP: \"number\",type,...": the number with only
+// '0'-'9', '*' and '#' kept, "+" in front when the type is 145 or 129. The
+// type is the number right after the comma that follows the closing quote.
+// False when the line holds no quoted number.
+bool ParseClip(std::string_view line, platform::WString& callerNumber);
+
 }  // namespace atanswers

@@ -148,6 +148,27 @@ TEST(AtAnswers, LuhnDigit) {
   EXPECT_EQ(AppendLuhnDigit(W("0x8050A4F2ABCDEF")), W("0x8050A4F2ABCDEF"));
 }
 
+TEST(AtAnswers, CallerIdentification) {
+  struct Row {
+    const char* line;
+    bool parsed;
+    const char* number;
+  } rows[] = {
+      {"+CLIP: \"+1 (555) 123-4567\",145,,,,0", true, "+15551234567"},  // type 145 is read in full
+      {"+CLIP: \"5551234\",129", true, "+5551234"},
+      {"+CLIP: \"5551234\",128,,,,0", true, "5551234"},
+      {"+CLIP: \"*86#\",161", true, "*86#"},
+      {"+CLIP: \"\",128", true, ""},
+      {"+CLIP: \"5551234", false, ""},
+      {"+CLIP: 5551234,145", false, ""},
+  };
+  for (const Row& r : rows) {
+    platform::WString n;
+    EXPECT_EQ(ParseClip(r.line, n), r.parsed) << r.line;
+    EXPECT_EQ(n, W(r.number)) << r.line;
+  }
+}
+
 TEST(AtAnswers, VoiceMail) {
   std::string c;
   int i = 0;
