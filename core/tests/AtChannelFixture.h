@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <deque>
 #include <chrono>
 #include <functional>
 #include <mutex>
@@ -38,11 +39,12 @@ struct SlotRecorder {
     auto* self = static_cast<SlotRecorder*>(ctx);
     std::vector<std::string> r;
     for (int i = 0; i < count; ++i) r.emplace_back(lines[i]);
+    std::shared_ptr<platform::Event> got = self->got;  // the waiter may end the recorder once it is set
     {
       std::lock_guard<std::mutex> lock(self->m);
       self->responses.push_back(r);
     }
-    self->got->Set();
+    got->Set();
   }
   size_t Count() {
     std::lock_guard<std::mutex> lock(m);
@@ -109,6 +111,10 @@ class AtChannelFixture : public ::testing::Test {
     }
     return rec.At(0);
   }
+
+  // Recorders of persistent slots live until the threads have stopped.
+  SlotRecorder& Recorder() { return recorders.emplace_back(); }
+  std::deque<SlotRecorder> recorders;
 
   modemsim::AtModem sim;
   CModemPort port;

@@ -24,7 +24,7 @@ TEST_F(AtChannelFixture, ExchangeReachesSlot26AndReadiesThePort) {
 
 TEST_F(AtChannelFixture, AnswerWrittenOneByteAtATimeIsFramedWhole) {
   OpenChannel();
-  SlotRecorder rssi;
+  SlotRecorder& rssi = Recorder();
   dispatcher.SetAtHandler(5, &SlotRecorder::Handler, &rssi);
   const std::string bytes = "\r\n+RSSI: 4\r\n";
   for (char c : bytes) sim.WriteRaw(std::string(1, c));
@@ -34,7 +34,7 @@ TEST_F(AtChannelFixture, AnswerWrittenOneByteAtATimeIsFramedWhole) {
 
 TEST_F(AtChannelFixture, UnsolicitedCodeMidAnswerGoesAloneAndAnswerStaysWhole) {
   OpenChannel();
-  SlotRecorder rssi;
+  SlotRecorder& rssi = Recorder();
   dispatcher.SetAtHandler(5, &SlotRecorder::Handler, &rssi);
   sim.InjectIntoAnswer("AT+CSQ", "+RSSI: 3");
   EXPECT_EQ(Exchange("AT+CSQ"), (std::vector<std::string>{"+CSQ: 20,99", "OK"}));
@@ -44,7 +44,7 @@ TEST_F(AtChannelFixture, UnsolicitedCodeMidAnswerGoesAloneAndAnswerStaysWhole) {
 
 TEST_F(AtChannelFixture, RingClipAndCmtiWaitForTheGate) {
   OpenChannel();
-  SlotRecorder ring, clip, cmti;
+  SlotRecorder &ring = Recorder(), &clip = Recorder(), &cmti = Recorder();
   dispatcher.SetAtHandler(0, &SlotRecorder::Handler, &ring);
   dispatcher.SetAtHandler(8, &SlotRecorder::Handler, &clip);
   dispatcher.SetAtHandler(1, &SlotRecorder::Handler, &cmti);
@@ -69,7 +69,7 @@ TEST_F(AtChannelFixture, RingClipAndCmtiWaitForTheGate) {
 
 TEST_F(AtChannelFixture, RingIsDroppedWithoutCallFeatures) {
   OpenChannel();
-  SlotRecorder ring;
+  SlotRecorder& ring = Recorder();
   dispatcher.SetAtHandler(0, &SlotRecorder::Handler, &ring);
   const int32_t saved = Main_nCall;
   Main_nCall = 0;
@@ -82,7 +82,7 @@ TEST_F(AtChannelFixture, RingIsDroppedWithoutCallFeatures) {
 
 TEST_F(AtChannelFixture, FiftyFirstQueuedCmtiIsDropped) {
   OpenChannel();
-  SlotRecorder cmti;
+  SlotRecorder& cmti = Recorder();
   dispatcher.SetAtHandler(1, &SlotRecorder::Handler, &cmti);
   dispatcher.UiGate()->Reset();
   for (int i = 0; i < 51; ++i) sim.Inject("+CMTI: \"SM\"," + std::to_string(i));
@@ -242,7 +242,7 @@ TEST_F(AtChannelFixture, UnplugAfterStartUpShowsTheNoticeForTwoSecondsThenQuits)
 
 TEST_F(AtChannelFixture, BadInputFromTheModemLeavesTheChannelWorking) {
   OpenChannel();
-  SlotRecorder rssi;
+  SlotRecorder& rssi = Recorder();
   dispatcher.SetAtHandler(5, &SlotRecorder::Handler, &rssi);
   std::string junk;
   for (int i = 0; i < 4096; ++i) junk += static_cast<char>((i * 131) & 0xff);
