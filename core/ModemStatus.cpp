@@ -54,22 +54,22 @@ int CModemStatus::Exchange(const std::string& command, ParseFn parse, Event* ans
   // wait for ever.
   if (m_dispatcher.IsParseThread() || !m_pPort) return kNotSent;
   Ticket* ticket;
+  const std::string bytes = command + "\r";
+  m_sink.OnCommand(command);
   {
+    // An exchange exists only once its command went out: a refused one
+    // leaves an answer still due to an earlier exchange with that exchange.
+    // The answer cannot be handled before the exchange is recorded: its
+    // callback takes the same lock.
     std::lock_guard<std::mutex> lock(m_csExchange);
+    if (answered) answered->Reset();
+    if (!m_pPort->Send(bytes.data(), static_cast<uint16_t>(bytes.size()), showRefusal)) return kNotSent;
     ++m_nToken;
     ticket = &m_tickets[m_nToken % 8];
     ticket->token = m_nToken;
     m_pfnParse = parse;
     m_bExchangeOpen = true;
     m_bExchangeAnswered = false;
-  }
-  if (answered) answered->Reset();
-  const std::string bytes = command + "\r";
-  m_sink.OnCommand(command);
-  if (!m_pPort->Send(bytes.data(), static_cast<uint16_t>(bytes.size()), showRefusal)) {
-    std::lock_guard<std::mutex> lock(m_csExchange);
-    m_bExchangeOpen = false;
-    return kNotSent;
   }
   m_dispatcher.SetAtHandler(CAtDispatcher::kAnswerSlot, &OnAnswer, ticket);
   if (!answered || ms == 0) return kAnswered;

@@ -176,9 +176,9 @@ void AtModem::InjectIntoAnswer(const std::string& commandPrefix, const std::stri
 
 void AtModem::WriteRaw(const std::string& bytes) { Write(bytes); }
 
-void AtModem::SetFault(const std::string& commandPrefix, Fault fault, int times, int cmeCode) {
+void AtModem::SetFault(const std::string& commandPrefix, Fault fault, int times, int value) {
   std::lock_guard<std::mutex> lock(m_);
-  faults_.push_back({commandPrefix, fault, times, cmeCode});
+  faults_.push_back({commandPrefix, fault, times, value});
 }
 
 void AtModem::ClearFaults() {
@@ -313,6 +313,7 @@ void AtModem::Handle(const std::string& command) {
   }
   if (hasInject) out.insert(0, "\r\n" + inject + "\r\n");
   for (const auto& a : after) out += "\r\n" + a + "\r\n";
+  if (fault == Fault::Delay) std::this_thread::sleep_for(std::chrono::milliseconds(cme));
   if (fault == Fault::Hold) {
     std::lock_guard<std::mutex> lock(m_);
     held_.push_back(out);

@@ -49,6 +49,7 @@ enum class Fault {
   Error,     // "ERROR"
   CmeError,  // "+CME ERROR: n"
   Hold,      // the answer waits until ReleaseHeld
+  Delay,     // the answer is written after the given milliseconds (real time)
 };
 
 class AtModem {
@@ -82,8 +83,9 @@ class AtModem {
   // command starting with `commandPrefix`.
   void InjectIntoAnswer(const std::string& commandPrefix, const std::string& line);
   void WriteRaw(const std::string& bytes);
-  // The next `times` answers to commands starting with `commandPrefix`.
-  void SetFault(const std::string& commandPrefix, Fault fault, int times = 1, int cmeCode = 0);
+  // The next `times` answers to commands starting with `commandPrefix`;
+  // `value` is the error number of CmeError and the milliseconds of Delay.
+  void SetFault(const std::string& commandPrefix, Fault fault, int times = 1, int value = 0);
   void ClearFaults();
   // Writes every held answer.
   void ReleaseHeld();

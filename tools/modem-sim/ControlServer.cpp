@@ -85,13 +85,14 @@ std::string ControlServer::Execute(const std::string& line) {
     std::string cmd, kind;
     int times = 1, cme = 0;
     in >> cmd >> kind;
-    if (kind == "cme") in >> cme;
+    if (kind == "cme" || kind == "delay") in >> cme;
     if (!(in >> times)) times = 1;
     Fault f = kind == "drop" ? Fault::Drop
               : kind == "garble" ? Fault::Garble
               : kind == "error" ? Fault::Error
               : kind == "cme" ? Fault::CmeError
               : kind == "hold" ? Fault::Hold
+              : kind == "delay" ? Fault::Delay
                                : Fault::None;
     if (f == Fault::None) return "error unknown fault";
     modem_.SetFault(cmd, f, times, cme);
