@@ -160,6 +160,20 @@ TEST_F(AtChannelFixture, FinalResultBeforeRegistrationStillReachesTheSender) {
   EXPECT_EQ(rec.At(0), (std::vector<std::string>{"+CSQ: 20,99", "OK"}));
 }
 
+TEST_F(AtChannelFixture, ShutdownEndsThreadsWaitingForTheGateOrARegistration) {
+  OpenChannel();
+  SlotRecorder& ring = Recorder();
+  dispatcher.SetAtHandler(0, &SlotRecorder::Handler, &ring);
+  dispatcher.UiGate()->Reset();
+  sim.Inject("RING");
+  ASSERT_TRUE(Eventually([&] { return incomingCall.load() == 1; }));  // the queue thread waits for the gate
+  // A final result whose sender never registers: the parse thread waits for it.
+  ASSERT_TRUE(port.Send("AT\r", 3, false));
+  ASSERT_TRUE(Eventually([&] { return port.GetState() == CModemPort::kReady; }));
+  dispatcher.StopThreads();  // returns without the 30-second wait or the gate
+  EXPECT_EQ(ring.Count(), 0u);
+}
+
 TEST_F(AtChannelFixture, SendRefusalsAndCheckReady) {
   CModemPort closed;
   closed.SetNotices(&notices);

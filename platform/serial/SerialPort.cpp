@@ -39,9 +39,8 @@ bool SerialPort::Open(const std::string& path, uint32_t baud) {
     lastError_ = errno;
     return false;
   }
-  if (::ioctl(fd, TIOCEXCL) != 0 && errno != ENOTTY) {
-    // Exclusive use is best effort (no sharing, as the port asks for).
-  }
+  // No sharing: a second opener is refused (best effort; root may still open).
+  ::ioctl(fd, TIOCEXCL);
   termios tio{};
   if (::tcgetattr(fd, &tio) != 0) {
     lastError_ = errno;
@@ -73,7 +72,12 @@ bool SerialPort::Open(const std::string& path, uint32_t baud) {
 }
 
 void SerialPort::Close() {
-  if (fd_ >= 0) ::close(fd_);
+  if (fd_ >= 0) {
+    // Exclusive use lasts as long as the tty stays open somewhere (a pty
+    // whose other side keeps it): give it up, so the port can be opened again.
+    ::ioctl(fd_, TIOCNXCL);
+    ::close(fd_);
+  }
   if (cancelFd_ >= 0) ::close(cancelFd_);
   fd_ = -1;
   cancelFd_ = -1;
