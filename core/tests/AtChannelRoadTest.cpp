@@ -2,6 +2,9 @@
 // under the splash, and start-up ends where the main window would open.
 
 #include <gtest/gtest.h>
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/wait.h>
 
 #include <cstdlib>
 #include <filesystem>
@@ -15,10 +18,12 @@
 #include "tools/modem-sim/AtModem.h"
 
 namespace fs = std::filesystem;
+extern char** environ;
 
 namespace {
 
 const fs::path kBuiltPack = fs::path(DASH_BINARY_DIR) / "bin/lang/en.lang";
+const fs::path kProgram = fs::path(DASH_BINARY_DIR) / "bin/orvo-talvex-nimb";
 
 class RoadFolder {
  public:
@@ -67,6 +72,36 @@ TEST(AtChannelRoad, StartUpInitialisesTheSimulatedModemUnderTheSplash) {
   EXPECT_EQ(cmds.back(), "AT+CVMI?");
   EXPECT_TRUE(fs::exists(run.Root() / "OTASP_0717.log"));
   EXPECT_EQ(sim.State().radioOn, true);
+}
+
+TEST(AtChannelRoad, ModemRemovedDuringStartUpEndsTheProgramAtOnce) {
+  RoadFolder run;
+  modemsim::AtModem sim;
+  ASSERT_TRUE(sim.Start());
+  ASSERT_TRUE(sim.Register((run.Root() / "sim").string(), "modem-sim", "PCUI Device Interface", "0800"));
+  // The initialisation stops at the radio command: the splash is still up.
+  sim.SetFault("AT+RF", modemsim::Fault::Hold);
+  const std::string log = (run.Root() / "stderr.txt").string();
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_addopen(&actions, 2, log.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+  char* argv[] = {const_cast<char*>(kProgram.c_str()), nullptr};
+  pid_t pid;
+  ASSERT_EQ(posix_spawn(&pid, kProgram.c_str(), &actions, nullptr, argv, environ), 0);
+  posix_spawn_file_actions_destroy(&actions);
+  // Found, the settling pause, opened, then echo off and the radio command.
+  const bool reached = sim.WaitForCommands(2, 60000);
+  sim.Unplug();
+  int status = 0;
+  waitpid(pid, &status, 0);
+  ASSERT_TRUE(reached);
+  EXPECT_EQ(sim.Commands().back(), "AT+RF=1");
+  ASSERT_TRUE(WIFEXITED(status));
+  EXPECT_EQ(WEXITSTATUS(status), 0);
+  std::ifstream in(log);
+  std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  EXPECT_NE(text.find("the modem was removed during start-up"), std::string::npos) << text;
+  EXPECT_EQ(text.find("modem initialised"), std::string::npos) << text;
 }
 
 }  // namespace
