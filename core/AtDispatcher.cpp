@@ -97,6 +97,7 @@ AtSlot CAtDispatcher::TakeAnswerSlot() {
   std::lock_guard<std::mutex> lock(m_csSlots);
   AtSlot s = m_slots[kAnswerSlot];
   if (s.handler) {
+    ++m_nAnswerHandlers;
     m_slots[kAnswerSlot] = {};
     if (m_hArmed) m_hArmed->Reset();
   }
@@ -124,7 +125,15 @@ void CAtDispatcher::DispatchFinal(CAtFramer::Lines lines, uint16_t count) {
       else if (r == platform::kWaitObject0 + 1) stop->Set();  // the parse loop ends on it
     }
   }
-  if (s.handler) s.handler(s.context, lines, count);
+  if (s.handler) {
+    s.handler(s.context, lines, count);
+    --m_nAnswerHandlers;
+  }
+}
+
+void CAtDispatcher::WaitForAnswerHandlers() {
+  if (IsParseThread()) return;
+  while (m_nAnswerHandlers.load() != 0) std::this_thread::yield();
 }
 
 void CAtDispatcher::DispatchAtLines(int cls, CAtFramer::Lines lines, uint16_t count) {

@@ -53,6 +53,9 @@ class CAtDispatcher {
   // registration, and then makes the port ready again. Ordered against the
   // dispatch of a final result, so a result and a time-out never both act.
   void AbandonAnswer(AtHandlerFn handler, void* context, CModemPort* port);
+  // Waits until no slot-26 handler taken from the slot is still running (an
+  // owner that abandoned its registrations may then go away).
+  void WaitForAnswerHandlers();
 
   // Thread bodies.
   void AtParseThreadProc(CModemPort* port);
@@ -114,6 +117,7 @@ class CAtDispatcher {
       m_hSmsReadLock;
 
   std::unique_ptr<platform::Thread> m_pParseThread, m_pQueueThread;
+  std::atomic<int> m_nAnswerHandlers{0};  // slot-26 handlers taken and still running
   std::atomic<uint64_t> m_nStaleFinals{0}, m_nDroppedNotices{0}, m_nDispatched{0};
 };
 

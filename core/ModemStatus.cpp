@@ -43,9 +43,10 @@ CModemStatus::CModemStatus(CModemPort* port, CAtDispatcher& dispatcher, IModemSt
 }
 
 CModemStatus::~CModemStatus() {
-  // A registration still in slot 26 must not outlive this object.
-  std::lock_guard<std::mutex> lock(m_csExchange);
+  // No registration in slot 26, and no answer being handled, may outlive
+  // this object.
   for (auto& t : m_tickets) m_dispatcher.AbandonAnswer(&OnAnswer, &t, m_pPort);
+  m_dispatcher.WaitForAnswerHandlers();
 }
 
 int CModemStatus::Exchange(const std::string& command, ParseFn parse, Event* answered, uint32_t ms,
