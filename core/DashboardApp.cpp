@@ -7,12 +7,14 @@
 #include <wx/toplevel.h>
 
 #include <csignal>
+#include <cstdlib>
 #include <cstdio>
 #include <filesystem>
 
 #include "core/LanguageChoice.h"
 #include "core/LanguageResources.h"
 #include "core/ModemWait.h"
+#include "core/PackUiEnvironment.h"
 #include "core/Settings.h"
 #include "core/SingleInstance.h"
 #include "core/StartupSteps.h"
@@ -35,7 +37,11 @@ CDashboardApp& TheApp() { return *static_cast<CDashboardApp*>(wxTheApp); }
 
 int AppMessageBox(platform::WStringView text, long style) { return TheApp().DoMessageBox(text, style, 0); }
 
-CDashboardApp::CDashboardApp() = default;
+CDashboardApp::CDashboardApp() {
+  // Shaped windows need X11: under a Wayland session GTK is asked for its X11
+  // backend (XWayland) unless the user chose a backend.
+  ::setenv("GDK_BACKEND", "x11", 0);
+}
 
 CDashboardApp::~CDashboardApp() { DeleteDataStores(*this); }
 
@@ -44,6 +50,10 @@ bool CDashboardApp::OnInit() {
   wxInitAllImageHandlers();
   m_pUiThread = std::make_unique<platform::WxUiThread>();
   platform::SetUiThread(m_pUiThread.get());
+  // The skinned windows take their texts, templates, pictures and settings
+  // from the pack and the settings in force.
+  m_pUiEnvironment = std::make_unique<CPackUiEnvironment>();
+  SetUiEnvironment(m_pUiEnvironment.get());
   return true;
 }
 
@@ -59,6 +69,8 @@ int CDashboardApp::OnRun() {
 int CDashboardApp::OnExit() {
   ExitInstance();
   platform::SetUiThread(nullptr);
+  SetUiEnvironment(nullptr);
+  m_pUiEnvironment.reset();
   return wxApp::OnExit();
 }
 

@@ -23,6 +23,7 @@ class CSmsData;
 class CPbData;
 class CConnProfile;
 class CSingleInstanceGuard;
+class CPackUiEnvironment;
 namespace platform {
 class WxUiThread;
 }
@@ -93,6 +94,7 @@ class CDashboardApp : public wxApp {
  private:
   std::unique_ptr<CSingleInstanceGuard> m_pInstanceGuard;
   std::unique_ptr<platform::WxUiThread> m_pUiThread;
+  std::unique_ptr<CPackUiEnvironment> m_pUiEnvironment;
 };
 
 // The application object.

@@ -241,6 +241,17 @@ void LoadPassword(const platform::IniFile& ini, const IniStringKey& k) {
   platform::CopyToBuffer(k.buffer, k.size, platform::Utf8ToWide(*plain));
 }
 
+// Whether the file's protected value already opens to `plain` (it is then
+// kept, so that saving unchanged settings leaves the line as it is).
+bool StoredFormHolds(const platform::IniFile& ini, const IniStringKey& k, WStringView plain) {
+  const auto stored = ini.Find(k.section, k.key);
+  if (!stored) return false;
+  const std::string text = platform::WideToUtf8(*stored);
+  if (!platform::IsProtectedText(text)) return false;
+  const auto opened = platform::UnprotectText(text);
+  return opened && *opened == platform::WideToUtf8(plain);
+}
+
 bool IsDecimalForm(WStringView s) {
   if (s.empty()) return false;
   for (char16_t c : s) {
@@ -300,6 +311,8 @@ int SaveSettings() {
       ini.SetString(k.section, k.key, value);
     } else if (value.empty()) {
       ini.SetString(k.section, k.key, platform::Utf8ToWide(g_sealedPassword));
+    } else if (StoredFormHolds(ini, k, value)) {
+      g_sealedPassword.clear();  // the file already holds this password
     } else {
       const std::string sealed = platform::ProtectText(platform::WideToUtf8(value));
       if (sealed.empty()) {

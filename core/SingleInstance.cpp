@@ -1,6 +1,8 @@
 #include "core/SingleInstance.h"
 
 #include <unistd.h>
+
+#include <cstdio>
 #include <wx/defs.h>
 #include <wx/string.h>
 #include <wx/snglinst.h>
@@ -29,8 +31,10 @@ std::string CSingleInstanceGuard::ChannelPath() const {
 bool CSingleInstanceGuard::Acquire(std::function<void()> onRaise) {
   checker_ = std::make_unique<wxSingleInstanceChecker>();
   if (!checker_->Create(wxString::FromUTF8(lockName_ + ".lock"), wxString::FromUTF8(platform::RuntimeFolder()))) {
-    // The lock cannot be made: run, as a copy that cannot be reached.
-    return true;
+    // The lock cannot be made: taken as another copy running, as when a
+    // named mutex cannot be created.
+    std::fprintf(stderr, "single instance: cannot make the lock in %s\n", platform::RuntimeFolder().c_str());
+    return false;
   }
   if (checker_->IsAnotherRunning()) return false;
   std::string error;

@@ -21,7 +21,8 @@ class CSingleInstanceGuard {
 
   // True when no other copy runs: this copy then holds the lock for its whole
   // life and calls `onRaise` (on the channel's thread) whenever a later copy
-  // asks for the window.
+  // asks for the window. False when another copy runs or the lock cannot be
+  // made.
   bool Acquire(std::function<void()> onRaise);
   // Asks the running copy to bring its window to the front; true when it was
   // reached (a copy still starting up is given a few tries).

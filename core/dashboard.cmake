@@ -3,7 +3,7 @@
 # core_startup: the wx-free parts of the road (language pack choice and the
 # resources in force, the modem wait, the default browser).
 # core_app: CDashboardApp and the road's steps; the parts that supply a step
-# (AT channel, stores, main window, splash) replace their file under
+# (AT channel, stores, main window) replace their file under
 # startup/ and link their library into core_app.
 dash_library(core_startup SOURCES
   LanguageResources.cpp
@@ -16,12 +16,12 @@ dash_library(core_startup SOURCES
 dash_library(core_app SOURCES
   DashboardApp.cpp
   SingleInstance.cpp
-  StartupSplash.cpp
+  PackUiEnvironment.cpp
   startup/AtChannelSteps.cpp
   startup/StoreSteps.cpp
   startup/MainWindowSteps.cpp
   startup/SplashSteps.cpp
-  LIBS core_startup platform_wx
+  LIBS core_startup platform_wx ui_wx
 )
 
 dash_program(orvo-talvex-nimb SOURCES DashboardMain.cpp LIBS core_app)

@@ -2,6 +2,7 @@
 #include <spawn.h>
 #include <sys/wait.h>
 #include <wx/frame.h>
+#include <wx/mstream.h>
 
 #include <chrono>
 #include <cstdlib>
@@ -11,7 +12,9 @@
 
 #include "core/LanguageResources.h"
 #include "core/Settings.h"
-#include "core/StartupSplash.h"
+#include "core/StartupSteps.h"
+#include "ui/SplashDlg.h"
+#include "ui/UiEnvironment.h"
 #include "core/tests/TestApp.h"
 #include "platform/win32/Clock.h"
 #include "platform/win32/UiThread.h"
@@ -69,8 +72,7 @@ bool PumpUntil(const std::function<bool()>& done) {
 
 bool SplashShown() {
   for (wxWindow* w : wxTopLevelWindows) {
-    auto* f = dynamic_cast<wxFrame*>(w);
-    if (f && f->IsShown() && f->HasFlag(wxFRAME_SHAPED)) return true;
+    if (dynamic_cast<CSplashDlg*>(w) && w->IsShown() && !w->IsBeingDeleted()) return true;
   }
   return false;
 }
@@ -80,6 +82,8 @@ bool SplashShown() {
 TEST(StartupRoad, WithoutModemShowsTheSplashThenMessage379AndEndsCleanly) {
   RunFolder run;
   run.AddEnglishPack();
+  std::ofstream(run.Root() / "HSDPA.ini") << "[Setup]\nSetup_nModemLock=1\n";
+  g_bAppLocked = false;
   ScaledClock fast(1000);  // the 8-second search passes in milliseconds
   ScopedClock use(fast);
   bool splashAtMessage = false;
@@ -88,6 +92,7 @@ TEST(StartupRoad, WithoutModemShowsTheSplashThenMessage379AndEndsCleanly) {
   EXPECT_EQ(TheTestApp().m_nExitCode, 0);
   EXPECT_EQ(g_strAppDir, run.Root().string());
   EXPECT_EQ(fs::current_path(), run.Root());
+  EXPECT_TRUE(g_bAppLocked);  // from Setup_nModemLock
   ASSERT_EQ(TheTestApp().messages.size(), 1u);
   EXPECT_EQ(TheTestApp().messages[0], LangString(379));
   EXPECT_FALSE(LangString(379).empty());
@@ -137,7 +142,6 @@ TEST(SingleInstance, SecondStartRaisesTheFirstAndExitsWithZero) {
   // The real program, started a second time in the same run folder.
   std::vector<std::string> env;
   for (char** e = environ; *e; ++e) env.emplace_back(*e);
-  env.emplace_back("ASAN_OPTIONS=detect_leaks=0");  // its exit code is what counts here
   std::vector<char*> envp;
   for (auto& e : env) envp.push_back(e.data());
   envp.push_back(nullptr);
@@ -166,39 +170,58 @@ TEST(SingleInstance, SecondStartRaisesTheFirstAndExitsWithZero) {
   EXPECT_TRUE(TheTestApp().CheckSingleInstance());
 }
 
-TEST(Splash, PictureFromTheSettingOrThePackAndNeverACrashWithout) {
+namespace {
+CSplashDlg* ShownSplash() {
+  for (wxWindow* w : wxTopLevelWindows) {
+    if (auto* s = dynamic_cast<CSplashDlg*>(w); s && s->IsShown() && !s->IsBeingDeleted()) return s;
+  }
+  return nullptr;
+}
+}  // namespace
+
+TEST(Splash, ToolkitSplashTakesItsPicturesFromThePackAndTheSetting) {
   RunFolder run;
   run.AddEnglishPack();
   TheTestApp().SetAppDirectory();
   LoadSettings();
   ASSERT_TRUE(TheTestApp().SelectLanguageDll());
+  const platform::PackImage* packPicture = LangBitmap(180);
+  ASSERT_TRUE(packPicture);
+  wxImage fromPack;
   {
-    CStartupSplash splash;  // no file set: the pack's bitmap 180
-    splash.SetText(u"Initializing...");
-    EXPECT_EQ(splash.Window()->GetClientSize(), wxSize(360, 240));
-    EXPECT_TRUE(splash.Window()->IsShown());
-  }
-  wxImage img(200, 100);
-  img.SetRGB(wxRect(0, 0, 200, 100), 255, 0, 255);
-  img.SetRGB(wxRect(10, 10, 180, 80), 20, 40, 200);
-  ASSERT_TRUE(img.SaveFile(wxString::FromUTF8((run.Root() / "splash.bmp").string()), wxBITMAP_TYPE_BMP));
-  CopyToBuffer(Main_szSplashBmp, std::size(Main_szSplashBmp), u"splash.bmp");
-  {
-    CStartupSplash splash;  // the file of the setting
-    EXPECT_EQ(splash.Window()->GetClientSize(), wxSize(200, 100));
+    wxMemoryInputStream in(packPicture->bytes.data(), packPicture->bytes.size());
+    ASSERT_TRUE(fromPack.LoadFile(in, wxBITMAP_TYPE_ANY));
   }
   CopyToBuffer(Main_szSplashBmp, std::size(Main_szSplashBmp), u"missing\\splash.bmp");
   {
-    CStartupSplash splash;  // a missing file: the pack's bitmap again
-    EXPECT_EQ(splash.Window()->GetClientSize(), wxSize(360, 240));
+    auto splash = CreateSplashWindow();  // a missing file: bitmap 180 of the pack
+    splash->SetText(u"Initializing...");
+    CSplashDlg* dlg = ShownSplash();
+    ASSERT_TRUE(dlg);
+    EXPECT_EQ(dlg->SplashBitmap().GetSize(), fromPack.GetSize());
+    EXPECT_EQ(dlg->Text(), u"Initializing...");
+    EXPECT_EQ(dlg->GetTitle(), wxString::FromUTF8(WideToUtf8(AppTitle())));
   }
-  SetLanguagePack(nullptr);
+  ASSERT_TRUE(PumpUntil([] { return !ShownSplash(); }));  // destroyed with its owner
+  wxImage img(200, 100);
+  img.SetRGB(wxRect(0, 0, 200, 100), 255, 0, 255);
+  img.SetRGB(wxRect(10, 10, 180, 80), 20, 40, 200);
+  fs::create_directories(run.Root() / "skin");
+  ASSERT_TRUE(img.SaveFile(wxString::FromUTF8((run.Root() / "skin/splash.bmp").string()), wxBITMAP_TYPE_BMP));
+  CopyToBuffer(Main_szSplashBmp, std::size(Main_szSplashBmp), u"skin\\splash.bmp");
   {
-    CStartupSplash splash;  // neither: a plain window, no crash
-    splash.SetText(u"text");
-    EXPECT_TRUE(splash.Window()->IsShown());
+    auto splash = CreateSplashWindow();  // the file of the setting, a Windows-style relative path
+    ASSERT_TRUE(ShownSplash());
+    EXPECT_EQ(ShownSplash()->SplashBitmap().GetSize(), wxSize(200, 100));
   }
-  PumpUntil([] { return !SplashShown(); });
+  ASSERT_TRUE(PumpUntil([] { return !ShownSplash(); }));
+  SetLanguagePack(nullptr);
+  CopyToBuffer(Main_szSplashBmp, std::size(Main_szSplashBmp), u"");
+  {
+    auto splash = CreateSplashWindow();  // neither picture: no crash
+    splash->SetText(u"text");
+  }
+  PumpUntil([] { return !ShownSplash(); });
 }
 
 TEST(UiThread, PostAndPostAndWaitRunOnTheMainThread) {
@@ -236,4 +259,33 @@ TEST(Help, MissingHelpFileIsReportedAndNothingIsOpened) {
   TheTestApp().WinHelp();
   ASSERT_EQ(TheTestApp().messages.size(), 1u);
   EXPECT_EQ(TheTestApp().messages[0], LangString(154));
+}
+
+TEST(PackUiEnvironment, GivesTheToolkitThePackAndTheSettings) {
+  RunFolder run;
+  run.AddEnglishPack();
+  TheTestApp().SetAppDirectory();
+  LoadSettings();
+  ASSERT_TRUE(TheTestApp().SelectLanguageDll());
+  IUiEnvironment& env = UiEnv();
+  EXPECT_EQ(env.String(272), LangString(272));
+  EXPECT_EQ(env.String(-1), u"");
+  const UiDialogTemplate* t = env.DialogTemplate(179);
+  ASSERT_TRUE(t);
+  EXPECT_EQ(t->width, LangDialog(179)->rect.width);
+  EXPECT_EQ(env.DialogTemplate(99999), nullptr);
+  const std::string path = env.BitmapPath(180);
+  ASSERT_FALSE(path.empty());
+  std::ifstream in(path, std::ios::binary);
+  const std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(in)), {});
+  EXPECT_EQ(bytes, LangBitmap(180)->bytes);
+  EXPECT_EQ(env.BitmapPath(180), path);  // written once
+  EXPECT_EQ(env.BitmapPath(99999), "");
+  CopyToBuffer(Main_szLogoBmp, std::size(Main_szLogoBmp), u"skin\\logo.bmp");
+  EXPECT_EQ(env.SettingText(UiSetting::LogoBmp), Utf8ToWide((run.Root() / "skin/logo.bmp").string()));
+  CopyToBuffer(Main_szPrefixName, std::size(Main_szPrefixName), u"ACME");
+  EXPECT_EQ(env.SettingText(UiSetting::PrefixName), u"ACME");
+  EXPECT_EQ(env.AddTitlePrefix(u"Title"), u"ACME Title");
+  env.ReloadSettings();  // the file has no prefix: the setting is read again
+  EXPECT_EQ(env.SettingText(UiSetting::PrefixName), u"");
 }

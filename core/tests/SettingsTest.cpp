@@ -190,6 +190,8 @@ TEST_F(SettingsTest, DialUpPasswordIsStoredProtected) {
   EXPECT_NE(text.find("Internet_szPassword=dp1:"), std::string::npos);
   LoadSettings();
   EXPECT_EQ(WString(Internet_szPassword), WString(255, u'p'));
+  ASSERT_EQ(SaveSettings(), 0);
+  EXPECT_EQ(ReadText(Ini()), text);  // unchanged settings: the same sealed line
 
   // Under another user's key the stored form cannot be opened: the global is
   // empty and saving keeps the stored form.

@@ -81,8 +81,8 @@ bool Tokenize(std::string_view line, std::vector<Token>& out, std::string& why) 
           else if (n == 'n') t.text.push_back('\n');
           else if (n == 't') t.text.push_back('\t');
           else {
-            why = std::string("unknown escape \\") + n;
-            return false;
+            t.text.push_back('\\');  // not an escape: the backslash stands for itself
+            --i;
           }
         } else {
           t.text.push_back(c);
@@ -186,13 +186,14 @@ bool PackSourceCompiler::ParseStrings(const std::string& file, std::string_view 
         value.push_back(body[i]);
         continue;
       }
-      const char e = i + 1 < body.size() ? body[++i] : '\0';
-      if (e == 'n') value.push_back('\n');
-      else if (e == 't') value.push_back('\t');
-      else if (e == '\\') value.push_back('\\');
-      else {
-        error = Where(file, n) + "unknown escape in string " + std::to_string(id);
-        return false;
+      // \n, \t and \\ are escapes; any other backslash stands for itself
+      // (Windows-style paths such as skin\default.ini).
+      const char e = i + 1 < body.size() ? body[i + 1] : '\0';
+      if (e == 'n' || e == 't' || e == '\\') {
+        value.push_back(e == 'n' ? '\n' : e == 't' ? '\t' : '\\');
+        ++i;
+      } else {
+        value.push_back('\\');
       }
     }
     if (auto it = stringAt_.find(id); it != stringAt_.end()) {

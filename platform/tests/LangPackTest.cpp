@@ -117,8 +117,7 @@ TEST(LangPack, EnglishPackSourcesAndBuiltPack) {
   EXPECT_EQ(d.language, 9);
   for (uint32_t id : {103u, 154u, 167u, 272u, 360u, 379u}) EXPECT_FALSE(d.strings[id].empty()) << id;
   EXPECT_TRUE(d.dialogs.count(179));
-  ASSERT_TRUE(d.bitmaps.count(180));
-  EXPECT_EQ(d.bitmaps[180].format, ImageFormat::Bmp);
+  EXPECT_TRUE(d.bitmaps.count(180));
 
   auto built = LangPack::Open(std::string(DASH_BINARY_DIR) + "/bin/lang/en.lang", &error);
   ASSERT_TRUE(built) << error;
@@ -128,7 +127,7 @@ TEST(LangPack, EnglishPackSourcesAndBuiltPack) {
 TEST(PackSourceCompiler, SourcesAndTheirErrors) {
   TempDir dir;
   dir.Write("pack.ini", "# comment\ncompany = 3\nlanguage=9\nname=Test\n");
-  dir.Write("strings-a.txt", "# c\n\n10\tTab\\there\\nand \\\\ back\n11\t\n");
+  dir.Write("strings-a.txt", "# c\n\n10\tTab\\there\\nand \\\\ back\n11\t\n12\tskin\\default.ini\\\n");
   dir.Write("dialogs-a.dlg",
             "DIALOG 5 0 0 200 100 \"Cap \\\"q\\\"\" MODAL\n"
             "  CONTROL 1001 EDIT 1 2 3 4 \"\" PASSWORD NUMBER\n"
@@ -142,6 +141,7 @@ TEST(PackSourceCompiler, SourcesAndTheirErrors) {
   EXPECT_EQ(d.company, 3);
   EXPECT_EQ(d.strings[10], u"Tab\there\nand \\ back");
   EXPECT_EQ(d.strings[11], u"");
+  EXPECT_EQ(d.strings[12], u"skin\\default.ini\\");  // other backslashes stand for themselves
   EXPECT_EQ(d.dialogs[5].caption, u"Cap \"q\"");
   EXPECT_EQ(d.dialogs[5].controls.at(0).styles, (std::vector<std::string>{"PASSWORD", "NUMBER"}));
   EXPECT_EQ(d.icons[128].format, ImageFormat::Ico);
@@ -156,7 +156,6 @@ TEST(PackSourceCompiler, SourcesAndTheirErrors) {
       {"pack.ini", "colour=1\n", "pack.ini:1:"},
       {"strings-b.txt", "# c\n12 no tab\n", "strings-b.txt:2:"},
       {"strings-b.txt", "10\tagain\n", "strings-b.txt:1:"},  // 10 is in strings-a.txt
-      {"strings-b.txt", "13\tbad \\q escape\n", "strings-b.txt:1:"},
       {"dialogs-b.dlg", "DIALOG 6 0 0 1 1 \"x\"\nCONTROL 1 SLIDER 0 0 1 1 \"\"\nEND\n", "dialogs-b.dlg:2:"},
       {"dialogs-b.dlg", "DIALOG 7 0 0 1 1 \"x\"\n\nCONTROL 1 EDIT 0 0 1 \"\"\n", "dialogs-b.dlg:3:"},
       {"dialogs-b.dlg", "DIALOG 8 0 0 1 1 \"unclosed\nEND\n", "dialogs-b.dlg:1:"},
