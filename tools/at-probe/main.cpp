@@ -95,7 +95,7 @@ int main(int argc, char** argv) {
     port = platform::WideToUtf8(platform::FromBuffer(name, 50));
   }
   if (port.empty()) return Usage();
-  if (g_strAppDir.empty()) g_strAppDir = ".";
+  if (g_strAppDir.empty()) g_strAppDir.assign(1, '.');  // the activation log goes to the working folder
 
   CModemPort modem;
   if (!modem.Open(platform::Utf8ToWide(port).c_str(), true)) {
