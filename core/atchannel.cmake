@@ -1,9 +1,5 @@
 # The AT command channel: the modem port on the serial layer, the response
 # dispatcher, device detection and the modem initialisation logic.
-if(NOT TARGET platform_serial)
-  dash_library(platform_serial SOURCES ${PROJECT_SOURCE_DIR}/platform/serial/SerialPort.cpp)
-endif()
-
 dash_library(atchannel SOURCES
   ${CMAKE_CURRENT_LIST_DIR}/ModemPort.cpp
   ${CMAKE_CURRENT_LIST_DIR}/AtFramer.cpp
