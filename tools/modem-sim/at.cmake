@@ -3,7 +3,7 @@ dash_library(modemsim SOURCES
   ${CMAKE_CURRENT_LIST_DIR}/AtModem.cpp
   ${CMAKE_CURRENT_LIST_DIR}/ControlServer.cpp
   LIBS platform_devices)
-dash_program(modem-sim SOURCES ${CMAKE_CURRENT_LIST_DIR}/main.cpp LIBS modemsim)
+dash_program(modem-sim SOURCES ${CMAKE_CURRENT_LIST_DIR}/main.cpp LIBS modemsim modemsim_qmi)
 
 dash_test(modemsim_at_tests SOURCES ${CMAKE_CURRENT_LIST_DIR}/tests/AtModemTest.cpp
   LIBS modemsim platform_serial LABELS atchannel TIMEOUT 120)

@@ -12,8 +12,10 @@
 #include <string>
 
 #include "platform/devices/DeviceList.h"
+#include "platform/files/FileIo.h"
 #include "tools/modem-sim/AtModem.h"
 #include "tools/modem-sim/ControlServer.h"
+#include "tools/modem-sim/qmi/QmiSimulator.h"
 
 namespace {
 
@@ -21,7 +23,9 @@ void Usage() {
   std::fprintf(stderr,
                "usage: modem-sim [--sim-folder DIR] [--name NAME] [--control SOCKET]\n"
                "                 [--net-type WCDMA|CDMA2000] [--hmin STATE,COUNT] [--announce-ready]\n"
-               "                 [--description TEXT] [--pid PID] [--qmi]\n");
+               "                 [--description TEXT] [--pid PID] [--qmi]\n"
+               "--qmi also starts the modem's QMI device on a socket in the simulated-device\n"
+               "folder and registers its network adapter there.\n");
 }
 
 }  // namespace
@@ -97,12 +101,22 @@ int main(int argc, char** argv) {
     return 1;
   }
 
-  // The simulated modem's QMI device starts here when --qmi is given.
+  // The modem's QMI device: a socket beside the device registrations, and
+  // the network adapter registered under the same name with "-net" added.
+  modemsim::QmiSimulator qmiDevice;
   if (qmi) {
-    std::fprintf(stderr, "modem-sim: the QMI device is not part of this build\n");
+    const std::string socketPath = platform::JoinPath(folder, name + "-qmi.sock");
+    if (!qmiDevice.ListenSocket(socketPath) ||
+        !qmiDevice.RegisterAdapter(folder, name + "-net", "Mobile Broadband Network Adapter")) {
+      std::fprintf(stderr, "modem-sim: cannot start the QMI device at %s\n", socketPath.c_str());
+      server.Stop();
+      modem.Unplug();
+      return 1;
+    }
   }
 
   std::printf("at=%s\ndata=%s\n", modem.AtPortPath().c_str(), modem.DataPortPath().c_str());
+  if (qmi) std::printf("qmi=%s\n", qmiDevice.DevicePath().c_str());
   std::fflush(stdout);
 
   timespec slice{0, 200 * 1000 * 1000};
@@ -112,6 +126,7 @@ int main(int argc, char** argv) {
     if (server.UnplugRequested()) break;
   }
   server.Stop();
+  if (qmi) qmiDevice.Unplug();
   modem.Unplug();
   return 0;
 }
