@@ -108,7 +108,10 @@ void QmuxDevice::Diag(const std::string& line) {
 void QmuxDevice::ReaderLoop() {
   QmuxParser parser([this](QmuxFrame&& frame) { OnFrame(std::move(frame)); },
                     [this](const std::string& error) { Diag("QMI device " + path_ + ": " + error); });
-  std::vector<uint8_t> buf(4096);
+  // Room for the longest frame QMUX can carry (marker plus a 16-bit length):
+  // a socket packet is read whole, as a longer packet would lose its tail
+  // and the stream its frame boundaries.
+  std::vector<uint8_t> buf(1 + 0xFFFF);
   for (;;) {
     pollfd fds[2] = {{fd_, POLLIN, 0}, {stopFd_, POLLIN, 0}};
     const int n = ::poll(fds, 2, -1);

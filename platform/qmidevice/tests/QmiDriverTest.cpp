@@ -157,6 +157,29 @@ TEST_F(SimPair, BadInputFromTheDeviceIsReportedAndTheClientKeepsWorking) {
   driver.Close(dms);
 }
 
+// A frame longer than one read of the byte stream but within the QMUX limit
+// arrives in one socket packet; it and the frames after it arrive whole.
+TEST_F(SimPair, ALongFrameInOnePacketArrivesWholeAndSoDoTheNext) {
+  QmiHandle dms = OpenService(kDms);
+  const auto ind = sim.Modem().PowerIndication();
+  std::vector<uint8_t> longSdu = ind.sdu;
+  longSdu.resize(6000, 0x5A);
+  sim.SendRaw(BuildQmuxFrame(kQmuxFromDevice, kDms, 0xFF, longSdu.data(), longSdu.size()));
+  sim.Inject(ind);
+  // Bounded: a reader that lost the frame boundary would wait for ever.
+  auto stop = Event::Create(true, false);
+  std::thread watchdog([&] { stop->Wait(10000); stop->Set(); });
+  std::vector<uint8_t> first, second;
+  EXPECT_EQ(driver.Read(dms, first, stop.get()), QmiDriver::Result::kOk);
+  EXPECT_EQ(driver.Read(dms, second, stop.get()), QmiDriver::Result::kOk);
+  stop->Set();
+  watchdog.join();
+  EXPECT_EQ(first, longSdu);
+  EXPECT_EQ(second, ind.sdu);
+  EXPECT_EQ(diag.Count(), 0u);
+  driver.Close(dms);
+}
+
 TEST_F(SimPair, RemovalEndsReadsAndSignalsTheDeviceEvent) {
   QmiHandle wds = OpenService(kWds), nas = OpenService(kNas);
   auto stop = Event::Create(false, false);
