@@ -274,6 +274,9 @@ std::shared_ptr<QmuxClient> QmuxDevice::OpenClient(uint8_t service, int& error) 
   auto client = std::make_shared<QmuxClient>(shared_from_this(), service, clientId);
   std::lock_guard<std::mutex> lock(routeMutex_);
   clients_.emplace(std::make_pair(service, clientId), client.get());
+  // A removal between the allocation and here has already told the clients
+  // it knew; this one learns it now instead of waiting for ever.
+  if (removed_) client->DeviceGone();
   return client;
 }
 

@@ -8,6 +8,7 @@
 #include <thread>
 
 #include "platform/qmidevice/QmiDriver.h"
+#include "platform/qmidevice/QmuxClient.h"
 #include "platform/qmidevice/QmuxDevice.h"
 #include "platform/qmidevice/QmuxParser.h"
 #include "tools/modem-sim/qmi/QmiSimulator.h"
@@ -268,6 +269,42 @@ TEST(QmuxDevice, AClientIdRequestToAVanishedDeviceFailsAtOnce) {
   EXPECT_TRUE(device->IsRemoved());
   EXPECT_EQ(device->OpenClient(2, error), nullptr);
   EXPECT_EQ(error, ENODEV);
+}
+
+TEST(QmuxDevice, ADeviceGoneRightAfterGivingAClientIdLeavesNoReadWaiting) {
+  int fds[2];
+  ASSERT_EQ(::socketpair(AF_UNIX, SOCK_SEQPACKET | SOCK_CLOEXEC, 0, fds), 0);
+  auto device = QmuxDevice::Adopt(fds[0], "test:brief");
+  // The peer gives out client id 5 of WDS and goes away at once.
+  std::thread peer([&] {
+    uint8_t buf[64];
+    const ssize_t n = ::read(fds[1], buf, sizeof buf);
+    ASSERT_GE(n, 8);
+    CtlMessage answer;
+    answer.flags = 0x01;
+    answer.transactionId = buf[7];
+    answer.messageId = kCtlAllocateClientId;
+    answer.tlvs = {{0x02, {0, 0, 0, 0}}, {0x01, {kWds, 5}}};
+    const auto sdu = BuildCtlSdu(answer);
+    const auto frame = BuildQmuxFrame(kQmuxFromDevice, 0, 0, sdu.data(), sdu.size());
+    ASSERT_EQ(::write(fds[1], frame.data(), frame.size()), static_cast<ssize_t>(frame.size()));
+    ::close(fds[1]);
+  });
+  int error = 0;
+  auto client = device->OpenClient(kWds, error);
+  peer.join();
+  if (client) {
+    // Bounded: a client the removal missed would wait for ever.
+    auto stop = Event::Create(true, false);
+    std::thread watchdog([&] { stop->Wait(10000); stop->Set(); });
+    std::vector<uint8_t> msg;
+    EXPECT_EQ(client->Read(msg, stop.get(), error), QmuxClient::Result::kError);
+    EXPECT_EQ(error, ENODEV);
+    stop->Set();
+    watchdog.join();
+  } else {
+    EXPECT_EQ(error, ENODEV);
+  }
 }
 
 TEST_F(SimPair, EventReportsAreSentOnlyOnceAsked) {
