@@ -62,12 +62,13 @@ QmuxClient::Result QmuxClient::WaitRemoved(Event* stop) {
 }
 
 void QmuxClient::Deliver(std::vector<uint8_t>&& message) {
-  {
-    std::lock_guard<std::mutex> lock(m_);
-    if (closed_) return;
-    if (inbox_.size() >= kInboxLimit) inbox_.pop_front();  // nobody reads: keep the newest
-    inbox_.push_back(std::move(message));
-  }
+  std::lock_guard<std::mutex> lock(m_);
+  if (closed_) return;
+  if (inbox_.size() >= kInboxLimit) inbox_.pop_front();  // nobody reads: keep the newest
+  inbox_.push_back(std::move(message));
+  // Set under the lock: a Read that takes this message and empties the inbox
+  // resets the event afterwards, so the event is never left set over an
+  // empty inbox (a waiting Read would then spin until the next message).
   dataEvent_->Set();
 }
 
