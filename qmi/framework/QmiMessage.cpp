@@ -208,16 +208,26 @@ bool QmiMessage::CheckTextValue(const std::string& attribute, const std::string&
 
 std::string QmiMessage::MaskSecrets(const std::string& text) {
   // Braces separate tokens here as white space does, so "X{Password pw}"
-  // is masked like the same text spread over lines.
+  // is masked like the same text spread over lines. Between the braces that
+  // the factory reads (the first "{" and the first "}" after it), tokens
+  // alternate between a name and its value, so only a value in the place of
+  // a Password attribute's value is masked: a user name that reads
+  // "Password" must not unmask the real password after it. Elsewhere the
+  // token after any "Password" is masked.
   auto isSeparator = [](char c) { return IsSpace(c) || c == '{' || c == '}'; };
+  const size_t open = text.find('{');
+  const size_t close = open == std::string::npos ? std::string::npos : text.find('}', open);
   std::string out;
   size_t pos = 0;
   bool maskNext = false;
+  bool atName = true;  // between the braces: the next token is a name
   while (pos < text.size()) {
     if (isSeparator(text[pos])) {
+      if (pos == open || pos == close) maskNext = false;
       out += text[pos++];
       continue;
     }
+    const bool inAttributes = open != std::string::npos && close != std::string::npos && pos > open && pos < close;
     const size_t start = pos;
     while (pos < text.size() && !isSeparator(text[pos])) ++pos;
     const std::string token = text.substr(start, pos - start);
@@ -226,8 +236,9 @@ std::string QmiMessage::MaskSecrets(const std::string& text) {
       maskNext = false;
     } else {
       out += token;
-      maskNext = token == "Password";
+      maskNext = token == "Password" && (!inAttributes || atName);
     }
+    if (inAttributes) atName = !atName;
   }
   return out;
 }

@@ -283,6 +283,18 @@ TEST(QmiMessage, PasswordNeverReachesReportsPrintsOrDumps) {
   EXPECT_EQ(QmiMessage::MaskSecrets("X{Password abc}"), "X{Password ********}");
   EXPECT_EQ(QmiMessage::MaskSecrets("X{\n  Password abc\n  ApnName a\n}"),
             "X{\n  Password ********\n  ApnName a\n}");
+  // Between the braces names and values alternate: a value that reads
+  // "Password" (a user name, or the password itself) masks no attribute name.
+  struct {
+    const char* text;
+    const char* masked;
+  } cases[] = {
+      {"X{Username Password Password s3cret}", "X{Username Password Password ********}"},
+      {"X{Password Password ApnName a}", "X{Password ******** ApnName a}"},
+      {"X{ApnName Password}", "X{ApnName Password}"},
+      {"X Password s3cret", "X Password ********"},  // no braces: whatever follows the word
+  };
+  for (const auto& c : cases) EXPECT_EQ(QmiMessage::MaskSecrets(c.text), c.masked) << c.text;
 }
 
 TEST(QmiMessage, TextValuesWithBlanksAreRefused) {
