@@ -20,7 +20,10 @@
 
 class CStoreFile {
  public:
-  CStoreFile(std::string path, IStoreNotifier& notifier);
+  // `mode`: the permission bits of the file. A file that holds a secret
+  // passes 0600; such a private file found with wider rights is narrowed
+  // when it is read.
+  CStoreFile(std::string path, IStoreNotifier& notifier, unsigned mode = 0644);
 
   const std::string& Path() const { return m_strPath; }
   IStoreNotifier& Notifier() { return m_notifier; }
@@ -55,6 +58,7 @@ class CStoreFile {
  private:
   std::string m_strPath;
   IStoreNotifier& m_notifier;
+  unsigned m_mode;
   bool m_bWriteBlocked = false;
   std::mutex m_pendingLock;
   std::vector<std::function<void()>> m_pending;
