@@ -49,10 +49,19 @@ void CStoreFile::Post(std::function<void()> fn) {
 }
 
 void CStoreFile::Flush() {
-  std::vector<std::function<void()>> work;
-  {
-    std::lock_guard<std::mutex> lock(m_pendingLock);
+  std::unique_lock<std::mutex> lock(m_pendingLock);
+  // One thread delivers at a time, in the order the work was queued: while
+  // another thread is delivering (a call to the modem may take seconds), it
+  // also runs what this thread queued, after its own. Two threads running
+  // their work side by side could tell the modem "full" after "not full".
+  if (m_bDelivering) return;
+  m_bDelivering = true;
+  while (!m_pending.empty()) {
+    std::vector<std::function<void()>> work;
     work.swap(m_pending);
+    lock.unlock();
+    for (auto& fn : work) fn();
+    lock.lock();
   }
-  for (auto& fn : work) fn();
+  m_bDelivering = false;
 }

@@ -40,7 +40,8 @@ class CStoreFile {
 
   // Queues work for after the store's lock is released.
   void Post(std::function<void()> fn);
-  // Runs the queued work, in order.
+  // Runs the queued work, in order. When another thread is running queued
+  // work already, that thread runs this work too and Flush returns at once.
   void Flush();
 
   // Declared before the store's lock guard: flushes once the lock is gone.
@@ -62,4 +63,5 @@ class CStoreFile {
   bool m_bWriteBlocked = false;
   std::mutex m_pendingLock;
   std::vector<std::function<void()>> m_pending;
+  bool m_bDelivering = false;  // a thread is running queued work
 };
