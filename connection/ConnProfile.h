@@ -9,7 +9,7 @@
 // itself encodes to a zero unit, so the decoder finds the password's end at
 // the encoded terminator (the last non-zero unit of the field) rather than
 // at the first zero unit; every password of up to 256 units comes back whole.
-// The XOR form is the file's layout, shared with the other system, and the
+// The XOR form is part of the file's fixed layout, and the
 // 257-unit field has no room for a sealed form of a long password, so the
 // files themselves are kept private: written, and narrowed when read, with
 // rights for their owner only.
