@@ -7,7 +7,7 @@ using platform::CsLock;
 CConnProfile::CConnProfile(const std::string& folder, ProfileStoreKind kind, IStoreNotifier* notifier)
     : m_file(platform::JoinPath(folder, kind == ProfileStoreKind::Ndis ? "NdisConnProfile.dat"
                                                                          : "ConnProfile.dat"),
-             notifier ? *notifier : NoStoreNotifier()),
+             notifier ? *notifier : NoStoreNotifier(), kFileMode),
       m_Records(std::make_unique<std::array<ConnProfileRecord, PROFILE_STORE_CAPACITY>>()) {}
 
 void CConnProfile::EncodePassword(const char16_t* plain, char16_t* stored) {

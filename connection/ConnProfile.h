@@ -9,6 +9,10 @@
 // itself encodes to a zero unit, so the decoder finds the password's end at
 // the encoded terminator (the last non-zero unit of the field) rather than
 // at the first zero unit; every password of up to 256 units comes back whole.
+// The XOR form is part of the file's fixed layout, and the
+// 257-unit field has no room for a sealed form of a long password, so the
+// files themselves are kept private: written, and narrowed when read, with
+// rights for their owner only.
 
 #include <array>
 #include <cstdint>
@@ -29,6 +33,7 @@ class CConnProfile {
  public:
   static constexpr size_t kHeaderSize = 2;
   static constexpr char16_t kPasswordKey = 0x5A3C;
+  static constexpr unsigned kFileMode = 0600;
 
   // `folder`: the program's folder; the kind picks the file name.
   explicit CConnProfile(const std::string& folder, ProfileStoreKind kind = ProfileStoreKind::DialUp,

@@ -1,5 +1,7 @@
 #include "core/AppStoreNotifier.h"
 
+#include <wx/msgdlg.h>
+
 #include "core/DashboardApp.h"
 #include "core/LanguageResources.h"
 #include "platform/win32/UiThread.h"
@@ -19,8 +21,16 @@ void CAppStoreNotifier::Show(WString text) {
 }
 
 void CAppStoreNotifier::ShowText(const WString& text, StoreBox box) {
-  (void)box;  // both kinds are the application's standard message box
-  Show(text);
+  if (box == StoreBox::SystemModal) {
+    Show(text);
+    return;
+  }
+  // The message page's notice is a plain box: no caption, an OK button.
+  auto show = [message = wxString::FromUTF8(platform::WideToUtf8(text))] {
+    wxMessageBox(message, wxString(), wxOK);
+  };
+  if (platform::UiThread().IsUiThread()) show();
+  else platform::UiThread().Post(show);
 }
 
 void CAppStoreNotifier::ShowLangMessage(int id) { Show(LangString(static_cast<uint32_t>(id))); }

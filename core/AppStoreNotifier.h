@@ -1,7 +1,9 @@
 #pragma once
 // The data stores' message sink of the program: every message becomes a
-// message box through the application object, shown on the user-interface
-// thread (a store used from an AT thread posts it there and goes on).
+// message box through the application object, except the message page's
+// plain notice (no caption, an OK button); all are shown on the
+// user-interface thread (a store used from an AT thread posts them there and
+// goes on).
 
 #include "core/StoreNotifier.h"
 

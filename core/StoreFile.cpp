@@ -1,7 +1,9 @@
 #include "core/StoreFile.h"
 
-CStoreFile::CStoreFile(std::string path, IStoreNotifier& notifier)
-    : m_strPath(std::move(path)), m_notifier(notifier) {}
+#include <filesystem>
+
+CStoreFile::CStoreFile(std::string path, IStoreNotifier& notifier, unsigned mode)
+    : m_strPath(std::move(path)), m_notifier(notifier), m_mode(mode) {}
 
 platform::ReadStatus CStoreFile::Read(std::vector<uint8_t>& bytes) {
   std::string error;
@@ -9,6 +11,15 @@ platform::ReadStatus CStoreFile::Read(std::vector<uint8_t>& bytes) {
   if (status == platform::ReadStatus::Unreadable) {
     bytes.clear();
     SetAside(error);
+  }
+  if (status == platform::ReadStatus::Ok && (m_mode & 077) == 0) {
+    // A private file brought from elsewhere may let others read it: take
+    // the group's and others' rights away (best effort: the read stands).
+    namespace fs = std::filesystem;
+    std::error_code ec;
+    const fs::perms now = fs::status(m_strPath, ec).permissions();
+    const fs::perms wanted = now & static_cast<fs::perms>(m_mode);
+    if (!ec && now != wanted) fs::permissions(m_strPath, wanted, fs::perm_options::replace, ec);
   }
   return status;
 }
@@ -27,7 +38,7 @@ bool CStoreFile::Write(std::span<const uint8_t> bytes) {
     return false;
   }
   std::string error;
-  if (platform::ReplaceFileAtomically(m_strPath, bytes, &error)) return true;
+  if (platform::ReplaceFileAtomically(m_strPath, bytes, &error, m_mode)) return true;
   Post([this, error] { m_notifier.SaveFailed(m_strPath, error); });
   return false;
 }
@@ -38,10 +49,19 @@ void CStoreFile::Post(std::function<void()> fn) {
 }
 
 void CStoreFile::Flush() {
-  std::vector<std::function<void()>> work;
-  {
-    std::lock_guard<std::mutex> lock(m_pendingLock);
+  std::unique_lock<std::mutex> lock(m_pendingLock);
+  // One thread delivers at a time, in the order the work was queued: while
+  // another thread is delivering (a call to the modem may take seconds), it
+  // also runs what this thread queued, after its own. Two threads running
+  // their work side by side could tell the modem "full" after "not full".
+  if (m_bDelivering) return;
+  m_bDelivering = true;
+  while (!m_pending.empty()) {
+    std::vector<std::function<void()>> work;
     work.swap(m_pending);
+    lock.unlock();
+    for (auto& fn : work) fn();
+    lock.lock();
   }
-  for (auto& fn : work) fn();
+  m_bDelivering = false;
 }

@@ -20,7 +20,10 @@
 
 class CStoreFile {
  public:
-  CStoreFile(std::string path, IStoreNotifier& notifier);
+  // `mode`: the permission bits of the file. A file that holds a secret
+  // passes 0600; such a private file found with wider rights is narrowed
+  // when it is read.
+  CStoreFile(std::string path, IStoreNotifier& notifier, unsigned mode = 0644);
 
   const std::string& Path() const { return m_strPath; }
   IStoreNotifier& Notifier() { return m_notifier; }
@@ -37,7 +40,8 @@ class CStoreFile {
 
   // Queues work for after the store's lock is released.
   void Post(std::function<void()> fn);
-  // Runs the queued work, in order.
+  // Runs the queued work, in order. When another thread is running queued
+  // work already, that thread runs this work too and Flush returns at once.
   void Flush();
 
   // Declared before the store's lock guard: flushes once the lock is gone.
@@ -55,7 +59,9 @@ class CStoreFile {
  private:
   std::string m_strPath;
   IStoreNotifier& m_notifier;
+  unsigned m_mode;
   bool m_bWriteBlocked = false;
   std::mutex m_pendingLock;
   std::vector<std::function<void()>> m_pending;
+  bool m_bDelivering = false;  // a thread is running queued work
 };

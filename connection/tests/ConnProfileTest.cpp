@@ -218,3 +218,29 @@ TEST(ConnProfile, DamagedFiles) {
     EXPECT_EQ(reopened.Serialize(), store.Serialize());
   }
 }
+
+// The files hold the passwords in their XOR form only, so only their owner
+// may read them: new files, rewritten files and files found readable by
+// others all end up with rights for the owner alone.
+TEST(ConnProfile, ProfileFilesAreReadableByTheirOwnerOnly) {
+  namespace fs = std::filesystem;
+  auto rights = [](const std::string& path) { return fs::status(path).permissions() & fs::perms::all; };
+  const fs::perms ownerOnly = fs::perms::owner_read | fs::perms::owner_write;
+  TempDir dir;
+  for (const auto kind : {ProfileStoreKind::DialUp, ProfileStoreKind::Ndis}) {
+    CConnProfile store(dir.Dir(), kind);
+    store.Open();  // no file yet: an empty one is written
+    EXPECT_EQ(rights(store.GetPath()), ownerOnly);
+    ASSERT_TRUE(store.AddProfile(Profile("Home", 1, u"secret")));
+    EXPECT_EQ(rights(store.GetPath()), ownerOnly);
+  }
+  // A file copied in with the usual rights is narrowed when it is loaded.
+  const std::string path = dir.File("ConnProfile.dat");
+  WriteAll(path, Fixture(kFixture));
+  fs::permissions(path, fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read |
+                            fs::perms::others_read);
+  CConnProfile store(dir.Dir());
+  ASSERT_TRUE(store.Open());
+  EXPECT_EQ(rights(path), ownerOnly);
+  EXPECT_EQ(store.GetCount(), 2);
+}

@@ -2,12 +2,16 @@
 // files created in the program's folder, load problems told to the user.
 #include <gtest/gtest.h>
 
+#include <wx/modalhook.h>
+#include <wx/msgdlg.h>
+
 #include <filesystem>
 #include <fstream>
 
 #include "calls/HistData.h"
 #include "connection/ConnProfile.h"
 #include "connection/LogData.h"
+#include "core/AppStoreNotifier.h"
 #include "core/Settings.h"
 #include "core/StartupSteps.h"
 #include "core/tests/TestApp.h"
@@ -97,4 +101,34 @@ TEST_F(StoreSteps, DamagedFileIsKeptAsideAndTheUserTold) {
   EXPECT_NE(platform::WideToUtf8(TheTestApp().messages[0]).find("SmsData.dat.bad"), std::string::npos);
   EXPECT_TRUE(fs::exists(dir_ / "SmsData.dat.bad"));
   EXPECT_EQ(Size("SmsData.dat"), 8u);
+}
+
+namespace {
+
+// Answers every modal message box at once and keeps its caption and text.
+struct MessageBoxRecorder : wxModalDialogHook {
+  std::vector<std::pair<wxString, wxString>> boxes;
+  MessageBoxRecorder() { Register(); }
+  ~MessageBoxRecorder() override { Unregister(); }
+  int Enter(wxDialog* dialog) override {
+    if (auto* box = dynamic_cast<wxMessageDialogBase*>(dialog))
+      boxes.emplace_back(box->GetCaption(), box->GetMessage());
+    return wxID_OK;
+  }
+  void Exit(wxDialog*) override {}
+};
+
+}  // namespace
+
+// A full folder's automatic replacement is told in a plain box without a
+// caption; the store's other texts go through the application's box.
+TEST_F(StoreSteps, ReplacementNoticeIsAPlainBoxWithoutCaption) {
+  MessageBoxRecorder recorder;
+  CAppStoreNotifier::Instance().ShowText(u"The last one has been replaceed automatically!",
+                                         StoreBox::MessagePage);
+  CAppStoreNotifier::Instance().ShowText(u"Inbox is full,new SMS is waiting...", StoreBox::SystemModal);
+  ASSERT_EQ(recorder.boxes.size(), 1u);
+  EXPECT_EQ(recorder.boxes[0].first, wxString());
+  EXPECT_EQ(recorder.boxes[0].second, wxString("The last one has been replaceed automatically!"));
+  EXPECT_EQ(TheTestApp().messages, std::vector<platform::WString>{u"Inbox is full,new SMS is waiting..."});
 }

@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <future>
+#include <mutex>
 #include <set>
 #include <thread>
 
@@ -230,6 +232,40 @@ TEST(SmsData, HostMemoryFullFollowsTheInbox) {
   EXPECT_TRUE(host.calls.empty());
   EXPECT_EQ(store.GetCount(SMS_FOLDER_INBOX), 498);
   EXPECT_FALSE(store.DeleteRecord(SMS_FOLDER_INBOX, 498));  // past the count
+}
+
+// The inbox reaches 500 on an AT thread while the message page deletes one:
+// the modem must hear "full" and then "not full", even when the deletion
+// comes while the first call is still going on.
+TEST(SmsData, HostHearsFullAndNotFullInTheOrderTheyHappened) {
+  struct SlowHost : ISmsStoreHost {
+    std::mutex lock;
+    std::vector<std::string> finished;
+    std::promise<void> entered, release;
+    void SetHostMemoryFull(bool full) override {
+      if (full) {
+        entered.set_value();
+        release.get_future().wait();  // the modem has not answered yet
+      }
+      Finish(full ? "full" : "not-full");
+    }
+    void SetInboxFullWaiting(bool waiting) override { Finish(waiting ? "waiting" : "not-waiting"); }
+    void Finish(const char* call) {
+      std::lock_guard<std::mutex> hold(lock);
+      finished.push_back(call);
+    }
+  } host;
+  TempDir dir;
+  WriteAll(dir.File("SmsData.dat"), FolderFile(SMS_FOLDER_INBOX, 499, [](int) { return 1; }));
+  CSmsData store(dir.File("SmsData.dat"), nullptr, nullptr, &host);
+  store.Open();
+  std::thread atThread([&] { store.InsertRecord(SMS_FOLDER_INBOX, Message(Ole(2025, 1, 1), 0, "the 500th")); });
+  host.entered.get_future().wait();
+  ASSERT_TRUE(store.DeleteRecord(SMS_FOLDER_INBOX, 0));
+  host.release.set_value();
+  atThread.join();
+  EXPECT_EQ(host.finished, (std::vector<std::string>{"full", "not-full", "not-waiting"}));
+  EXPECT_EQ(store.GetCount(SMS_FOLDER_INBOX), 499);
 }
 
 TEST(SmsData, TransientRecordIsNotWrittenUntilTheNextSave) {

@@ -47,10 +47,12 @@ ReadStatus ReadFileBytes(const std::string& path, std::vector<uint8_t>& out, std
   return ReadStatus::Ok;
 }
 
-bool ReplaceFileAtomically(const std::string& path, std::span<const uint8_t> data, std::string* error) {
+bool ReplaceFileAtomically(const std::string& path, std::span<const uint8_t> data, std::string* error,
+                           unsigned mode) {
   std::random_device rd;
   const std::string tmp = path + ".tmp" + std::to_string(::getpid()) + "-" + std::to_string(rd());
-  const int fd = ::open(tmp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
+  const int fd = ::open(tmp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC,
+                        static_cast<mode_t>(mode));
   if (fd < 0) {
     if (error) *error = ErrnoText("cannot create", tmp);
     return false;

@@ -22,9 +22,10 @@ ReadStatus ReadFileBytes(const std::string& path, std::vector<uint8_t>& out,
 
 // Replaces `path` with `data`: temporary file in the same folder, write,
 // fsync, rename, fsync of the folder. On failure the old file is untouched,
-// the temporary file is removed, and `error` says why.
+// the temporary file is removed, and `error` says why. The new file gets the
+// permission bits `mode` (0600 for files that hold a secret).
 bool ReplaceFileAtomically(const std::string& path, std::span<const uint8_t> data,
-                           std::string* error = nullptr);
+                           std::string* error = nullptr, unsigned mode = 0644);
 inline bool ReplaceFileAtomically(const std::string& path, std::string_view text,
                                   std::string* error = nullptr) {
   return ReplaceFileAtomically(
