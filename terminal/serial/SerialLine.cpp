@@ -438,7 +438,8 @@ bool SerialLine::sendPstr(std::string_view text) {
 }
 
 bool SerialLine::WritePendingOnce() {
-  if (pending_.empty() || fd_ < 0) return pending_.empty();
+  if (fd_ < 0) pending_.clear();  // the port was closed: nothing can take the rest
+  if (pending_.empty()) return true;
   const ssize_t w = ::write(fd_, pending_.data(), pending_.size());
   if (w > 0) pending_.erase(pending_.begin(), pending_.begin() + w);
   else if (w < 0 && !IsWouldBlock(errno)) pending_.clear();  // the line is gone
@@ -455,6 +456,10 @@ bool SerialLine::serialWriteWait() {
 }
 
 int SerialLine::serialWriteBlock(const uint8_t* bytes, size_t length) {
+  if (fd_ < 0) {
+    pending_.clear();
+    return -1;
+  }
   while (!pending_.empty() && !host_.TransferCancelled()) {
     if (WritePendingOnce()) break;
     host_.PumpTransferEvents(2);

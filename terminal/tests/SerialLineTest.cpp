@@ -353,6 +353,32 @@ TEST(SerialLineOpen, UnknownPortFailsCleanly) {
   EXPECT_EQ(count, 0u);
 }
 
+// A block write whose rest was still pending when the port closed: the next
+// block and the wait must not pump forever for a rest nothing can take.
+TEST_F(SerialLineTest, PendingRestDroppedWhenThePortCloses) {
+  struct CountingHost : Host {
+    int pumps = 0;
+    void PumpTransferEvents(int) override { ++pumps; }
+    bool TransferCancelled() override { return pumps >= 1000; }
+  } counting;
+  SerialLine line2(counting, entry);
+  line2.setPorts({{"pty", pty.path()}});
+  line2.setCurrentPortName("pty");
+  ASSERT_EQ(line2.openPort(), 0);
+  // Fill the line until the kernel takes no more, so a block stays pending.
+  const std::string fill(4096, 'f');
+  while (::write(line2.descriptor(), fill.data(), fill.size()) > 0) {
+  }
+  const uint8_t block[] = {'b', 'l', 'o', 'c', 'k'};
+  ASSERT_EQ(line2.serialWriteBlock(block, sizeof block), 0);
+  ASSERT_TRUE(line2.serialWritePending());
+  line2.closePort();
+  EXPECT_EQ(line2.serialWriteBlock(block, sizeof block), -1);
+  EXPECT_FALSE(line2.serialWriteWait());
+  EXPECT_FALSE(line2.serialWritePending());
+  EXPECT_EQ(counting.pumps, 0);
+}
+
 TEST(PortList, ExtraPathIsListedOnce) {
   auto ports = EnumerateSerialPorts("/dev/ttyEXTRA9");
   ASSERT_FALSE(ports.empty());
