@@ -432,9 +432,13 @@ bool SerialLine::serialPutByte(uint8_t byte) {
 }
 
 bool SerialLine::sendPstr(std::string_view text) {
-  bool ok = true;
-  for (unsigned char c : text) ok = serialPutByte(c) && ok;
-  return ok;
+  // A byte the line would not take within the wait means the line is stalled
+  // (flow-controlled off or gone): the rest is not offered, so one answer
+  // does not hold the program for a wait per byte.
+  for (unsigned char c : text) {
+    if (!serialPutByte(c)) return false;
+  }
+  return true;
 }
 
 bool SerialLine::WritePendingOnce() {

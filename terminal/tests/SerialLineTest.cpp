@@ -262,6 +262,19 @@ TEST_F(SerialLineTest, ImmediateWriteWaitsForTheKernel) {
   EXPECT_TRUE(got == data);
 }
 
+// The peer reads nothing and the line is full: the first byte of a text is
+// refused after the bounded wait (and still enters the history); the rest of
+// the text is not offered, so the program waits once, not once per byte.
+TEST_F(SerialLineTest, StalledLineRefusesTextAfterOneWait) {
+  const std::string fill(4096, 'f');
+  while (::write(line.descriptor(), fill.data(), fill.size()) > 0) {
+  }
+  line.clearHistory();
+  EXPECT_FALSE(line.sendPstr("xyz"));
+  EXPECT_EQ(line.history()[0], 'x');
+  EXPECT_EQ(line.history()[1], 0xDA);
+}
+
 TEST_F(SerialLineTest, ThroughputReportAndDumpFile) {
   line.requestThroughput();
   Deliver("0123456789");
