@@ -251,8 +251,12 @@ void SerialLine::setEcho(bool on) {
 
 void SerialLine::forceEightBits(int restore) {
   if (restore == 0) {
-    savedDataBits_ = dataBits_;
-    savedParity_ = parity_;
+    // A second request while forced keeps the values saved first, so the
+    // restore brings back the line's own format, not the forced one.
+    if (!forced8_) {
+      savedDataBits_ = dataBits_;
+      savedParity_ = parity_;
+    }
     forced8_ = true;
     if (dataBits_ != 8) {
       dataBits_ = 8;

@@ -197,6 +197,21 @@ TEST_F(SerialLineTest, SpeedTableAndCharacterFormat) {
   EXPECT_EQ(t.c_iflag & (IXON | IXOFF), static_cast<tcflag_t>(IXON | IXOFF));
 }
 
+// Every CIS B-Plus ENQ forces 8 bits; the restore after the transfer must
+// bring back the line's 7 bits and even parity however many ENQs came.
+TEST_F(SerialLineTest, ForcedEightBitsRestoredAfterRepeatedForcing) {
+  line.setDataBits('7');
+  line.setParity('E');
+  line.forceEightBits(0);
+  EXPECT_EQ(line.dataBits(), 8);
+  EXPECT_EQ(line.parity(), 'N');
+  line.forceEightBits(0);
+  line.forceEightBits(1);
+  EXPECT_EQ(line.dataBits(), 7);
+  EXPECT_EQ(line.parity(), 'E');
+  EXPECT_FALSE(line.forcedEightBits());
+}
+
 TEST_F(SerialLineTest, EntrySettingsLoaded) {
   setEntrySpeed(entry, 57600);
   entry.set_dataBits('7');
