@@ -336,9 +336,9 @@ bool SerialLine::serialPoll() {
       const uint8_t c = strip ? (bytes[k] & 0x7F) : bytes[k];
       const bool zmodem = c == kCAN && lastSeen_ == '*';
       if (zmodem || (bplus && (c == kDLE || c == kENQ))) {
-        // The '*' right before a ZModem start is not shown; a DLE or ENQ
-        // keeps every byte before it.
-        const size_t shown = zmodem ? (k > 0 ? k - 1 : 0) : k;
+        // The byte right before a trigger is not shown (for ZModem, the
+        // '*' of the header); a trigger that opens the read shows nothing.
+        const size_t shown = k > 0 ? k - 1 : 0;
         if (shown > 0) host_.ToScreen(bytes, shown);
         serialUnread(count - k - 1);
         lastSeen_ = c;

@@ -134,21 +134,24 @@ TEST_F(SerialLineTest, BPlusTriggersOnlyWhenAllowed) {
   EXPECT_EQ(host.events, (std::vector<std::string>{"screen:xx\x10" "B"}));
   host.events.clear();
   entry.set_xferFlags(8);
-  Deliver("xx\x10" "B");
-  EXPECT_EQ(host.events, (std::vector<std::string>{"screen:xx", "bplus"}));
+  Deliver("xy\x10" "B");  // the byte right before the trigger is not shown
+  EXPECT_EQ(host.events, (std::vector<std::string>{"screen:x", "bplus"}));
   line.serialPoll();
   EXPECT_EQ(host.events.back(), "screen:B");
+  host.events.clear();
+  Deliver("\x10" "C");  // a trigger opening the read shows nothing
+  EXPECT_EQ(host.events, (std::vector<std::string>{"bplus"}));
 }
 
 TEST_F(SerialLineTest, EnqAnsweredOnlyAtEndOfRead) {
   entry.set_xferFlags(8);
-  Deliver("a\x05" "b");
+  Deliver("ab\x05" "cd");
   EXPECT_EQ(host.events, (std::vector<std::string>{"screen:a"}));
   line.serialPoll();
-  EXPECT_EQ(host.events.back(), "screen:b");
+  EXPECT_EQ(host.events.back(), "screen:cd");
   host.events.clear();
-  Deliver("c\x05");
-  EXPECT_EQ(host.events, (std::vector<std::string>{"screen:c", "enq"}));
+  Deliver("ef\x05");
+  EXPECT_EQ(host.events, (std::vector<std::string>{"screen:e", "enq"}));
 }
 
 TEST_F(SerialLineTest, BreakOnPseudoTerminalIsNoError) {
