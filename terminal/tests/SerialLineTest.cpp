@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <termios.h>
 
+#include <cerrno>
 #include <thread>
 
 #include "platform/files/FileIo.h"
@@ -52,6 +53,19 @@ class SerialLineTest : public ::testing::Test {
     ASSERT_TRUE(pty.Write(bytes));
     ASSERT_TRUE(WaitReadable(line.descriptor()));
     line.serialPoll();
+  }
+  // Stops the port's output the way a peer does: output XON/XOFF on, and the
+  // peer sends XOFF. The kernel then takes no byte until XON comes, however
+  // long a test waits. Returns once a write is refused.
+  void StopOutput(SerialLine& port) {
+    port.setEntryFlow(4);
+    ASSERT_TRUE(pty.Write("\x13"));
+    for (int i = 0; i < 200; ++i) {
+      const char probe = 'p';
+      if (::write(port.descriptor(), &probe, 1) < 0 && errno == EAGAIN) return;
+      ::usleep(10000);
+    }
+    FAIL() << "the line's output never stopped";
   }
 
   ManualTickClock clock;
@@ -280,13 +294,11 @@ TEST_F(SerialLineTest, ImmediateWriteWaitsForTheKernel) {
   EXPECT_TRUE(got == data);
 }
 
-// The peer reads nothing and the line is full: the first byte of a text is
+// The peer has stopped the line's output: the first byte of a text is
 // refused after the bounded wait (and still enters the history); the rest of
 // the text is not offered, so the program waits once, not once per byte.
 TEST_F(SerialLineTest, StalledLineRefusesTextAfterOneWait) {
-  const std::string fill(4096, 'f');
-  while (::write(line.descriptor(), fill.data(), fill.size()) > 0) {
-  }
+  ASSERT_NO_FATAL_FAILURE(StopOutput(line));
   line.clearHistory();
   EXPECT_FALSE(line.sendPstr("xyz"));
   EXPECT_EQ(line.history()[0], 'x');
@@ -396,10 +408,8 @@ TEST_F(SerialLineTest, PendingRestDroppedWhenThePortCloses) {
   line2.setPorts({{"pty", pty.path()}});
   line2.setCurrentPortName("pty");
   ASSERT_EQ(line2.openPort(), 0);
-  // Fill the line until the kernel takes no more, so a block stays pending.
-  const std::string fill(4096, 'f');
-  while (::write(line2.descriptor(), fill.data(), fill.size()) > 0) {
-  }
+  // The peer stops the output, so a block stays pending.
+  ASSERT_NO_FATAL_FAILURE(StopOutput(line2));
   const uint8_t block[] = {'b', 'l', 'o', 'c', 'k'};
   ASSERT_EQ(line2.serialWriteBlock(block, sizeof block), 0);
   ASSERT_TRUE(line2.serialWritePending());
