@@ -116,7 +116,7 @@ void SerialLine::closePort() {
 
 // ---- line settings ------------------------------------------------------
 
-void ApplyFlowBits(termios& t, uint8_t bits);
+void applyFlowBits(termios& t, uint8_t bits);
 
 void MakeLineAttributes(termios& t, int dataBits, char parity, char stopBits, uint8_t flow) {
   // Fully raw: no echo, no canonical mode, no signals, no input or output
@@ -132,7 +132,7 @@ void MakeLineAttributes(termios& t, int dataBits, char parity, char stopBits, ui
   t.c_iflag = IGNBRK;
   t.c_cc[VMIN] = 1;
   t.c_cc[VTIME] = 0;
-  ApplyFlowBits(t, flow);
+  applyFlowBits(t, flow);
 }
 
 bool SerialLine::SetSpeed(uint32_t speed, bool drain) {
@@ -148,7 +148,7 @@ bool SerialLine::SetSpeed(uint32_t speed, bool drain) {
   return SetCustomSpeed(fd_, speed, drain);
 }
 
-void ApplyFlowBits(termios& t, uint8_t bits) {
+void applyFlowBits(termios& t, uint8_t bits) {
   t.c_cc[VSTART] = 17;
   t.c_cc[VSTOP] = 19;
   t.c_iflag &= ~(IXON | IXOFF | IXANY);
@@ -195,7 +195,7 @@ void SerialLine::setFlowControl(uint8_t bits) {
   if (fd_ < 0) return;
   termios t{};
   if (tcgetattr(fd_, &t) != 0) return;
-  ApplyFlowBits(t, bits);
+  applyFlowBits(t, bits);
   tcsetattr(fd_, TCSANOW, &t);
 }
 
