@@ -42,6 +42,11 @@ int ResourceFile::Parse(std::span<const uint8_t> b, ResourceFile& out, std::stri
 
   ResourceFile f;
   std::set<std::pair<ResType, int16_t>> seen;  // a crafted map may list very many
+  // Every resource gets its own copy of its data. In a well-formed file the
+  // data of the resources lie apart, so together they fit the data area; a
+  // crafted map that points many references at one large block would
+  // otherwise ask for far more memory than the file holds.
+  uint64_t copied = 0;
   f.fileAttributes_ = GetBe16(map, 22);
   if (size >= kHeaderArea) f.headerReserved_.assign(b.begin() + 16, b.begin() + kHeaderArea);
   for (uint64_t t = 0; t < typeCount; ++t) {
@@ -61,6 +66,8 @@ int ResourceFile::Parse(std::span<const uint8_t> b, ResourceFile& out, std::stri
       if (off + 4 > dataLen) return Fail(why, "resource data outside the data area");
       const uint64_t len = GetBe32(data, off);
       if (off + 4 + len > dataLen) return Fail(why, "resource data overruns the data area");
+      copied += len;
+      if (copied > dataLen) return Fail(why, "resources share more data than the data area holds");
       res.data.assign(data.begin() + off + 4, data.begin() + off + 4 + len);
       if (nameOff != -1) {
         if (nameOff < 0) return Fail(why, "bad name offset");

@@ -178,12 +178,25 @@ void Scrollback::deleteSelectedLines() {
   if (!hasSelection()) return;
   const size_t from = Offset(selStart_), to = Offset(selEnd_);
   if (from >= to) return;
-  text_.erase(from, to - from);
-  if (!text_.empty() && text_.back() != '\r') text_.push_back('\r');
-  index_.assign(1, 0);
-  for (size_t i = 0; i < text_.size(); ++i) {
-    if (text_[i] == '\r') index_.push_back(static_cast<uint32_t>(i + 1));
+  // The index follows the cut: line starts inside the removed text go, the
+  // ones after it move down. A kept line may itself hold a CR character (one
+  // shown while controls were not interpreted), so the index is not rebuilt
+  // by looking for CRs.
+  const uint32_t cut = static_cast<uint32_t>(to - from);
+  std::vector<uint32_t> index;
+  for (size_t i = 0; i <= count_; ++i) {
+    uint32_t at = index_[i];
+    if (at > from && at < to) continue;
+    if (at >= to) at -= cut;
+    if (index.empty() || index.back() != at) index.push_back(at);
   }
+  text_.erase(from, cut);
+  if (!text_.empty() && text_.back() != '\r') {
+    // The cut ended the text inside a line: that line gets its CR back.
+    text_.push_back('\r');
+    index.back() = static_cast<uint32_t>(text_.size());
+  }
+  index_ = std::move(index);
   const bool live = !scrolledBack();
   count_ = index_.size() - 1;
   value_ = live ? viewMax() : std::min(value_, viewMax());

@@ -116,7 +116,7 @@ void SerialLine::closePort() {
 
 // ---- line settings ------------------------------------------------------
 
-void ApplyFlowBits(termios& t, uint8_t bits);
+void applyFlowBits(termios& t, uint8_t bits);
 
 void MakeLineAttributes(termios& t, int dataBits, char parity, char stopBits, uint8_t flow) {
   // Fully raw: no echo, no canonical mode, no signals, no input or output
@@ -132,7 +132,7 @@ void MakeLineAttributes(termios& t, int dataBits, char parity, char stopBits, ui
   t.c_iflag = IGNBRK;
   t.c_cc[VMIN] = 1;
   t.c_cc[VTIME] = 0;
-  ApplyFlowBits(t, flow);
+  applyFlowBits(t, flow);
 }
 
 bool SerialLine::SetSpeed(uint32_t speed, bool drain) {
@@ -148,7 +148,7 @@ bool SerialLine::SetSpeed(uint32_t speed, bool drain) {
   return SetCustomSpeed(fd_, speed, drain);
 }
 
-void ApplyFlowBits(termios& t, uint8_t bits) {
+void applyFlowBits(termios& t, uint8_t bits) {
   t.c_cc[VSTART] = 17;
   t.c_cc[VSTOP] = 19;
   t.c_iflag &= ~(IXON | IXOFF | IXANY);
@@ -195,7 +195,7 @@ void SerialLine::setFlowControl(uint8_t bits) {
   if (fd_ < 0) return;
   termios t{};
   if (tcgetattr(fd_, &t) != 0) return;
-  ApplyFlowBits(t, bits);
+  applyFlowBits(t, bits);
   tcsetattr(fd_, TCSANOW, &t);
 }
 
@@ -251,8 +251,12 @@ void SerialLine::setEcho(bool on) {
 
 void SerialLine::forceEightBits(int restore) {
   if (restore == 0) {
-    savedDataBits_ = dataBits_;
-    savedParity_ = parity_;
+    // A second request while forced keeps the values saved first, so the
+    // restore brings back the line's own format, not the forced one.
+    if (!forced8_) {
+      savedDataBits_ = dataBits_;
+      savedParity_ = parity_;
+    }
     forced8_ = true;
     if (dataBits_ != 8) {
       dataBits_ = 8;
@@ -332,9 +336,9 @@ bool SerialLine::serialPoll() {
       const uint8_t c = strip ? (bytes[k] & 0x7F) : bytes[k];
       const bool zmodem = c == kCAN && lastSeen_ == '*';
       if (zmodem || (bplus && (c == kDLE || c == kENQ))) {
-        // The '*' right before a ZModem start is not shown; a DLE or ENQ
-        // keeps every byte before it.
-        const size_t shown = zmodem ? (k > 0 ? k - 1 : 0) : k;
+        // The byte right before a trigger is not shown (for ZModem, the
+        // '*' of the header); a trigger that opens the read shows nothing.
+        const size_t shown = k > 0 ? k - 1 : 0;
         if (shown > 0) host_.ToScreen(bytes, shown);
         serialUnread(count - k - 1);
         lastSeen_ = c;
@@ -432,13 +436,18 @@ bool SerialLine::serialPutByte(uint8_t byte) {
 }
 
 bool SerialLine::sendPstr(std::string_view text) {
-  bool ok = true;
-  for (unsigned char c : text) ok = serialPutByte(c) && ok;
-  return ok;
+  // A byte the line would not take within the wait means the line is stalled
+  // (flow-controlled off or gone): the rest is not offered, so one answer
+  // does not hold the program for a wait per byte.
+  for (unsigned char c : text) {
+    if (!serialPutByte(c)) return false;
+  }
+  return true;
 }
 
 bool SerialLine::WritePendingOnce() {
-  if (pending_.empty() || fd_ < 0) return pending_.empty();
+  if (fd_ < 0) pending_.clear();  // the port was closed: nothing can take the rest
+  if (pending_.empty()) return true;
   const ssize_t w = ::write(fd_, pending_.data(), pending_.size());
   if (w > 0) pending_.erase(pending_.begin(), pending_.begin() + w);
   else if (w < 0 && !IsWouldBlock(errno)) pending_.clear();  // the line is gone
@@ -455,6 +464,10 @@ bool SerialLine::serialWriteWait() {
 }
 
 int SerialLine::serialWriteBlock(const uint8_t* bytes, size_t length) {
+  if (fd_ < 0) {
+    pending_.clear();
+    return -1;
+  }
   while (!pending_.empty() && !host_.TransferCancelled()) {
     if (WritePendingOnce()) break;
     host_.PumpTransferEvents(2);

@@ -146,6 +146,35 @@ TEST(ResourceFile, HugeReferenceListReadQuickly) {
   EXPECT_EQ(g.resources().size(), count);
 }
 
+// References that all point at one block of data: each resource would get
+// its own copy, so a small file could ask for gigabytes. Such a map is refused.
+TEST(ResourceFile, ReferencesSharingOneLargeBlockRefused) {
+  std::vector<uint8_t> f;
+  BeWriter w(f);
+  const uint32_t count = 4096, blockLen = 1 << 20;
+  const uint32_t dataLen = 4 + blockLen;
+  const uint32_t mapLen = 28 + 2 + 8 + 12 * count;
+  w.U32(256); w.U32(256 + dataLen); w.U32(dataLen); w.U32(mapLen);
+  f.resize(256, 0);
+  w.U32(blockLen);
+  f.resize(f.size() + blockLen, 0x55);
+  for (int i = 0; i < 16; ++i) w.U8(f[i]);
+  w.U32(0); w.U16(0); w.U16(0);
+  w.U16(28); w.U16(static_cast<uint16_t>(mapLen > 0xFFFF ? 0xFFFF : mapLen));
+  w.U16(0);                                                     // one type
+  w.U32(kDial); w.U16(static_cast<uint16_t>(count - 1)); w.U16(10);
+  for (uint32_t i = 0; i < count; ++i) {
+    w.U16(static_cast<uint16_t>(i)); w.U16(0xFFFF); w.U8(0); w.U24(0); w.U32(0);
+  }
+  ResourceFile g;
+  EXPECT_EQ(ResourceFile::Parse(f, g), kMapReadErr);
+  EXPECT_TRUE(g.resources().empty());
+  // The same file listing only the first reference is read.
+  PutBe16(f, 256 + dataLen + 30 + 4, 0);  // one reference only
+  ASSERT_EQ(ResourceFile::Parse(f, g), kNoErr);
+  EXPECT_EQ(g.Get(kDial, 0)->data.size(), blockLen);
+}
+
 TEST(ResourceFile, UniqueIdGivesUpAfter500) {
   ResourceFile f;
   EXPECT_EQ(f.UniqueId(kDial, 3000), 3000);

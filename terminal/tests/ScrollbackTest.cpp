@@ -148,6 +148,31 @@ TEST(Scrollback, ClearAndDeleteSelected) {
   EXPECT_EQ(sb.kilobytes(), 0u);
 }
 
+// A kept line can hold a CR character (shown while controls were not
+// interpreted); deleting other lines must leave it one line.
+TEST(Scrollback, DeleteSelectedKeepsLinesHoldingCr) {
+  struct Cut {
+    int startLine, startColumn, endLine, endColumn;
+    std::vector<std::string> left;
+  };
+  const Cut cuts[] = {
+      {1, 0, 2, 0, {"a\rb", "third", "x\ry"}},   // the whole line "second"
+      {1, 3, 3, 1, {"a\rb", "sec\ry"}},          // from inside one line into another
+      {2, 2, 9, 0, {"a\rb", "second", "th"}},    // to the end of the text
+      {0, 0, 9, 0, {}},                           // everything
+  };
+  for (const auto& c : cuts) {
+    Scrollback sb;
+    for (const char* l : {"a\rb", "second", "third", "x\ry"}) sb.addScrollbackLine(l);
+    sb.setSelection(c.startLine, c.startColumn, c.endLine, c.endColumn);
+    sb.deleteSelectedLines();
+    std::vector<std::string> left;
+    for (size_t n = 0; n < sb.lineCount(); ++n) left.emplace_back(sb.Line(n));
+    EXPECT_EQ(left, c.left) << c.startLine << "," << c.startColumn;
+    EXPECT_EQ(sb.viewValue(), static_cast<int>(c.left.size()));
+  }
+}
+
 TEST(Scrollback, CaptureLineSkipsLongBlankRuns) {
   Scrollback sb;
   std::string out;

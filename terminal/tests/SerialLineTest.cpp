@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <termios.h>
 
+#include <cerrno>
 #include <thread>
 
 #include "platform/files/FileIo.h"
@@ -52,6 +53,19 @@ class SerialLineTest : public ::testing::Test {
     ASSERT_TRUE(pty.Write(bytes));
     ASSERT_TRUE(WaitReadable(line.descriptor()));
     line.serialPoll();
+  }
+  // Stops the port's output the way a peer does: output XON/XOFF on, and the
+  // peer sends XOFF. The kernel then takes no byte until XON comes, however
+  // long a test waits. Returns once a write is refused.
+  void StopOutput(SerialLine& port) {
+    port.setEntryFlow(4);
+    ASSERT_TRUE(pty.Write("\x13"));
+    for (int i = 0; i < 200; ++i) {
+      const char probe = 'p';
+      if (::write(port.descriptor(), &probe, 1) < 0 && errno == EAGAIN) return;
+      ::usleep(10000);
+    }
+    FAIL() << "the line's output never stopped";
   }
 
   ManualTickClock clock;
@@ -134,21 +148,24 @@ TEST_F(SerialLineTest, BPlusTriggersOnlyWhenAllowed) {
   EXPECT_EQ(host.events, (std::vector<std::string>{"screen:xx\x10" "B"}));
   host.events.clear();
   entry.set_xferFlags(8);
-  Deliver("xx\x10" "B");
-  EXPECT_EQ(host.events, (std::vector<std::string>{"screen:xx", "bplus"}));
+  Deliver("xy\x10" "B");  // the byte right before the trigger is not shown
+  EXPECT_EQ(host.events, (std::vector<std::string>{"screen:x", "bplus"}));
   line.serialPoll();
   EXPECT_EQ(host.events.back(), "screen:B");
+  host.events.clear();
+  Deliver("\x10" "C");  // a trigger opening the read shows nothing
+  EXPECT_EQ(host.events, (std::vector<std::string>{"bplus"}));
 }
 
 TEST_F(SerialLineTest, EnqAnsweredOnlyAtEndOfRead) {
   entry.set_xferFlags(8);
-  Deliver("a\x05" "b");
+  Deliver("ab\x05" "cd");
   EXPECT_EQ(host.events, (std::vector<std::string>{"screen:a"}));
   line.serialPoll();
-  EXPECT_EQ(host.events.back(), "screen:b");
+  EXPECT_EQ(host.events.back(), "screen:cd");
   host.events.clear();
-  Deliver("c\x05");
-  EXPECT_EQ(host.events, (std::vector<std::string>{"screen:c", "enq"}));
+  Deliver("ef\x05");
+  EXPECT_EQ(host.events, (std::vector<std::string>{"screen:e", "enq"}));
 }
 
 TEST_F(SerialLineTest, BreakOnPseudoTerminalIsNoError) {
@@ -195,6 +212,21 @@ TEST_F(SerialLineTest, SpeedTableAndCharacterFormat) {
   EXPECT_EQ(entry.flowControl(), 6);
   tcgetattr(line.descriptor(), &t);
   EXPECT_EQ(t.c_iflag & (IXON | IXOFF), static_cast<tcflag_t>(IXON | IXOFF));
+}
+
+// Every CIS B-Plus ENQ forces 8 bits; the restore after the transfer must
+// bring back the line's 7 bits and even parity however many ENQs came.
+TEST_F(SerialLineTest, ForcedEightBitsRestoredAfterRepeatedForcing) {
+  line.setDataBits('7');
+  line.setParity('E');
+  line.forceEightBits(0);
+  EXPECT_EQ(line.dataBits(), 8);
+  EXPECT_EQ(line.parity(), 'N');
+  line.forceEightBits(0);
+  line.forceEightBits(1);
+  EXPECT_EQ(line.dataBits(), 7);
+  EXPECT_EQ(line.parity(), 'E');
+  EXPECT_FALSE(line.forcedEightBits());
 }
 
 TEST_F(SerialLineTest, EntrySettingsLoaded) {
@@ -260,6 +292,17 @@ TEST_F(SerialLineTest, ImmediateWriteWaitsForTheKernel) {
   EXPECT_TRUE(line.serialWriteNow(reinterpret_cast<const uint8_t*>(data.data()), data.size()));
   reader.join();
   EXPECT_TRUE(got == data);
+}
+
+// The peer has stopped the line's output: the first byte of a text is
+// refused after the bounded wait (and still enters the history); the rest of
+// the text is not offered, so the program waits once, not once per byte.
+TEST_F(SerialLineTest, StalledLineRefusesTextAfterOneWait) {
+  ASSERT_NO_FATAL_FAILURE(StopOutput(line));
+  line.clearHistory();
+  EXPECT_FALSE(line.sendPstr("xyz"));
+  EXPECT_EQ(line.history()[0], 'x');
+  EXPECT_EQ(line.history()[1], 0xDA);
 }
 
 TEST_F(SerialLineTest, ThroughputReportAndDumpFile) {
@@ -351,6 +394,30 @@ TEST(SerialLineOpen, UnknownPortFailsCleanly) {
   size_t count = 10;
   EXPECT_EQ(line.serialRead(count), nullptr);
   EXPECT_EQ(count, 0u);
+}
+
+// A block write whose rest was still pending when the port closed: the next
+// block and the wait must not pump forever for a rest nothing can take.
+TEST_F(SerialLineTest, PendingRestDroppedWhenThePortCloses) {
+  struct CountingHost : Host {
+    int pumps = 0;
+    void PumpTransferEvents(int) override { ++pumps; }
+    bool TransferCancelled() override { return pumps >= 1000; }
+  } counting;
+  SerialLine line2(counting, entry);
+  line2.setPorts({{"pty", pty.path()}});
+  line2.setCurrentPortName("pty");
+  ASSERT_EQ(line2.openPort(), 0);
+  // The peer stops the output, so a block stays pending.
+  ASSERT_NO_FATAL_FAILURE(StopOutput(line2));
+  const uint8_t block[] = {'b', 'l', 'o', 'c', 'k'};
+  ASSERT_EQ(line2.serialWriteBlock(block, sizeof block), 0);
+  ASSERT_TRUE(line2.serialWritePending());
+  line2.closePort();
+  EXPECT_EQ(line2.serialWriteBlock(block, sizeof block), -1);
+  EXPECT_FALSE(line2.serialWriteWait());
+  EXPECT_FALSE(line2.serialWritePending());
+  EXPECT_EQ(counting.pumps, 0);
 }
 
 TEST(PortList, ExtraPathIsListedOnce) {
