@@ -74,6 +74,33 @@ std::vector<std::string> OurValues(const std::string& printed, const qmicat::Tlv
   return values;
 }
 
+// The items of a list in libqmi's decoding ("{ [0] = '-106 ' [1] = '-80 '}"), in order.
+std::vector<std::string> PeerListItems(const std::string& translated) {
+  std::vector<std::string> items;
+  const std::string marker = "] = '";
+  for (size_t pos = translated.find(marker); pos != std::string::npos; pos = translated.find(marker, pos)) {
+    size_t start = pos + marker.size();
+    size_t end = translated.find('\'', start);
+    if (end == std::string::npos) break;
+    std::string item = translated.substr(start, end - start);
+    while (!item.empty() && item.back() == ' ') item.pop_back();
+    items.push_back(item);
+    pos = end;
+  }
+  return items;
+}
+
+// Our printed items of a list field: one "  Name value" line each, in order.
+std::vector<std::string> OurListItems(const std::string& printed, const char* name) {
+  std::vector<std::string> items;
+  const std::string label = std::string("\n  ") + name + " ";
+  for (size_t at = printed.find(label); at != std::string::npos; at = printed.find(label, at + 1)) {
+    size_t start = at + label.size();
+    items.push_back(printed.substr(start, printed.find('\n', start) - start));
+  }
+  return items;
+}
+
 std::string IpAsNumber(const std::string& dotted) {
   unsigned a = 0, b = 0, c = 0, d = 0;
   std::sscanf(dotted.c_str(), "%u.%u.%u.%u", &a, &b, &c, &d);
@@ -111,9 +138,15 @@ TEST(LibqmiCheck, EveryRequestWePackIsReadTheSameByLibqmi) {
       const auto& tlv = desc.tlvs[qmicat::TlvCodec::FindTlv(desc, static_cast<uint8_t>(type))];
       std::vector<std::string> ours = OurValues(printed, tlv);
       std::vector<std::string> peers = PeerValues(theirs.translated);
-      bool listTlv = false;
-      for (const auto& f : tlv.fields) listTlv |= f.kind == qmicat::Kind::S8List || f.kind == qmicat::Kind::U8List;
-      if (!listTlv && !theirs.translated.empty() && ours.size() == peers.size()) {
+      const qmicat::FieldDesc* list = nullptr;
+      for (const auto& f : tlv.fields)
+        if (f.kind == qmicat::Kind::S8List || f.kind == qmicat::Kind::U8List) list = &f;
+      if (list && !theirs.translated.empty()) {
+        // Every item of the list, in order, as libqmi reads it.
+        EXPECT_EQ(PeerListItems(theirs.translated), OurListItems(printed, list->name)) << peer.printable;
+      }
+      if (!list && !theirs.translated.empty()) {
+        ASSERT_EQ(ours.size(), peers.size()) << "fields of TLV " << type << "\n" << peer.printable;
         for (size_t k = 0; k < ours.size(); ++k) {
           const auto& field = tlv.fields[k];
           std::string expected = ours[k];
