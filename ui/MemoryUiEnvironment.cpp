@@ -35,3 +35,16 @@ platform::WString CMemoryUiEnvironment::SettingText(UiSetting which) const {
 platform::WString CMemoryUiEnvironment::AddTitlePrefix(const platform::WString& text) const {
   return Lookup(settings, UiSetting::PrefixName) + u" " + text;
 }
+
+std::string ResolveProgramPath(const std::string& folder, const platform::WString& path) {
+  std::string p = platform::WideToUtf8(path);
+  if (p.empty()) return p;
+  std::replace(p.begin(), p.end(), '\\', '/');
+  if (p[0] == '/') return p;
+  if (p.rfind("./", 0) == 0) p = p.substr(2);
+  return folder + "/" + p;
+}
+
+std::string CMemoryUiEnvironment::ResolvePath(const platform::WString& path) const {
+  return ResolveProgramPath(programFolder, path);
+}

@@ -35,6 +35,14 @@ dash_library(ui_wx SOURCES
   ${CMAKE_CURRENT_LIST_DIR}/SkinBitmap.cpp
   ${CMAKE_CURRENT_LIST_DIR}/ButtonSkin.cpp
   ${CMAKE_CURRENT_LIST_DIR}/SplashDlg.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/SkinEvents.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/SubclassWnd.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/DialogSkin.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/SkinButton.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/Opener.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/BaseDialog.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/NumberEdit.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/TransparentStatic.cpp
   LIBS ui_logic ${wxWidgets_LIBRARIES}
 )
 
@@ -42,6 +50,7 @@ dash_test(ui_gui_tests
   SOURCES
     ${CMAKE_CURRENT_LIST_DIR}/tests/GuiTestMain.cpp
     ${CMAKE_CURRENT_LIST_DIR}/tests/SplashTest.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/tests/BaseDialogTest.cpp
   LIBS ui_wx
   LABELS ui
   OWN_MAIN)
