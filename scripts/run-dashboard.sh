@@ -1,0 +1,80 @@
+#!/usr/bin/env bash
+# Runs the dashboard against the simulated modem:
+#   - installs what is missing and builds (scripts/setup.sh debug);
+#   - makes the run folder build/debug/run (settings, data files, the
+#     language packs linked in) and points the dashboard at it;
+#   - starts the modem simulator in the background when it is built; it
+#     registers itself in the folder of simulated devices;
+#   - runs the dashboard under X11; without a display it runs under Xvfb, a
+#     screenshot is kept in the run folder, and a message box still open
+#     after DASHBOARD_HEADLESS_SECONDS (default 30) is answered with Return;
+#   - stops the simulator afterwards.
+# The dashboard's exit code is the script's.
+set -euo pipefail
+here=$(cd "$(dirname "$0")/.." && pwd)
+"$here/scripts/setup.sh" debug
+
+build="$here/build/debug"
+run="$build/run"
+mkdir -p "$run/sim-devices"
+ln -sfn "$build/bin/lang" "$run/lang"
+export DASHBOARD_APP_DIR="$run"
+export DASHBOARD_SIM_DEVICES="$run/sim-devices"
+export GDK_BACKEND=x11
+
+sim="$build/tools/modem-sim/modem-sim"
+sim_pid=""
+stop_sim() {
+  if [[ -n "$sim_pid" ]]; then
+    kill "$sim_pid" 2>/dev/null || true
+    wait "$sim_pid" 2>/dev/null || true
+    sim_pid=""
+  fi
+}
+trap stop_sim EXIT
+if [[ -x "$sim" ]]; then
+  "$sim" &
+  sim_pid=$!
+  echo "run: modem simulator started (pid $sim_pid)"
+  sleep 1
+else
+  echo "run: no modem simulator built ($sim); the dashboard will find no modem"
+fi
+
+dashboard="$build/bin/orvo-talvex-nimb"
+if [[ -n "${DISPLAY:-}" ]]; then
+  set +e
+  "$dashboard"
+  rc=$?
+  set -e
+else
+  echo "run: no display, running under Xvfb (screenshot: $run/screen.png)"
+  set +e
+  xvfb-run -a -s "-screen 0 1280x1024x24" bash -c '
+    "$1" & pid=$!
+    limit=${DASHBOARD_HEADLESS_SECONDS:-30}
+    for ((t = 0; t < limit * 2; ++t)); do
+      kill -0 "$pid" 2>/dev/null || break
+      sleep 0.5
+      (( t % 4 == 3 )) && import -window root "$2/screen.png" 2>/dev/null
+    done
+    presses=0
+    while kill -0 "$pid" 2>/dev/null; do
+      import -window root "$2/screen.png" 2>/dev/null
+      if command -v xdotool >/dev/null && (( presses++ < 5 )); then
+        echo "run: answering the open message box"
+        xdotool key Return
+        sleep 2
+      else
+        echo "run: stopping the dashboard"
+        kill "$pid"
+        sleep 1
+      fi
+    done
+    wait "$pid"
+  ' run-dashboard "$dashboard" "$run"
+  rc=$?
+  set -e
+fi
+echo "run: dashboard ended with exit code $rc"
+exit "$rc"
