@@ -1,6 +1,10 @@
 #include "ui/MemoryUiEnvironment.h"
 
+#include <wx/msgdlg.h>
+
 #include <algorithm>
+
+#include "platform/files/FileIo.h"
 
 bool UiControlTemplate::HasStyle(const char* word) const {
   return std::find(styles.begin(), styles.end(), word) != styles.end();
@@ -47,4 +51,12 @@ std::string ResolveProgramPath(const std::string& folder, const platform::WStrin
 
 std::string CMemoryUiEnvironment::ResolvePath(const platform::WString& path) const {
   return ResolveProgramPath(programFolder, path);
+}
+
+std::string IUiEnvironment::ResolvePath(const platform::WString& path) const {
+  return ResolveProgramPath(platform::ProgramFolder(), path);
+}
+
+int IUiEnvironment::MessageBox(const platform::WString& text, long style) {
+  return wxMessageBox(wxString::FromUTF8(platform::WideToUtf8(text)), wxString(), style);
 }
