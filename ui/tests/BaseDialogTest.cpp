@@ -220,4 +220,145 @@ TEST_F(BaseDialogTest, UnknownStyleAndBrokenThemesKeepThePlainLook) {
   EXPECT_TRUE(d->m_buttons[0]->Shape().IsEmpty());
 }
 
+TEST_F(BaseDialogTest, CaptionButtonsShowHoverAndPressAndClose) {
+  TestDialog* d = Make(0, true);
+  const int W = d->GetClientSize().x;
+  ui::Rect r = d->m_skin.Geometry().ButtonRect(FrameButton::Close, W);
+  wxPoint mid(r.left + 4, r.top + 8);
+  wxImage close(SourcePath("skin/close.bmp"));
+  Mouse(d, wxEVT_MOTION, mid);
+  EXPECT_EQ(d->m_skin.HoverCode(), HTCLOSE);
+  EXPECT_EQ(PixelAt(Snapshot(d), mid.x, mid.y), PixelAt(close, 32 + 4, 8));  // hover frame 2
+  Mouse(d, wxEVT_LEFT_DOWN, mid);
+  EXPECT_EQ(d->m_skin.PressedCode(), HTCLOSE);
+  EXPECT_EQ(PixelAt(Snapshot(d), mid.x, mid.y), PixelAt(close, 16 + 4, 8));  // pressed frame 1
+  EXPECT_TRUE(d->IsShown());
+  Mouse(d, wxEVT_LEFT_UP, mid);
+  EXPECT_FALSE(d->IsShown());
+}
+
+TEST_F(BaseDialogTest, ReleaseOverCloseClosesAfterAPressElsewhereOnTheFrame) {
+  TestDialog* d = Make(0, true);
+  const int W = d->GetClientSize().x;
+  ui::Rect r = d->m_skin.Geometry().ButtonRect(FrameButton::Close, W);
+  Mouse(d, wxEVT_LEFT_DOWN, wxPoint(W / 2, 2));  // top border
+  Mouse(d, wxEVT_LEFT_UP, wxPoint(r.left + 2, r.top + 2));
+  EXPECT_FALSE(d->IsShown());
+}
+
+TEST_F(BaseDialogTest, DraggingTheCaptionMovesAndTheCornerSizes) {
+  TestDialog* d = Make(0, true);
+  d->Move(100, 100);
+  PumpEvents();
+  wxPoint start = d->GetPosition();
+  wxSize size = d->GetSize();
+  Mouse(d, wxEVT_LEFT_DOWN, wxPoint(120, 12));
+  Mouse(d, wxEVT_MOTION, wxPoint(120 + 30, 12 + 20));
+  Mouse(d, wxEVT_LEFT_UP, wxPoint(120 + 30, 12 + 20));
+  EXPECT_EQ(d->GetPosition(), start + wxPoint(30, 20));
+  EXPECT_EQ(d->GetSize(), size);
+  EXPECT_TRUE(d->IsShown());
+
+  wxPoint corner(size.x - 1, size.y - 1);
+  Mouse(d, wxEVT_LEFT_DOWN, corner);
+  Mouse(d, wxEVT_MOTION, corner + wxPoint(40, 25));
+  Mouse(d, wxEVT_LEFT_UP, corner + wxPoint(40, 25));
+  EXPECT_EQ(d->GetSize(), size + wxSize(40, 25));
+  // Never smaller than the frame's images allow.
+  wxPoint left(0, 100);
+  Mouse(d, wxEVT_LEFT_DOWN, left);
+  Mouse(d, wxEVT_MOTION, left + wxPoint(2000, 0));
+  Mouse(d, wxEVT_LEFT_UP, left + wxPoint(2000, 0));
+  EXPECT_EQ(d->GetSize().x, d->m_skin.Geometry().MinTrackSize().width);
+}
+
+TEST_F(BaseDialogTest, TabContainerCaptionDoesNotMove) {
+  TestDialog* d = Make(2, true);
+  d->m_skin.SetCaptionMoves(false);
+  wxPoint start = d->GetPosition();
+  Mouse(d, wxEVT_LEFT_DOWN, wxPoint(120, 12));
+  Mouse(d, wxEVT_MOTION, wxPoint(150, 40));
+  Mouse(d, wxEVT_LEFT_UP, wxPoint(150, 40));
+  EXPECT_EQ(d->GetPosition(), start);
+}
+
+TEST_F(BaseDialogTest, MinimiseHidesAndSystemCommandsDriveTheState) {
+  TestDialog* d = Make(0, true);
+  wxWindow main;
+  std::vector<int> layout;
+  main.Create(d, wxID_ANY);
+  main.Bind(wxEVT_DASH_LAYOUT, [&](wxCommandEvent& e) { layout.push_back(e.GetInt()); });
+  CDialogSkin::SetMainWindow(&main);
+  const int W = d->GetClientSize().x;
+  ui::Rect m = d->m_skin.Geometry().ButtonRect(FrameButton::Minimise, W);
+  Mouse(d, wxEVT_LEFT_DOWN, wxPoint(m.left + 3, m.top + 3));
+  Mouse(d, wxEVT_LEFT_UP, wxPoint(m.left + 3, m.top + 3));
+  EXPECT_FALSE(d->IsShown());
+  EXPECT_EQ(d->m_skin.m_nState, 2);
+  SendSysCommand(d, SC_RESTORE);
+  EXPECT_TRUE(d->IsShown());
+  EXPECT_EQ(d->m_skin.m_nState, 0);
+  SendSysCommand(d, SC_MAXIMIZE);
+  EXPECT_EQ(d->m_skin.m_nState, 1);
+  SendSysCommand(d, SC_RESTORE);
+  EXPECT_EQ(d->m_skin.m_nState, 0);
+  EXPECT_EQ(layout, (std::vector<int>{kMsgFullLayout, kMsgCompactLayout}));
+  CDialogSkin::SetMainWindow(nullptr);
+}
+
+TEST_F(BaseDialogTest, PressingASkinnedButton) {
+  TestDialog* d = Make(0, true);
+  auto* b = dynamic_cast<CSkinButton*>(d->GetDlgItem(1001));
+  ASSERT_NE(b, nullptr);
+  auto render = [&] {
+    wxBitmap bmp(b->GetClientSize().x, b->GetClientSize().y, 24);
+    {
+      wxMemoryDC dc(bmp);
+      b->Render(dc);
+    }
+    return bmp.ConvertToImage();
+  };
+  wxImage normal = render();
+  wxImage skin(SourcePath("skin/button.bmp"));
+  wxPoint mid(40, 14);
+  // The key-coloured corner is not part of the button.
+  EXPECT_EQ(b->Shape().Contains(0, 0), wxOutRegion);
+  EXPECT_EQ(b->Shape().Contains(mid), wxInRegion);
+  EXPECT_EQ(PixelAt(normal, 0, 0), PixelAt(Snapshot(d), b->GetPosition().x, b->GetPosition().y));
+  Mouse(b, wxEVT_LEFT_DOWN, wxPoint(0, 0));
+  EXPECT_FALSE(b->State().Pressed());
+
+  Mouse(b, wxEVT_MOTION, mid);
+  Mouse(b, wxEVT_LEFT_DOWN, mid);
+  EXPECT_TRUE(b->State().Pressed());
+  wxImage pressed = render();
+  // Frame 1 (pressed) centre, stretched: its border colour on the edge rows.
+  EXPECT_EQ(PixelAt(pressed, 20, 0), PixelAt(skin, 40 + 20, 0));
+  EXPECT_NE(PixelAt(pressed, 20, 0), PixelAt(normal, 20, 0));
+  Mouse(b, wxEVT_LEFT_UP, mid);
+  EXPECT_EQ(d->applied, 1);
+
+  // Press, move off, release: no click.
+  Mouse(b, wxEVT_LEFT_DOWN, mid);
+  Mouse(b, wxEVT_MOTION, wxPoint(200, 200));
+  Mouse(b, wxEVT_LEFT_UP, wxPoint(200, 200));
+  EXPECT_EQ(d->applied, 1);
+  // A double click counts once.
+  Mouse(b, wxEVT_MOTION, mid);
+  Mouse(b, wxEVT_LEFT_DOWN, mid);
+  Mouse(b, wxEVT_LEFT_UP, mid);
+  Mouse(b, wxEVT_LEFT_DOWN, mid);
+  Mouse(b, wxEVT_LEFT_DCLICK, mid);
+  Mouse(b, wxEVT_LEFT_UP, mid);
+  EXPECT_EQ(d->applied, 2);
+  // Space down and up on the focused button: one click.
+  for (wxEventType t : {wxEVT_KEY_DOWN, wxEVT_KEY_UP}) {
+    wxKeyEvent key(t);
+    key.m_keyCode = WXK_SPACE;
+    key.SetEventObject(b);
+    b->GetEventHandler()->ProcessEvent(key);
+  }
+  EXPECT_EQ(d->applied, 3);
+}
+
 }  // namespace
