@@ -43,6 +43,12 @@ dash_library(ui_wx SOURCES
   ${CMAKE_CURRENT_LIST_DIR}/BaseDialog.cpp
   ${CMAKE_CURRENT_LIST_DIR}/NumberEdit.cpp
   ${CMAKE_CURRENT_LIST_DIR}/TransparentStatic.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/HoverButton.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/ImageButton.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/OlePicture.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/MeterCtrl.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/LinkStatic.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/BitmapStatic.cpp
   LIBS ui_logic ${wxWidgets_LIBRARIES}
 )
 
@@ -51,6 +57,7 @@ dash_test(ui_gui_tests
     ${CMAKE_CURRENT_LIST_DIR}/tests/GuiTestMain.cpp
     ${CMAKE_CURRENT_LIST_DIR}/tests/SplashTest.cpp
     ${CMAKE_CURRENT_LIST_DIR}/tests/BaseDialogTest.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/tests/ControlsTest.cpp
   LIBS ui_wx
   LABELS ui
   OWN_MAIN)
