@@ -49,6 +49,10 @@ dash_library(ui_wx SOURCES
   ${CMAKE_CURRENT_LIST_DIR}/MeterCtrl.cpp
   ${CMAKE_CURRENT_LIST_DIR}/LinkStatic.cpp
   ${CMAKE_CURRENT_LIST_DIR}/BitmapStatic.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/SkinTabCtrl.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/ColorTabCtrl.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/SkinHeaderCtrl.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/SortListCtrl.cpp
   LIBS ui_logic ${wxWidgets_LIBRARIES}
 )
 
@@ -58,6 +62,7 @@ dash_test(ui_gui_tests
     ${CMAKE_CURRENT_LIST_DIR}/tests/SplashTest.cpp
     ${CMAKE_CURRENT_LIST_DIR}/tests/BaseDialogTest.cpp
     ${CMAKE_CURRENT_LIST_DIR}/tests/ControlsTest.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/tests/ListTabTest.cpp
   LIBS ui_wx
   LABELS ui
   OWN_MAIN)
