@@ -56,6 +56,11 @@ dash_library(ui_wx SOURCES
   LIBS ui_logic ${wxWidgets_LIBRARIES}
 )
 
+# Users of the windows see wx's headers and definitions through ui_wx.
+target_include_directories(ui_wx SYSTEM PUBLIC ${wxWidgets_INCLUDE_DIRS})
+target_compile_definitions(ui_wx PUBLIC ${wxWidgets_DEFINITIONS})
+target_compile_options(ui_wx PUBLIC ${wxWidgets_CXX_FLAGS})
+
 dash_test(ui_gui_tests
   SOURCES
     ${CMAKE_CURRENT_LIST_DIR}/tests/GuiTestMain.cpp
