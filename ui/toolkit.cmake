@@ -53,6 +53,8 @@ dash_library(ui_wx SOURCES
   ${CMAKE_CURRENT_LIST_DIR}/ColorTabCtrl.cpp
   ${CMAKE_CURRENT_LIST_DIR}/SkinHeaderCtrl.cpp
   ${CMAKE_CURRENT_LIST_DIR}/SortListCtrl.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/MenuBarButton.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/MenuBar.cpp
   LIBS ui_logic ${wxWidgets_LIBRARIES}
 )
 

@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 #include <wx/dcmemory.h>
 #include <wx/frame.h>
+#include <wx/menu.h>
+#include <wx/timer.h>
 
 #include <cstdio>
 #include <filesystem>
@@ -9,6 +11,8 @@
 #include "ui/DibImage.h"
 #include "ui/HoverButton.h"
 #include "ui/LinkStatic.h"
+#include "ui/MenuBar.h"
+#include "ui/MenuBarButton.h"
 #include "ui/MeterCtrl.h"
 #include "ui/OlePicture.h"
 #include "ui/SubclassWnd.h"
@@ -197,6 +201,50 @@ TEST_F(ControlsTest, SubclassHooksChainAndLeaveWithTheirWindow) {
   w->Destroy();  // every hook leaves the window
   EXPECT_FALSE(first.IsInstalled());
   EXPECT_FALSE(second.IsInstalled());
+}
+
+TEST_F(ControlsTest, MenuBarHopsBetweenButtonsAndPostsTheChoice) {
+  int ids[4] = {1260, 1261, 1262, 1263};
+  CMenuBarButton* buttons[4];
+  for (int i = 0; i < 4; ++i)
+    buttons[i] = new CMenuBarButton(frame, ids[i], wxString::Format("Menu%d", i),
+                                    wxPoint(10 + 70 * i, 200), wxSize(60, 24));
+  wxMenu drops[4];
+  wxMenu* const menus[4] = {&drops[0], &drops[1], &drops[2], &drops[3]};
+  for (int i = 0; i < 4; ++i) drops[i].Append(3000 + i, wxString::Format("Item %d", i));
+  PumpEvents();
+  CMenuBar* bar = CMenuBar::GetInstance();
+  bar->Setup(menus, frame, ids, frame->GetFont());
+  std::vector<int> opened;
+  std::vector<int> commands;
+  frame->Bind(wxEVT_MENU, [&](wxCommandEvent& e) { commands.push_back(e.GetId()); });
+  wxTimer step;
+  int n = 0;
+  step.Bind(wxEVT_TIMER, [&](wxTimerEvent&) {
+    int current = bar->CurrentItem();
+    if (current < 0) return;
+    if (opened.empty() || opened.back() != current) opened.push_back(current);
+    EXPECT_TRUE(buttons[current]->IsMenuOpen());
+    if (++n == 3) {
+      wxRect r = buttons[2]->GetScreenRect();
+      bar->OnMenuMouseMove(r.GetPosition() + wxPoint(10, 10));  // onto button 2: hop
+    } else if (n == 6) {
+      wxRect r = buttons[2]->GetScreenRect();
+      bar->OnMenuMouseMove(r.GetPosition());  // the border line: nothing
+      EXPECT_EQ(bar->NextItem(), -1);
+    } else if (n == 8) {
+      bar->CancelMenu();
+    }
+  });
+  step.Start(40);
+  bar->TrackMenu(0);
+  step.Stop();
+  EXPECT_EQ(opened, (std::vector<int>{0, 2}));
+  for (CMenuBarButton* b : buttons) EXPECT_FALSE(b->IsMenuOpen());
+  PumpEvents();
+  EXPECT_TRUE(commands.empty());
+  wxMenu* const none[4] = {nullptr, nullptr, nullptr, nullptr};
+  bar->Setup(none, nullptr, ids, wxFont());
 }
 
 }  // namespace
