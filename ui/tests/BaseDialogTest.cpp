@@ -199,7 +199,10 @@ TEST_F(BaseDialogTest, SkinStyleInstallsTheFrameAndSkinsButtons) {
   EXPECT_EQ(d->m_skin.HitTest(wxPoint(0, 0)), HTTOPLEFT);
   // A tiled piece of the caption: column 40 + (200 - 44) % 120 of the top image.
   wxImage top(SourcePath("skin/frame_top.bmp"));
-  EXPECT_EQ(PixelAt(img, 200, 6), PixelAt(top, 76, 6));
+  // (Other test programs on the display may take the activation: the
+  // inactive look is the image's lower half.)
+  const int look = d->m_skin.IsActive() ? 0 : 24;
+  EXPECT_EQ(PixelAt(img, 200, 6), PixelAt(top, 76, 6 + look));
   // The close button in its normal frame at the right end of the caption.
   wxImage close(SourcePath("skin/close.bmp"));
   ui::Rect r = d->m_skin.Geometry().ButtonRect(FrameButton::Close, W);
