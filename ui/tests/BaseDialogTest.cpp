@@ -2,6 +2,9 @@
 #include <wx/dcmemory.h>
 #include <wx/textctrl.h>
 
+#include <filesystem>
+#include <fstream>
+
 #include "ui/BaseDialog.h"
 #include "ui/NumberEdit.h"
 #include "ui/SkinButton.h"
@@ -362,6 +365,54 @@ TEST_F(BaseDialogTest, PressingASkinnedButton) {
     b->GetEventHandler()->ProcessEvent(key);
   }
   EXPECT_EQ(d->applied, 3);
+}
+
+TEST_F(BaseDialogTest, BrokenThemesFallBackOnThePlainLook) {
+  namespace fs = std::filesystem;
+  fs::path dir = fs::temp_directory_path() / ("ui_theme_" + std::to_string(getpid()));
+  fs::create_directories(dir);
+  for (const char* f : {"frame_top.bmp", "frame_left.bmp", "frame_right.bmp", "frame_bottom.bmp",
+                        "close.bmp", "min.bmp"})
+    fs::copy_file(SourcePath(std::string("skin/") + f), dir / f, fs::copy_options::overwrite_existing);
+  auto write = [&](const char* name, const std::string& text) {
+    std::ofstream(dir / name) << text;
+    return (dir / name).string();
+  };
+  const std::string borders =
+      "[Personality]\nTop=frame_top.bmp\nLeft=frame_left.bmp\nRight=frame_right.bmp\n"
+      "Bottom=frame_bottom.bmp\n";
+  CDialogSkin skin;
+  EXPECT_FALSE(skin.LoadSkin((dir / "missing.ini").string()));
+  EXPECT_FALSE(skin.LoadSkin(write("nobottom.ini", "[Personality]\nTop=frame_top.bmp\n")));
+  EXPECT_FALSE(skin.LoadSkin(write("badbutton.ini", borders + "ButtonCount=1\n[Button0]\nButtonImage=gone.bmp\n")));
+  EXPECT_FALSE(skin.LoadSkin(write("notbmp.ini", "[Personality]\nTop=notbmp.ini\n")));
+  // An action other than 0, 1, 2 is ignored, image or not.
+  EXPECT_TRUE(skin.LoadSkin(write("odd.ini", borders + "ButtonCount=1\n[Button0]\nAction=7\n")));
+  // Piece sizes far beyond the images and a frame count of 0: loads and paints.
+  EXPECT_TRUE(skin.LoadSkin(write("huge.ini", borders +
+      "TopTopHeight=5000\nTopBotHeight=9000\nLeftTopHeight=-3\nButtonCount=1\nButtonImgCount=0\n"
+      "[Button0]\nButtonImage=close.bmp\nAction=0\n")));
+  std::string longName(3000, 'x');
+  EXPECT_FALSE(skin.LoadSkin(write("long.ini", "[Personality]\nTop=" + longName + ".bmp\n")));
+
+  TestDialog* d = Make();
+  d->m_bSkinButtons = true;
+  d->SetSkin(platform::Utf8ToWide(write("good.ini", borders + "[Buttons]\nBitmap=gone.bmp\n")));
+  ASSERT_TRUE(d->m_skin.IsInstalled());
+  EXPECT_EQ(d->GetDlgItem(1)->GetPosition(), wxPoint(24, 174));
+  EXPECT_FALSE(d->m_buttonSkin.IsSkinLoaded());  // plain buttons
+  EXPECT_TRUE(d->m_buttons[0]->Shape().IsEmpty());
+  // A reload that fails puts the plain window back.
+  EXPECT_FALSE(d->m_skin.LoadSkin(write("broken.ini", "[Personality]\nTop=gone.bmp\n")));
+  EXPECT_EQ(d->GetClientSize(), wxSize(320, 200));
+  EXPECT_EQ(d->GetDlgItem(1)->GetPosition(), wxPoint(20, 150));
+  wxImage img = Snapshot(d);  // paints without a frame
+  EXPECT_NE(PixelAt(img, 0, 0), kKeyMagenta);
+  // The skin with out-of-range pieces paints without reading outside its images.
+  ASSERT_TRUE(d->m_skin.LoadSkin((dir / "huge.ini").string()));
+  EXPECT_EQ(d->GetDlgItem(1)->GetPosition(), wxPoint(24, 174));
+  Snapshot(d);
+  fs::remove_all(dir);
 }
 
 }  // namespace
