@@ -14,7 +14,7 @@ dash_library(ui_logic SOURCES
   ${CMAKE_CURRENT_LIST_DIR}/MenuBarHop.cpp
   ${CMAKE_CURRENT_LIST_DIR}/NumberChars.cpp
   ${CMAKE_CURRENT_LIST_DIR}/LinkTarget.cpp
-  LIBS platform_base
+  LIBS platform_base platform_profile
 )
 
 dash_test(ui_logic_tests
