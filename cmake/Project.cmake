@@ -60,7 +60,14 @@ function(dash_test name)
   if(NOT A_TIMEOUT)
     set(A_TIMEOUT 300)
   endif()
+  # The discovered tests' properties pass through a generated script that
+  # splits lists, so a test keeps only its first label; the time-out comes
+  # first so that it always applies.
+  set(label "")
+  if(A_LABELS)
+    list(GET A_LABELS 0 label)
+  endif()
   gtest_discover_tests(${name}
     DISCOVERY_TIMEOUT 60
-    PROPERTIES LABELS "${A_LABELS}" TIMEOUT ${A_TIMEOUT})
+    PROPERTIES TIMEOUT ${A_TIMEOUT} LABELS "${label}")
 endfunction()

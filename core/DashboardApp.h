@@ -69,6 +69,11 @@ class CDashboardApp : public wxApp {
 
   CPbData* GetPhonebookStore() const { return m_pPbData; }
   CSmsData* GetSmsData() const { return m_pSmsData; }
+  CSmsData* GetSmsTemplates() const { return m_pSmsTemplates; }
+  CHistData* GetHistData() const { return m_pHistData; }
+  CLogData* GetLogData() const { return m_pLogData; }
+  CConnProfile* GetDialProfileStore() const { return m_pConnProfiles; }
+  CConnProfile* GetNdisProfileStore() const { return m_pNdisProfiles; }
   // Removes the splash window (start-up counts as over once it is gone).
   void DestroySplash() { m_pSplash.reset(); }
 

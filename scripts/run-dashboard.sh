@@ -33,7 +33,7 @@ stop_sim() {
 }
 trap stop_sim EXIT
 if [[ -x "$sim" ]]; then
-  "$sim" &
+  "$sim" --qmi &
   sim_pid=$!
   echo "run: modem simulator started (pid $sim_pid)"
   sleep 1

@@ -1,9 +1,15 @@
 // Main window steps of the start-up road. The main window is not part of
-// the program yet: start-up ends where it would be shown.
+// the program yet: start-up initialises the modem under the splash, as the
+// main window's dialog initialisation will, and ends where the window would
+// be shown.
 
 #include "core/DashboardApp.h"
 #include "core/StartupSteps.h"
+#include "core/startup/AtChannelSteps.h"
 
 void CreateMainWindow(CDashboardApp&) {}
-bool RunMainWindow(CDashboardApp&) { return false; }
+bool RunMainWindow(CDashboardApp& app) {
+  InitialiseModemWithoutWindow(app);
+  return false;
+}
 void DeleteMainWindow(CDashboardApp&) {}

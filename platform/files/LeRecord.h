@@ -38,6 +38,12 @@ class LeWriter {
   }
   void Bytes(std::span<const uint8_t> b) { out_.insert(out_.end(), b.begin(), b.end()); }
   void Zeros(size_t n) { out_.insert(out_.end(), n, 0); }
+  // A UTF-16 array written unit by unit as it stands in memory, terminator
+  // and whatever follows it included (fields that must round-trip exactly).
+  template <size_t N>
+  void Units(const char16_t (&field)[N]) {
+    for (char16_t c : field) U16(c);
+  }
   // A UTF-16 text field of `units` code units: the text cut to fit with its
   // terminating zero, the rest filled with zeros.
   void WideField(std::u16string_view text, size_t units);
@@ -84,6 +90,11 @@ class LeReader {
   }
   void Skip(size_t n) {
     if (Have(n)) pos_ += n;
+  }
+  // The counterpart of LeWriter::Units.
+  template <size_t N>
+  void Units(char16_t (&field)[N]) {
+    for (char16_t& c : field) c = U16();
   }
   // A UTF-16 field of `units` units; the text ends at the first zero unit.
   std::u16string WideField(size_t units);
@@ -138,6 +149,14 @@ inline std::string LeReader::CharField(size_t bytes) {
     s.push_back(static_cast<char>(c));
   }
   return s;
+}
+
+// True when the `n` bytes at `p` are all zero (an unused record slot).
+inline bool BytesAllZero(const void* p, size_t n) {
+  const auto* b = static_cast<const unsigned char*>(p);
+  for (size_t i = 0; i < n; ++i)
+    if (b[i]) return false;
+  return true;
 }
 
 }  // namespace platform

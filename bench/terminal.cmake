@@ -1,0 +1,5 @@
+# Terminal benchmarks: the emulator's parser on a large mixed stream.
+find_package(benchmark REQUIRED)
+dash_program(terminal_parser_bench
+  SOURCES ${CMAKE_CURRENT_LIST_DIR}/terminal/ParserBench.cpp
+  LIBS terminal_emulator benchmark::benchmark)

@@ -1,0 +1,300 @@
+#include "messages/SmsData.h"
+
+#include <algorithm>
+
+using platform::CsLock;
+using platform::W;
+
+namespace {
+const char* const kDraftFullText = "Draft  memory is full, Please delete some messages!";
+const char* const kInboxFullText = "Inbox is full,new SMS is waiting...";
+const char* const kReplacedText = "The last one has been replaceed automatically!";
+}  // namespace
+
+CSmsData::CSmsData(std::string path, const int32_t* autoReplace, IStoreNotifier* notifier,
+                   ISmsStoreHost* host)
+    : m_pAutoReplace(autoReplace),
+      m_pHost(host),
+      m_file(std::move(path), notifier ? *notifier : NoStoreNotifier()),
+      m_Records(std::make_unique<std::array<Folder, SMS_FOLDER_COUNT>>()) {}
+
+void CSmsData::SetHost(ISmsStoreHost* host) {
+  CsLock lock(m_cs);
+  m_pHost = host;
+}
+
+void CSmsData::Open() {
+  CStoreFile::FlushOnExit flush(m_file);
+  CsLock lock(m_cs);
+  if (LoadLocked()) return;
+  ClearLocked(SMS_FOLDER_ALL);
+  SaveLocked();
+}
+
+bool CSmsData::Load() {
+  CStoreFile::FlushOnExit flush(m_file);
+  CsLock lock(m_cs);
+  return LoadLocked();
+}
+
+bool CSmsData::LoadLocked() {
+  std::vector<uint8_t> bytes;
+  if (m_file.Read(bytes) != platform::ReadStatus::Ok) return false;
+  ClearLocked(SMS_FOLDER_ALL);
+
+  platform::LeReader r(bytes);
+  std::array<uint16_t, SMS_FOLDER_COUNT> declared{};
+  for (auto& c : declared) c = r.U16();
+  std::string damage;
+  if (r.Failed()) damage = "the file is shorter than its 8-byte count block";
+
+  size_t total = 0;
+  for (int f = 0; f < SMS_FOLDER_COUNT && !r.Failed(); ++f) {
+    total += declared[f];
+    if (declared[f] > SMS_FOLDER_CAPACITY && damage.empty())
+      damage = "folder " + std::to_string(f) + " claims " + std::to_string(declared[f]) + " messages";
+    for (uint32_t i = 0; i < declared[f]; ++i) {
+      SmsRecord rec;
+      if (!rec.Read(r)) break;
+      // Records past a folder's 500 are skipped; the file kept aside holds them.
+      if (i < SMS_FOLDER_CAPACITY) (*m_Records)[f][m_wCount[f]++] = rec;
+    }
+  }
+  const size_t expected = kHeaderSize + SmsRecord::kSize * total;
+  if (damage.empty() && bytes.size() != expected)
+    damage = "the file holds " + std::to_string(bytes.size()) + " bytes where its counts give " +
+             std::to_string(expected);
+  if (!damage.empty()) {
+    m_file.SetAside(damage);
+    SaveLocked();
+  }
+  return true;
+}
+
+std::vector<uint8_t> CSmsData::Serialize() {
+  CsLock lock(m_cs);
+  std::vector<uint8_t> out;
+  size_t n = 0;
+  for (auto c : m_wCount) n += c;
+  out.reserve(kHeaderSize + SmsRecord::kSize * n);
+  platform::LeWriter w(out);
+  for (auto c : m_wCount) w.U16(c);
+  for (int f = 0; f < SMS_FOLDER_COUNT; ++f)
+    for (uint16_t i = 0; i < m_wCount[f]; ++i) (*m_Records)[f][i].Write(w);
+  return out;
+}
+
+bool CSmsData::Save() {
+  CStoreFile::FlushOnExit flush(m_file);
+  CsLock lock(m_cs);
+  return SaveLocked();
+}
+
+bool CSmsData::SaveLocked() {
+  const auto bytes = Serialize();
+  return m_file.Write(bytes);
+}
+
+uint16_t CSmsData::InsertPosition(int folder, double time) const {
+  const auto& recs = (*m_Records)[folder];
+  uint16_t pos = 0;
+  while (pos < m_wCount[folder] && time < recs[pos].m_dtTime.m_dt) ++pos;
+  return pos;
+}
+
+void CSmsData::InsertAt(int folder, uint16_t pos, const SmsRecord& record) {
+  auto& recs = (*m_Records)[folder];
+  std::move_backward(recs.begin() + pos, recs.begin() + m_wCount[folder],
+                     recs.begin() + m_wCount[folder] + 1);
+  recs[pos] = record;
+  ++m_wCount[folder];
+}
+
+void CSmsData::RemoveAt(int folder, uint16_t index, bool notifyHost) {
+  auto& recs = (*m_Records)[folder];
+  const uint16_t before = m_wCount[folder];
+  std::move(recs.begin() + index + 1, recs.begin() + before, recs.begin() + index);
+  recs[before - 1] = SmsRecord{};
+  m_wCount[folder] = before - 1;
+  if (notifyHost && folder == SMS_FOLDER_INBOX && before == SMS_FOLDER_CAPACITY && m_pHost) {
+    ISmsStoreHost* host = m_pHost;
+    m_file.Post([host] {
+      host->SetHostMemoryFull(false);
+      host->SetInboxFullWaiting(false);
+    });
+  }
+}
+
+void CSmsData::DropOldestLocked(int folder) {
+  const uint16_t count = m_wCount[folder];
+  if (count == 0) return;
+  uint16_t victim = count - 1;
+  if (folder == SMS_FOLDER_INBOX) {
+    for (int i = count - 1; i >= 0; --i) {
+      if ((*m_Records)[folder][i].m_nStatus == SMS_STATUS_REC_READ) {
+        victim = static_cast<uint16_t>(i);
+        break;
+      }
+    }
+  }
+  // The folder fills again at once, so the modem's host memory stays full.
+  RemoveAt(folder, victim, false);
+}
+
+bool CSmsData::DropOldest(int folder) {
+  CStoreFile::FlushOnExit flush(m_file);
+  CsLock lock(m_cs);
+  if (!ValidFolder(folder) || m_wCount[folder] == 0) return false;
+  DropOldestLocked(folder);
+  SaveLocked();
+  return true;
+}
+
+bool CSmsData::AddMessage(int folder, int32_t status, const char16_t* number, const OleDateTime& time,
+                          const char16_t* text, const char16_t* center, uint8_t flags,
+                          uint16_t concatRef, uint8_t concatSeq, uint8_t concatTotal) {
+  CStoreFile::FlushOnExit flush(m_file);
+  CsLock lock(m_cs);
+  if (!ValidFolder(folder)) return false;
+  if (m_wCount[folder] >= SMS_FOLDER_CAPACITY) {
+    if (!AutoReplace()) {
+      if (folder == SMS_FOLDER_DRAFTS || folder == SMS_FOLDER_ARCHIVE) {
+        IStoreNotifier& n = m_file.Notifier();
+        m_file.Post([&n] { n.ShowText(W(kDraftFullText), StoreBox::SystemModal); });
+      }
+      return false;
+    }
+    DropOldestLocked(folder);
+  }
+  SmsRecord rec;
+  rec.m_nStatus = status;
+  rec.m_dtTime = time;
+  rec.SetNumber(number ? platform::WStringView(number) : platform::WStringView());
+  rec.SetText(text ? platform::WStringView(text) : platform::WStringView());
+  rec.SetCenter(center ? platform::WStringView(center) : platform::WStringView());
+  rec.m_byFlags = flags;
+  rec.m_wConcatRef = concatRef;
+  rec.m_byConcatSeq = concatSeq;
+  rec.m_byConcatTotal = concatTotal;
+  rec.m_nKeep = 1;
+  InsertAt(folder, InsertPosition(folder, time.m_dt), rec);
+  SaveLocked();
+  return true;
+}
+
+bool CSmsData::InsertRecord(int folder, SmsRecord record) {
+  CStoreFile::FlushOnExit flush(m_file);
+  CsLock lock(m_cs);
+  if (!ValidFolder(folder)) return false;
+  IStoreNotifier& n = m_file.Notifier();
+  ISmsStoreHost* host = m_pHost;
+  if (m_wCount[folder] >= SMS_FOLDER_CAPACITY) {
+    if (!AutoReplace()) {
+      m_file.Post([host, &n] {
+        if (host) host->SetInboxFullWaiting(true);
+        n.ShowText(W(kInboxFullText), StoreBox::SystemModal);
+      });
+      return false;
+    }
+    DropOldestLocked(folder);
+    m_file.Post([host, &n] {
+      if (host) host->SetInboxFullWaiting(false);
+      n.ShowText(W(kReplacedText), StoreBox::MessagePage);
+    });
+  }
+  InsertAt(folder, InsertPosition(folder, record.m_dtTime.m_dt), record);
+  if (folder == SMS_FOLDER_INBOX && m_wCount[folder] == SMS_FOLDER_CAPACITY && host)
+    m_file.Post([host] { host->SetHostMemoryFull(true); });
+  if (record.m_nKeep == 1) SaveLocked();
+  return true;
+}
+
+SmsRecord CSmsData::GetRecord(int folder, uint16_t index) {
+  CsLock lock(m_cs);
+  if (!ValidFolder(folder) || index >= m_wCount[folder]) return SmsRecord{};
+  return (*m_Records)[folder][index];
+}
+
+bool CSmsData::SetRecord(int folder, uint16_t index, const SmsRecord& record) {
+  CStoreFile::FlushOnExit flush(m_file);
+  CsLock lock(m_cs);
+  if (!ValidFolder(folder) || index >= m_wCount[folder]) return false;
+  (*m_Records)[folder][index] = record;
+  SaveLocked();
+  return true;
+}
+
+bool CSmsData::DeleteRecord(int folder, uint16_t index) {
+  CStoreFile::FlushOnExit flush(m_file);
+  CsLock lock(m_cs);
+  if (!ValidFolder(folder) || index >= m_wCount[folder]) return false;
+  RemoveAt(folder, index, true);
+  SaveLocked();
+  return true;
+}
+
+void CSmsData::ClearLocked(int folder) {
+  for (int f = 0; f < SMS_FOLDER_COUNT; ++f) {
+    if (folder != SMS_FOLDER_ALL && folder != f) continue;
+    (*m_Records)[f].fill(SmsRecord{});
+    m_wCount[f] = 0;
+  }
+}
+
+bool CSmsData::Clear(int folder) {
+  CStoreFile::FlushOnExit flush(m_file);
+  CsLock lock(m_cs);
+  if (!ValidFolder(folder) && folder != SMS_FOLDER_ALL) return false;
+  ClearLocked(folder);
+  SaveLocked();
+  return true;
+}
+
+uint16_t CSmsData::GetCount(int folder) {
+  CsLock lock(m_cs);
+  if (folder == SMS_FOLDER_ALL)
+    return static_cast<uint16_t>(m_wCount[SMS_FOLDER_INBOX] + m_wCount[SMS_FOLDER_OUTBOX] +
+                                 m_wCount[SMS_FOLDER_DRAFTS]);
+  return ValidFolder(folder) ? m_wCount[folder] : 0;
+}
+
+int CSmsData::GetUnreadCount() {
+  CsLock lock(m_cs);
+  int n = 0;
+  for (uint16_t i = 0; i < m_wCount[SMS_FOLDER_INBOX]; ++i)
+    if ((*m_Records)[SMS_FOLDER_INBOX][i].m_nStatus == SMS_STATUS_REC_UNREAD) ++n;
+  return n;
+}
+
+bool CSmsData::ClearFlags(int folder, uint8_t bits, bool all) {
+  CStoreFile::FlushOnExit flush(m_file);
+  CsLock lock(m_cs);
+  if (!ValidFolder(folder)) return false;
+  bool changed = false;
+  for (uint16_t i = 0; i < m_wCount[folder]; ++i) {
+    SmsRecord& rec = (*m_Records)[folder][i];
+    if (!(rec.m_byFlags & bits)) continue;
+    rec.m_byFlags = static_cast<uint8_t>(rec.m_byFlags & ~bits);
+    changed = true;
+    if (!all) break;
+  }
+  if (changed) SaveLocked();
+  return changed;
+}
+
+bool CSmsData::DeleteFlagged(int folder, uint8_t bits) {
+  CStoreFile::FlushOnExit flush(m_file);
+  CsLock lock(m_cs);
+  if (!ValidFolder(folder)) return false;
+  bool any = false;
+  for (uint16_t i = 0; i < m_wCount[folder];) {
+    if ((*m_Records)[folder][i].m_byFlags & bits) {
+      RemoveAt(folder, i, true);
+      any = true;
+    } else {
+      ++i;
+    }
+  }
+  if (any) SaveLocked();
+  return any;
+}

@@ -1,0 +1,13 @@
+// QMI_DMS_GET_DEVICE_MFR_REQ: request 0x21 of the DMS service.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "qmi/messages/CatalogueMessage.h"
+
+class QMI_DMS_GET_DEVICE_MFR_REQ : public CatalogueMessage {
+ public:
+  static const qmicat::MessageDesc kDesc;
+  QMI_DMS_GET_DEVICE_MFR_REQ() : CatalogueMessage(kDesc) {}
+};

@@ -1,0 +1,13 @@
+// QMI_DMS_GET_DEVICE_MODEL_ID_REQ: request 0x22 of the DMS service.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "qmi/messages/CatalogueMessage.h"
+
+class QMI_DMS_GET_DEVICE_MODEL_ID_REQ : public CatalogueMessage {
+ public:
+  static const qmicat::MessageDesc kDesc;
+  QMI_DMS_GET_DEVICE_MODEL_ID_REQ() : CatalogueMessage(kDesc) {}
+};

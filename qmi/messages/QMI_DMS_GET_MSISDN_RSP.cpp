@@ -1,0 +1,31 @@
+#include "qmi/messages/QMI_DMS_GET_MSISDN_RSP.h"
+
+#include "qmi/framework/MessageRegistrar.h"
+#include "qmi/messages/CommonTlvs.h"
+
+using namespace qmicat;
+
+namespace {
+
+constexpr FieldDesc kText[] = {Field("VoiceNumber", Kind::Text)};
+
+constexpr TlvDesc kTlvs[] = {
+    ResultTlv(EndCheck::None),
+    {.type = 0x01, .title = "Voice Number", .fields = kText, .end = EndCheck::Always},
+};
+
+MessageRegistrar<QMI_DMS_GET_MSISDN_RSP> s_byName("QMI_DMS_GET_MSISDN_RSP");
+MessageRegistrar<QMI_DMS_GET_MSISDN_RSP> s_byKey(QMI_DMS_GET_MSISDN_RSP::kDesc.Key());
+
+}  // namespace
+
+constinit const MessageDesc QMI_DMS_GET_MSISDN_RSP::kDesc{
+    .name = "QMI_DMS_GET_MSISDN_RSP",
+    .printName = "QMI_DMS_GET_MSISDN_RESP",
+    .service = 2,
+    .messageId = 0x0024,
+    .controlFlags = 2,
+    .tlvs = kTlvs,
+    .checks = kResultTotal,
+    .printOnlyOnSuccess = true,
+};

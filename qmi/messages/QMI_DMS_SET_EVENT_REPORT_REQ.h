@@ -1,0 +1,13 @@
+// QMI_DMS_SET_EVENT_REPORT_REQ: request 0x1 of the DMS service.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "qmi/messages/CatalogueMessage.h"
+
+class QMI_DMS_SET_EVENT_REPORT_REQ : public CatalogueMessage {
+ public:
+  static const qmicat::MessageDesc kDesc;
+  QMI_DMS_SET_EVENT_REPORT_REQ() : CatalogueMessage(kDesc) {}
+};

@@ -1,0 +1,13 @@
+// QMI_NAS_SET_EVENT_REPORT_RSP: response 0x2 of the NAS service.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "qmi/messages/CatalogueMessage.h"
+
+class QMI_NAS_SET_EVENT_REPORT_RSP : public CatalogueMessage {
+ public:
+  static const qmicat::MessageDesc kDesc;
+  QMI_NAS_SET_EVENT_REPORT_RSP() : CatalogueMessage(kDesc) {}
+};

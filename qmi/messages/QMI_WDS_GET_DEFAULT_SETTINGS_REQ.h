@@ -1,0 +1,14 @@
+// QMI_WDS_GET_DEFAULT_SETTINGS_REQ: request 0x2c of the WDS service.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "qmi/messages/CatalogueMessage.h"
+
+class QMI_WDS_GET_DEFAULT_SETTINGS_REQ : public CatalogueMessage {
+ public:
+  static const qmicat::MessageDesc kDesc;
+  QMI_WDS_GET_DEFAULT_SETTINGS_REQ() : CatalogueMessage(kDesc) {}
+  uint8_t GetProfileType() const { return static_cast<uint8_t>(Num(0x01)); }
+};

@@ -1,0 +1,23 @@
+#include "qmi/messages/QMI_WDS_GET_PKT_SRVC_STATUS_REQ.h"
+
+#include "qmi/framework/MessageRegistrar.h"
+#include "qmi/messages/CommonTlvs.h"
+
+using namespace qmicat;
+
+namespace {
+
+
+MessageRegistrar<QMI_WDS_GET_PKT_SRVC_STATUS_REQ> s_byName("QMI_WDS_GET_PKT_SRVC_STATUS_REQ");
+MessageRegistrar<QMI_WDS_GET_PKT_SRVC_STATUS_REQ> s_byKey(QMI_WDS_GET_PKT_SRVC_STATUS_REQ::kDesc.Key());
+
+}  // namespace
+
+constinit const MessageDesc QMI_WDS_GET_PKT_SRVC_STATUS_REQ::kDesc{
+    .name = "QMI_WDS_GET_PKT_SRVC_STATUS_REQ",
+    .printName = "QMI_WDS_GET_PKT_SRVC_STATUS_REQ",
+    .service = 1,
+    .messageId = 0x0022,
+    .controlFlags = 0,
+    .tlvs = {},
+};

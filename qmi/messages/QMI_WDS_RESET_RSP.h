@@ -1,0 +1,13 @@
+// QMI_WDS_RESET_RSP: response 0x0 of the WDS service.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "qmi/messages/CatalogueMessage.h"
+
+class QMI_WDS_RESET_RSP : public CatalogueMessage {
+ public:
+  static const qmicat::MessageDesc kDesc;
+  QMI_WDS_RESET_RSP() : CatalogueMessage(kDesc) {}
+};

@@ -1,0 +1,13 @@
+// QMI_WDS_START_NETWORK_INTERFACE_REQ: request 0x20 of the WDS service.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "qmi/messages/CatalogueMessage.h"
+
+class QMI_WDS_START_NETWORK_INTERFACE_REQ : public CatalogueMessage {
+ public:
+  static const qmicat::MessageDesc kDesc;
+  QMI_WDS_START_NETWORK_INTERFACE_REQ() : CatalogueMessage(kDesc) {}
+};

@@ -1,0 +1,14 @@
+// QMI_WDS_START_NETWORK_INTERFACE_RSP: response 0x20 of the WDS service.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "qmi/messages/CatalogueMessage.h"
+
+class QMI_WDS_START_NETWORK_INTERFACE_RSP : public CatalogueMessage {
+ public:
+  static const qmicat::MessageDesc kDesc;
+  QMI_WDS_START_NETWORK_INTERFACE_RSP() : CatalogueMessage(kDesc) {}
+  uint32_t GetPktDataHandle() const { return Num(0x01); }
+};

@@ -1,0 +1,89 @@
+#include "terminal/emulator/ScreenStore.h"
+
+#include <algorithm>
+#include <cstring>
+
+namespace terminal {
+
+void ScreenStore::InitLines(int rows, int columns) {
+  rows_ = std::clamp(rows, 1, kMaxRows);
+  columns_ = std::clamp(columns, 2, kMaxColumns);
+  for (int i = 0; i < kMaxRows; ++i) {
+    order_[i] = static_cast<int16_t>(i);
+    uint8_t* line = &block_[i * kLineBytes];
+    std::memset(line, ' ', kMaxColumns);
+    line[160] = 0;
+  }
+  MarkAllChanged();
+}
+
+void ScreenStore::BlankRow(int row) { BlankColumns(row, 0, kMaxColumns); }
+
+void ScreenStore::BlankColumns(int row, int from, int to) {
+  from = std::clamp(from, 0, kMaxColumns);
+  to = std::clamp(to, from, kMaxColumns);
+  std::memset(Row(row) + from, ' ', to - from);
+  changed_.set(row);
+}
+
+void ScreenStore::FillAll(uint8_t c) {
+  for (int r = 0; r < rows_; ++r) {
+    std::memset(Row(r), c, kMaxColumns);
+    changed_.set(r);
+  }
+}
+
+void ScreenStore::ScrollUp(int top, int bottom) {
+  if (top < 0 || bottom >= rows_ || top >= bottom) {
+    if (top == bottom && top >= 0 && top < rows_) BlankRow(top);
+    return;
+  }
+  const int16_t leaving = order_[top];
+  for (int r = top; r < bottom; ++r) order_[r] = order_[r + 1];
+  order_[bottom] = leaving;
+  BlankRow(bottom);
+  for (int r = top; r <= bottom; ++r) changed_.set(r);
+}
+
+void ScreenStore::ScrollDown(int top, int bottom) {
+  if (top < 0 || bottom >= rows_ || top >= bottom) {
+    if (top == bottom && top >= 0 && top < rows_) BlankRow(top);
+    return;
+  }
+  const int16_t leaving = order_[bottom];
+  for (int r = bottom; r > top; --r) order_[r] = order_[r - 1];
+  order_[top] = leaving;
+  BlankRow(top);
+  for (int r = top; r <= bottom; ++r) changed_.set(r);
+}
+
+void ScreenStore::InsertBlanks(int row, int column, int n) {
+  if (column < 0 || column >= columns_ || n <= 0) return;
+  n = std::min(n, columns_ - column);
+  uint8_t* line = Row(row);
+  std::memmove(line + column + n, line + column, columns_ - column - n);
+  std::memset(line + column, ' ', n);
+  changed_.set(row);
+}
+
+void ScreenStore::DeleteChars(int row, int column, int n) {
+  if (column < 0 || column >= columns_ || n <= 0) return;
+  n = std::min(n, columns_ - column);
+  uint8_t* line = Row(row);
+  std::memmove(line + column, line + column + n, columns_ - column - n);
+  std::memset(line + columns_ - n, ' ', n);
+  changed_.set(row);
+}
+
+std::string ScreenStore::Dump() const {
+  std::string out;
+  for (int r = 0; r < rows_; ++r) {
+    std::string_view text = RowText(r).substr(0, columns_);
+    const size_t end = text.find_last_not_of(' ');
+    out.append(end == std::string_view::npos ? std::string_view{} : text.substr(0, end + 1));
+    out.push_back('\n');
+  }
+  return out;
+}
+
+}  // namespace terminal

@@ -1,0 +1,77 @@
+#pragma once
+// The terminal's line store: 100 line buffers of 162 bytes in one block
+// (bytes 0-159 characters, a blank is a space; byte 160 cleared at every
+// screen reset; byte 161 unused). Characters only, no attributes. The screen
+// rows are an order over the buffers, so scrolling moves buffer indices, not
+// text. Rows that changed since the last `TakeChanged` are remembered for the
+// drawing layer.
+
+#include <array>
+#include <bitset>
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+namespace terminal {
+
+class ScreenStore {
+ public:
+  static constexpr int kMaxRows = 100;
+  static constexpr int kMaxColumns = 160;
+  static constexpr int kLineBytes = 162;
+
+  ScreenStore() { InitLines(24, 80); }
+
+  // Links the buffers in order, blanks them and clears byte 160.
+  void InitLines(int rows, int columns);
+
+  int rows() const { return rows_; }
+  int columns() const { return columns_; }
+
+  uint8_t* Row(int row) { return &block_[order_[row] * kLineBytes]; }
+  const uint8_t* Row(int row) const { return &block_[order_[row] * kLineBytes]; }
+  // The 160 characters of a row.
+  std::string_view RowText(int row) const {
+    return {reinterpret_cast<const char*>(Row(row)), kMaxColumns};
+  }
+  void Put(int row, int column, uint8_t c) {
+    Row(row)[column] = c;
+    changed_.set(row);
+  }
+  void BlankRow(int row);
+  // Blanks columns [from, to) of a row.
+  void BlankColumns(int row, int from, int to);
+  void FillAll(uint8_t c);
+
+  // The first row of [top, bottom] leaves, the others move up one, and the
+  // left buffer, blanked, becomes the last row of the region.
+  void ScrollUp(int top, int bottom);
+  // The mirror: the last row leaves, a blank row enters at the top.
+  void ScrollDown(int top, int bottom);
+  // Shifts the characters of a row from `column` right by n (lost past the
+  // last column) or left by n (blanks enter at the end).
+  void InsertBlanks(int row, int column, int n);
+  void DeleteChars(int row, int column, int n);
+
+  // The screen as text: each row's characters up to `columns`, trailing
+  // blanks removed, one '\n' after each row.
+  std::string Dump() const;
+
+  std::bitset<kMaxRows> TakeChanged() {
+    auto c = changed_;
+    changed_.reset();
+    return c;
+  }
+  void MarkAllChanged() {
+    for (int r = 0; r < rows_; ++r) changed_.set(r);
+  }
+
+ private:
+  std::array<uint8_t, kMaxRows * kLineBytes> block_{};
+  std::array<int16_t, kMaxRows> order_{};
+  int rows_ = 24;
+  int columns_ = 80;
+  std::bitset<kMaxRows> changed_;
+};
+
+}  // namespace terminal

@@ -1,0 +1,114 @@
+#include "terminal/settings/ProgramResources.h"
+
+#include "terminal/resources/StringList.h"
+#include "terminal/settings/DialRec.h"
+#include "terminal/settings/PrefsRec.h"
+
+namespace terminal {
+
+namespace {
+
+std::vector<uint8_t> PrefsTemplate() {
+  PrefsRec p;
+  p.set_inputBufferSize(16384);
+  p.set_fileBufferSize(16384);
+  for (size_t off : {PrefsRec::k_termRectSmall, PrefsRec::k_termRectZoomSmall,
+                     PrefsRec::k_termRectLarge, PrefsRec::k_termRectZoomLarge}) {
+    PutBe16(p.bytes, off, 40);
+    PutBe16(p.bytes, off + 2, 10);
+    PutBe16(p.bytes, off + 4, 460);
+    PutBe16(p.bytes, off + 6, 630);
+  }
+  p.set_fontSize(9);
+  p.set_printFontSize(10);
+  p.set_options(8 | 16 | 32 | 64);
+  p.set_colourOn(1);
+  p.set_defaultFore('0');
+  p.set_defaultBack('7');
+  for (int i = 0; i < 8; ++i) {
+    p.bytes[PrefsRec::k_foreMap + i] = static_cast<uint8_t>('0' + i);
+    p.bytes[PrefsRec::k_backMap + i] = static_cast<uint8_t>('0' + i);
+  }
+  p.set_redialDelay(8);
+  p.set_dialTimeout(60);
+  p.set_dialMode('T');
+  p.set_breakLengthShort(0);
+  p.set_breakLengthLong(4);
+  p.set_textCreator(OSType("qLNK"));
+  p.set_binaryCreator(OSType("????"));
+  p.set_binaryType(OSType("????"));
+  for (int m = 0; m < 4; ++m) p.set_scriptFont(m, "Monospace");
+  p.set_defaultEntryName("Local");
+  p.set_profileName("Generic modem");
+  for (int i = 0; i < 4; ++i) p.set_printMargin(i, 36 * 16);
+  // Text, background, then black, red, green, yellow, blue, magenta, cyan,
+  // white and their bright forms.
+  const uint16_t palette[18][3] = {
+      {0x0000, 0x0000, 0x0000}, {0xFFFF, 0xFFFF, 0xFFFF}, {0x0000, 0x0000, 0x0000},
+      {0xAAAA, 0x0000, 0x0000}, {0x0000, 0xAAAA, 0x0000}, {0xAAAA, 0x5555, 0x0000},
+      {0x0000, 0x0000, 0xAAAA}, {0xAAAA, 0x0000, 0xAAAA}, {0x0000, 0xAAAA, 0xAAAA},
+      {0xAAAA, 0xAAAA, 0xAAAA}, {0x5555, 0x5555, 0x5555}, {0xFFFF, 0x5555, 0x5555},
+      {0x5555, 0xFFFF, 0x5555}, {0xFFFF, 0xFFFF, 0x5555}, {0x5555, 0x5555, 0xFFFF},
+      {0xFFFF, 0x5555, 0xFFFF}, {0x5555, 0xFFFF, 0xFFFF}, {0xFFFF, 0xFFFF, 0xFFFF}};
+  for (int i = 0; i < 18; ++i) {
+    for (int c = 0; c < 3; ++c) p.set_colour(i, c, palette[i][c]);
+  }
+  return {p.bytes.begin(), p.bytes.end()};
+}
+
+std::vector<uint8_t> EntryTemplate() {
+  DialRec d;
+  setEntrySpeed(d, 115200);
+  d.set_parity('N');
+  d.set_dataBits('8');
+  d.set_stopBits('1');
+  d.set_backspaceChar(8);
+  d.set_sendFormat('S');
+  d.set_receiveProtocol('z');
+  d.set_sendProtocol('z');
+  d.set_byteTimeout(80);
+  d.set_blockTimeout(100);
+  d.set_sendTimeout(60);
+  d.set_receiveTimeout(10);
+  d.set_zmodemBlock('A');
+  d.set_kermitPacket(94);
+  d.set_kermitCheck(1);
+  return {d.bytes.begin(), d.bytes.end()};
+}
+
+}  // namespace
+
+ResourceFile MakeProgramResources() {
+  ResourceFile r;
+  r.Add(kPrefsType, 0, std::nullopt, PrefsTemplate());
+  r.Add(kDialType, 128, ".Default", EntryTemplate());
+  r.Add(kStrListType, 0, "Default",
+        BuildStringList({"Attention", "AT^M", "Modem info", "ATI^M", "Signal", "AT+CSQ^M",
+                         "Hang up", "+++~~ATH^M"}));
+  r.Add(kStrListType, kDefaultProfileId, "Generic modem",
+        BuildStringList({"ATDT", "^M", "ATDP", "^M", "ATZ^M", "\r", "+++", "ATH^M", "",
+                         "CCONNECT", "BBUSY", "NNO CARRIER", "DNO DIALTONE", "ANO ANSWER",
+                         "EERROR", "OOK", "RRING"}));
+  r.Add(kStrListType, kTextsListId, std::nullopt,
+        BuildStringList({"Clear the scroll-back?", "", "", "", "", "", "", "", "", "", "", "", "",
+                         "", "", "", "", "", "Save the selection as:",
+                         "The append file cannot be found:"}));
+  r.Add(kStrListType, kFileNamesListId, std::nullopt, BuildStringList({"Serivue Settings"}));
+  r.Add(kStrListType, kSoundsListId, std::nullopt, BuildStringList({"", "", "Bell"}));
+  r.Add(kStrListType, kErrorsListId, std::nullopt,
+        BuildStringList({"", "", "reading the serial port", "", "opening the serial port", "",
+                         "writing the capture file", "writing the capture file",
+                         "the selection is too large", "", "opening the append file", "", "", "",
+                         "", "", "creating the settings file", "adding to the settings file",
+                         "writing the settings file", "saving the entry",
+                         "saving the settings", "adding an entry",
+                         "upgrading the entry lists"}));
+  const std::string ident = "Serivue 1.0";
+  std::vector<uint8_t> identData(ident.size() + 1);
+  identData[0] = static_cast<uint8_t>(ident.size());
+  std::copy(ident.begin(), ident.end(), identData.begin() + 1);
+  r.Add(kStrType, kIdentificationId, std::nullopt, std::move(identData));
+  return r;
+}
+
+}  // namespace terminal

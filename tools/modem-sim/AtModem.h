@@ -1,0 +1,132 @@
+#pragma once
+// The simulated modem's AT side: an AT command port on a pseudo-terminal and
+// a second pseudo-terminal as the data port, with the modem's state, and a
+// control interface for tests (inject unsolicited codes, also in the middle
+// of an answer; delay, drop or garble an answer; answer with an error;
+// unplug).
+
+#include <condition_variable>
+#include <cstdint>
+#include <deque>
+#include <functional>
+#include <map>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace modemsim {
+
+struct AtModemState {
+  std::string netType = "WCDMA";  // "WCDMA" or "CDMA2000"
+  int hmin = 0;                   // provisioning state of "$HMIN: s,c"
+  int hminCount = 0;
+  int rssi = 20;                  // first value of "+CSQ: r,b"
+  std::string operatorName = "Orvo Net";  // empty: "+COPS: 0" without a name
+  bool radioOn = false;
+  bool echo = true;
+  int smsReady = 1;   // "$CSMSS: n"
+  int pbReady = 1;    // "$CPBSS: n"
+  bool announceReady = false;  // after a "0" readiness answer, say "+CSMSS: 1" / "+CPBSS: 1"
+  int handset = 0;
+  std::string firmware = "V1.0.2 Build 0417";
+  std::string serial = "35693803564380";  // IMEI without its check digit (WCDMA), ESN (CDMA2000)
+  std::string meid = "A1000009ABCDEF";
+  std::string mdn = "5551230001";
+  std::string voiceMailCount = "2";
+  int voiceMailIndex = 3;
+  int cad = 0;
+  int sysMode = 2, acqOrder = 0;
+  int simLock = 0;
+  int volume = 0;
+  bool pcOnline = false;
+};
+
+enum class Fault {
+  None,
+  Drop,      // no answer at all
+  Garble,    // noise and no final result
+  Error,     // "ERROR"
+  CmeError,  // "+CME ERROR: n"
+  Hold,      // the answer waits until ReleaseHeld
+  Delay,     // the answer is written after the given milliseconds (real time)
+};
+
+class AtModem {
+ public:
+  AtModem();
+  ~AtModem();
+  AtModem(const AtModem&) = delete;
+  AtModem& operator=(const AtModem&) = delete;
+
+  // Creates both pseudo-terminals and starts answering. False on failure.
+  bool Start();
+  // Closes the ports (the modem is unplugged) and removes its registration.
+  void Unplug();
+  bool Running() const;
+  std::string AtPortPath() const { return atPath_; }
+  std::string DataPortPath() const { return dataPath_; }
+
+  // Registers the modem's interfaces as simulated devices in `folder`; they
+  // are removed by Unplug and by the destructor.
+  bool Register(const std::string& folder, const std::string& name, const std::string& description,
+                const std::string& pid);
+  void Unregister();
+
+  // State.
+  AtModemState State();
+  void Update(const std::function<void(AtModemState&)>& change);
+
+  // Control.
+  void Inject(const std::string& line);  // an unsolicited code now
+  // An unsolicited code written after the first line of the next answer to a
+  // command starting with `commandPrefix`.
+  void InjectIntoAnswer(const std::string& commandPrefix, const std::string& line);
+  void WriteRaw(const std::string& bytes);
+  // The next `times` answers to commands starting with `commandPrefix`;
+  // `value` is the error number of CmeError and the milliseconds of Delay.
+  void SetFault(const std::string& commandPrefix, Fault fault, int times = 1, int value = 0);
+  void ClearFaults();
+  // Writes every held answer.
+  void ReleaseHeld();
+  size_t HeldAnswers();
+
+  // Commands received so far, without their CR.
+  std::vector<std::string> Commands();
+  void ClearCommands();
+  // Waits (real time, as a safety bound) until `n` commands have arrived.
+  bool WaitForCommands(size_t n, int timeoutMs);
+  // Total bytes written to the AT port.
+  uint64_t BytesWritten() const;
+
+ private:
+  struct FaultRule {
+    std::string prefix;
+    Fault fault;
+    int times;
+    int cme;
+  };
+  void Run();
+  void Handle(const std::string& command);
+  std::vector<std::string> Answer(const std::string& command, std::vector<std::string>& after);
+  void Write(const std::string& bytes);
+  void CloseFds();
+
+  mutable std::mutex m_;
+  std::condition_variable cv_;
+  AtModemState state_;
+  std::vector<FaultRule> faults_;
+  std::vector<std::pair<std::string, std::string>> injections_;
+  std::deque<std::string> held_;
+  std::vector<std::string> commands_;
+  std::mutex writeM_;
+  uint64_t written_ = 0;
+
+  int atMaster_ = -1, atSlave_ = -1, dataMaster_ = -1, dataSlave_ = -1, wakeFd_ = -1;
+  std::string atPath_, dataPath_;
+  std::vector<std::string> registered_;
+  std::thread thread_;
+  bool running_ = false;
+};
+
+}  // namespace modemsim

@@ -1,0 +1,12 @@
+# The simulated modem's AT side: library and program.
+dash_library(modemsim SOURCES
+  ${CMAKE_CURRENT_LIST_DIR}/AtModem.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/ControlServer.cpp
+  LIBS platform_devices)
+dash_program(modem-sim SOURCES ${CMAKE_CURRENT_LIST_DIR}/main.cpp LIBS modemsim modemsim_qmi)
+
+dash_test(modemsim_at_tests SOURCES ${CMAKE_CURRENT_LIST_DIR}/tests/AtModemTest.cpp
+  LIBS modemsim platform_serial LABELS atchannel TIMEOUT 120)
+if(TARGET modemsim_at_tests)
+  add_dependencies(modemsim_at_tests modem-sim)
+endif()

@@ -1,0 +1,132 @@
+// modem-sim: the simulated modem. Creates the AT port and the data port on
+// pseudo-terminals, registers them as simulated devices in the folder named
+// by DASHBOARD_SIM_DEVICES (or --sim-folder), answers until SIGTERM/SIGINT
+// or an "unplug" on the control socket, then removes its registration.
+
+#include <signal.h>
+#include <time.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+
+#include "platform/devices/DeviceList.h"
+#include "platform/files/FileIo.h"
+#include "tools/modem-sim/AtModem.h"
+#include "tools/modem-sim/ControlServer.h"
+#include "tools/modem-sim/qmi/QmiSimulator.h"
+
+namespace {
+
+void Usage() {
+  std::fprintf(stderr,
+               "usage: modem-sim [--sim-folder DIR] [--name NAME] [--control SOCKET]\n"
+               "                 [--net-type WCDMA|CDMA2000] [--hmin STATE,COUNT] [--announce-ready]\n"
+               "                 [--description TEXT] [--pid PID] [--qmi]\n"
+               "--qmi also starts the modem's QMI device on a socket in the simulated-device\n"
+               "folder and registers its network adapter there.\n");
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  std::string folder = platform::DeviceEnumerator::DefaultSimFolder();
+  std::string name = "modem-sim";
+  std::string control;
+  std::string description = "PCUI Device Interface";
+  std::string pid = "0800";
+  bool qmi = false;
+  modemsim::AtModem modem;
+  for (int i = 1; i < argc; ++i) {
+    std::string a = argv[i];
+    auto next = [&]() -> std::string {
+      if (i + 1 >= argc) {
+        Usage();
+        std::exit(2);
+      }
+      return argv[++i];
+    };
+    if (a == "--sim-folder") folder = next();
+    else if (a == "--name") name = next();
+    else if (a == "--control") control = next();
+    else if (a == "--description") description = next();
+    else if (a == "--pid") pid = next();
+    else if (a == "--net-type") {
+      std::string t = next();
+      modem.Update([&](modemsim::AtModemState& s) {
+        s.netType = t;
+        if (t != "WCDMA") s.serial = "0x8050A4F2";
+      });
+    } else if (a == "--hmin") {
+      int st = 0, cnt = 0;
+      std::sscanf(next().c_str(), "%d,%d", &st, &cnt);
+      modem.Update([&](modemsim::AtModemState& s) { s.hmin = st; s.hminCount = cnt; });
+    } else if (a == "--announce-ready") {
+      modem.Update([](modemsim::AtModemState& s) {
+        s.smsReady = 0;
+        s.pbReady = 0;
+        s.announceReady = true;
+      });
+    } else if (a == "--qmi") qmi = true;
+    else {
+      Usage();
+      return 2;
+    }
+  }
+
+  // Signals are taken by sigtimedwait below, never by a handler.
+  sigset_t sigs;
+  sigemptyset(&sigs);
+  sigaddset(&sigs, SIGTERM);
+  sigaddset(&sigs, SIGINT);
+  pthread_sigmask(SIG_BLOCK, &sigs, nullptr);
+
+  if (!modem.Start()) {
+    std::fprintf(stderr, "modem-sim: cannot create the pseudo-terminals\n");
+    return 1;
+  }
+  if (folder.empty()) {
+    std::fprintf(stderr, "modem-sim: no simulated-device folder (set %s or --sim-folder)\n",
+                 platform::kSimDevicesEnv);
+    return 1;
+  }
+  if (!modem.Register(folder, name, description, pid)) {
+    std::fprintf(stderr, "modem-sim: cannot register in %s\n", folder.c_str());
+    return 1;
+  }
+  modemsim::ControlServer server(modem);
+  if (!control.empty() && !server.Start(control)) {
+    std::fprintf(stderr, "modem-sim: cannot listen on %s\n", control.c_str());
+    return 1;
+  }
+
+  // The modem's QMI device: a socket beside the device registrations, and
+  // the network adapter registered under the same name with "-net" added.
+  modemsim::QmiSimulator qmiDevice;
+  if (qmi) {
+    const std::string socketPath = platform::JoinPath(folder, name + "-qmi.sock");
+    if (!qmiDevice.ListenSocket(socketPath) ||
+        !qmiDevice.RegisterAdapter(folder, name + "-net", "Mobile Broadband Network Adapter")) {
+      std::fprintf(stderr, "modem-sim: cannot start the QMI device at %s\n", socketPath.c_str());
+      server.Stop();
+      modem.Unplug();
+      return 1;
+    }
+  }
+
+  std::printf("at=%s\ndata=%s\n", modem.AtPortPath().c_str(), modem.DataPortPath().c_str());
+  if (qmi) std::printf("qmi=%s\n", qmiDevice.DevicePath().c_str());
+  std::fflush(stdout);
+
+  timespec slice{0, 200 * 1000 * 1000};
+  for (;;) {
+    int sig = sigtimedwait(&sigs, nullptr, &slice);
+    if (sig == SIGTERM || sig == SIGINT) break;
+    if (server.UnplugRequested()) break;
+  }
+  server.Stop();
+  if (qmi) qmiDevice.Unplug();
+  modem.Unplug();
+  return 0;
+}

@@ -1,0 +1,133 @@
+// The simulated modem's AT side as a peer: answers, faults, the control
+// socket, and the program's registration for its lifetime.
+
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/socket.h>
+#include <sys/un.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstring>
+#include <filesystem>
+#include <thread>
+
+#include "platform/serial/SerialPort.h"
+#include "tools/modem-sim/AtModem.h"
+#include "tools/modem-sim/ControlServer.h"
+
+extern char** environ;
+namespace fs = std::filesystem;
+
+namespace {
+
+// Reads from the port until `until` has arrived (or a real-time bound passes).
+std::string ReadUntil(platform::SerialPort& port, const std::string& until) {
+  std::string got;
+  char buf[256];
+  auto end = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+  while (got.find(until) == std::string::npos && std::chrono::steady_clock::now() < end) {
+    size_t n = 0;
+    if (port.Read(buf, sizeof buf, n, 200) == platform::SerialStatus::Ok) got.append(buf, n);
+  }
+  return got;
+}
+
+std::string Ask(platform::SerialPort& port, const std::string& command, const std::string& until) {
+  size_t n;
+  std::string c = command + "\r";
+  port.Write(c.data(), c.size(), n, 1000);
+  return ReadUntil(port, until);
+}
+
+class AtModemTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ASSERT_TRUE(sim.Start());
+    ASSERT_TRUE(port.Open(sim.AtPortPath(), 19200));
+    sim.Update([](modemsim::AtModemState& s) { s.echo = false; });
+  }
+  modemsim::AtModem sim;
+  platform::SerialPort port;
+};
+
+TEST_F(AtModemTest, AnswersInTheShapesTheParsersNeed) {
+  struct Row {
+    const char* command;
+    const char* answer;
+  } rows[] = {
+      {"AT$HMIN?", "\r\n$HMIN: 0,0\r\n\r\nOK\r\n"},
+      {"AT+CSQ", "\r\n+CSQ: 20,99\r\n\r\nOK\r\n"},
+      {"AT+COPS?", "\r\n+COPS: 0,0,\"Orvo Net\"\r\n\r\nOK\r\n"},
+      {"AT+CAD?", "\r\n0\r\n\r\nOK\r\n"},
+      {"AT$CSMSS?", "\r\n$CSMSS: 1\r\n\r\nOK\r\n"},
+      {"AT^NOSUCH", "\r\nERROR\r\n"},
+  };
+  for (const Row& r : rows) EXPECT_EQ(Ask(port, r.command, std::string(r.answer).substr(std::strlen(r.answer) - 4)), r.answer);
+  sim.Update([](modemsim::AtModemState& s) { s.echo = true; });
+  EXPECT_EQ(Ask(port, "AT", "OK\r\n"), "AT\r\r\nOK\r\n");
+}
+
+TEST_F(AtModemTest, ControlSocket) {
+  const std::string path = (fs::temp_directory_path() / ("modem-sim-ctl-" + std::to_string(::getpid()))).string();
+  modemsim::ControlServer server(sim);
+  ASSERT_TRUE(server.Start(path));
+  int fd = ::socket(AF_UNIX, SOCK_STREAM, 0);
+  sockaddr_un addr{};
+  addr.sun_family = AF_UNIX;
+  std::strcpy(addr.sun_path, path.c_str());
+  ASSERT_EQ(::connect(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr), 0);
+  auto control = [&](const std::string& line) {
+    std::string l = line + "\n";
+    EXPECT_EQ(::send(fd, l.data(), l.size(), MSG_NOSIGNAL), static_cast<ssize_t>(l.size()));
+    char buf[128];
+    ssize_t n = ::recv(fd, buf, sizeof buf, 0);
+    return std::string(buf, n > 0 ? static_cast<size_t>(n) : 0);
+  };
+  EXPECT_EQ(control("inject +RSSI: 5"), "ok\n");
+  EXPECT_EQ(ReadUntil(port, "+RSSI: 5\r\n"), "\r\n+RSSI: 5\r\n");
+  EXPECT_EQ(control("fault AT+CSQ cme 30"), "ok\n");
+  EXPECT_EQ(Ask(port, "AT+CSQ", "30\r\n"), "\r\n+CME ERROR: 30\r\n");
+  EXPECT_EQ(control("set hmin 2 3"), "ok\n");
+  EXPECT_EQ(control("inject-into AT$HMIN? Srv status: 1"), "ok\n");
+  EXPECT_EQ(Ask(port, "AT$HMIN?", "OK\r\n"), "\r\n$HMIN: 2,3\r\n\r\nSrv status: 1\r\n\r\nOK\r\n");
+  EXPECT_EQ(control("raw \\r\\nRING\\r\\n"), "ok\n");
+  EXPECT_EQ(ReadUntil(port, "RING\r\n"), "\r\nRING\r\n");
+  EXPECT_EQ(control("fault AT bogus"), "error unknown fault\n");
+  EXPECT_FALSE(server.UnplugRequested());
+  EXPECT_EQ(control("unplug"), "ok\n");
+  EXPECT_TRUE(server.UnplugRequested());
+  ::close(fd);
+}
+
+TEST_F(AtModemTest, UnplugHangsUpTheHostSide) {
+  sim.Unplug();
+  char buf[16];
+  size_t n = 0;
+  EXPECT_EQ(port.Read(buf, sizeof buf, n, 5000), platform::SerialStatus::Removed);
+  EXPECT_EQ(n, 0u);
+}
+
+TEST(ModemSimProgram, RegistersWhileItRunsAndRemovesItselfOnSigterm) {
+  const fs::path folder = fs::temp_directory_path() / ("modem-sim-devices-" + std::to_string(::getpid()));
+  fs::create_directories(folder);
+  const std::string program = DASH_BINARY_DIR "/tools/modem-sim/modem-sim";
+  std::string f = folder.string();
+  char* argv[] = {const_cast<char*>(program.c_str()), const_cast<char*>("--sim-folder"), f.data(), nullptr};
+  pid_t pid;
+  ASSERT_EQ(::posix_spawn(&pid, program.c_str(), nullptr, nullptr, argv, environ), 0);
+  auto count = [&] { return std::distance(fs::directory_iterator(folder), fs::directory_iterator()); };
+  for (int i = 0; i < 1000 && count() < 2; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  EXPECT_EQ(count(), 2);
+  ::kill(pid, SIGTERM);
+  int status = 0;
+  ::waitpid(pid, &status, 0);
+  EXPECT_TRUE(WIFEXITED(status));
+  EXPECT_EQ(WEXITSTATUS(status), 0);
+  EXPECT_EQ(count(), 0);
+  fs::remove_all(folder);
+}
+
+}  // namespace
