@@ -41,6 +41,13 @@ wxSize CSkinButton::DoGetBestSize() const {
   return wxSize(text.x + 20, text.y + 10);
 }
 
+bool CSkinButton::Enable(bool enable) {
+  bool changed = wxControl::Enable(enable);
+  Refresh();
+  Update();
+  return changed;
+}
+
 bool CSkinButton::SetSkin(const CButtonSkin* skin) {
   m_skin = skin;
   Refresh();

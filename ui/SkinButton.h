@@ -19,6 +19,8 @@ class CSkinButton : public wxControl {
               const wxSize& size, bool isDefault = false);
 
   bool SetSkin(const CButtonSkin* skin);
+  // Enabling or disabling repaints the button at once.
+  bool Enable(bool enable = true) override;
   const CButtonSkin* Skin() const { return m_skin; }
   const CSkinButtonState& State() const { return m_state; }
   // The button's shape from its last paint; empty while it paints plain.

@@ -343,6 +343,10 @@ TEST_F(BaseDialogTest, PressingASkinnedButton) {
   EXPECT_NE(PixelAt(pressed, 20, 0), PixelAt(normal, 20, 0));
   Mouse(b, wxEVT_LEFT_UP, mid);
   EXPECT_EQ(d->applied, 1);
+  // Disabled: the disabled frame (2).
+  b->Disable();
+  EXPECT_EQ(PixelAt(render(), 20, 0), PixelAt(skin, 80 + 20, 0));
+  b->Enable();
 
   // Press, move off, release: no click.
   Mouse(b, wxEVT_LEFT_DOWN, mid);
