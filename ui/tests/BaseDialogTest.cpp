@@ -419,4 +419,39 @@ TEST_F(BaseDialogTest, BrokenThemesFallBackOnThePlainLook) {
   fs::remove_all(dir);
 }
 
+TEST_F(BaseDialogTest, SystemMenuItemsOfASkinnedWindow) {
+  dlg = new TestDialog;
+  dlg->m_bSysMenuItems = true;
+  ASSERT_TRUE(dlg->CreateFromTemplate());
+  dlg->m_bSkinButtons = true;
+  dlg->SetSkinStyle(0);
+  dlg->Show();
+  PumpEvents();
+  auto choose = [&](int command) {
+    wxCommandEvent e(wxEVT_MENU, MenuIdForSysCommand(command));
+    e.SetEventObject(dlg);
+    dlg->GetEventHandler()->ProcessEvent(e);
+  };
+  choose(kSysCmdAbout);
+  EXPECT_EQ(env.aboutShown, 1);
+  choose(SC_MINIMIZE);
+  EXPECT_FALSE(dlg->IsShown());
+  EXPECT_EQ(dlg->m_skin.m_nState, 2);
+  choose(SC_RESTORE);
+  EXPECT_TRUE(dlg->IsShown());
+  EXPECT_EQ(dlg->m_skin.m_nState, 0);
+  // A menu command that is not a system-menu item passes by the skin.
+  int other = 0;
+  dlg->Bind(wxEVT_MENU, [&](wxCommandEvent& e) {
+    if (e.GetId() == 4242) ++other;
+    else e.Skip();
+  });
+  wxCommandEvent e(wxEVT_MENU, 4242);
+  e.SetEventObject(dlg);
+  dlg->GetEventHandler()->ProcessEvent(e);
+  EXPECT_EQ(other, 1);
+  choose(SC_CLOSE);
+  EXPECT_FALSE(dlg->IsShown());
+}
+
 }  // namespace
