@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 #include <wx/dcmemory.h>
+#include <wx/frame.h>
 #include <wx/textctrl.h>
 
 #include <filesystem>
@@ -452,6 +453,26 @@ TEST_F(BaseDialogTest, SystemMenuItemsOfASkinnedWindow) {
   EXPECT_EQ(other, 1);
   choose(SC_CLOSE);
   EXPECT_FALSE(dlg->IsShown());
+}
+
+TEST_F(BaseDialogTest, ClickWhileViewMessageIsActiveReachesTheMessageModule) {
+  Make();  // installs the click filter
+  auto* viewer = new wxFrame(nullptr, wxID_ANY, "View Message", wxDefaultPosition, wxSize(200, 100));
+  viewer->Show();
+  viewer->Raise();
+  viewer->SetFocus();
+  PumpEvents(10);
+  if (wxGetActiveWindow() == nullptr ||
+      wxGetTopLevelParent(wxGetActiveWindow()) != viewer) {
+    viewer->Destroy();
+    GTEST_SKIP() << "no active window on this display";
+  }
+  Mouse(viewer, wxEVT_LEFT_DOWN, wxPoint(5, 5));
+  EXPECT_EQ(env.viewMessageClicks, 1);
+  viewer->SetTitle("View message");  // the title must match exactly
+  Mouse(viewer, wxEVT_LEFT_DOWN, wxPoint(5, 5));
+  EXPECT_EQ(env.viewMessageClicks, 1);
+  viewer->Destroy();
 }
 
 }  // namespace
