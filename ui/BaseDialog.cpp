@@ -13,6 +13,7 @@
 #include <wx/listctrl.h>
 #include <wx/log.h>
 #include <wx/radiobut.h>
+#include <wx/settings.h>
 #include <wx/slider.h>
 #include <wx/statbmp.h>
 #include <wx/statbox.h>
@@ -159,7 +160,12 @@ wxWindow* CBaseDialog::CreateControl(const UiControlTemplate& c) {
     long style = c.HasStyle("CENTER") ? wxALIGN_CENTRE_HORIZONTAL
                  : c.HasStyle("RIGHT") ? wxALIGN_RIGHT
                                        : wxALIGN_LEFT;
-    return new wxStaticText(this, id, text, pos, size, style | wxST_NO_AUTORESIZE);
+    auto* label = new wxStaticText(this, id, text, pos, size, style | wxST_NO_AUTORESIZE);
+    // Labels show the background through them, except 1025 and 1008, which
+    // keep the default colours.
+    if (c.id == 1025 || c.id == 1008)
+      label->SetBackgroundColour(wxSystemSettings::GetColour(wxSYS_COLOUR_BTNFACE));
+    return label;
   }
   if (k == "CHECKBOX") return new wxCheckBox(this, id, text, pos, size);
   if (k == "RADIOBUTTON") return new wxRadioButton(this, id, text, pos, size);
