@@ -7,7 +7,7 @@
 class CMenuBarButton : public CHoverButton {
  public:
   using CHoverButton::CHoverButton;
-  void SetMenuOpen(bool open) {
+  virtual void SetMenuOpen(bool open) {
     m_menuOpen = open;
     Refresh();
   }
