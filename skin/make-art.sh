@@ -12,14 +12,16 @@ png() { convert "$@" -type TrueColor -alpha off "PNG24:$OUT"; }
 # Frame, style 0: blue caption with rounded top corners keyed out.
 caption() {  # colour1 colour2 -> 200x24 strip
   convert -size 200x24 "gradient:$1-$2" +antialias \
-    -fill "$K" -draw 'point 0,0 point 1,0 point 0,1 point 199,0 point 198,0 point 199,1' \
     -fill '#ffffff' -draw 'rectangle 0,23 199,23' "$3"
 }
 caption '#3a78c8' '#1c4f96' /tmp/cap_a.png
 caption '#a8b0bc' '#8a929e' /tmp/cap_i.png
 OUT=frame_top.bmp bmp /tmp/cap_a.png /tmp/cap_i.png -append
-OUT=frame_left.bmp bmp -size 4x60 'xc:#1c4f96' -size 4x60 'xc:#8a929e' +append
-OUT=frame_right.bmp bmp -size 4x60 'xc:#1c4f96' -size 4x60 'xc:#8a929e' +append
+# Side borders: the top corner pixels keyed out to round the caption.
+OUT=frame_left.bmp bmp -size 4x60 'xc:#1c4f96' -size 4x60 'xc:#8a929e' +append +antialias \
+  -fill "$K" -draw 'point 0,0 point 1,0 point 0,1 point 4,0 point 5,0 point 4,1'
+OUT=frame_right.bmp bmp -size 4x60 'xc:#1c4f96' -size 4x60 'xc:#8a929e' +append +antialias \
+  -fill "$K" -draw 'point 3,0 point 2,0 point 3,1 point 7,0 point 6,0 point 7,1'
 OUT=frame_bottom.bmp bmp -size 200x4 'xc:#1c4f96' -size 200x4 'xc:#8a929e' -append
 
 # Caption buttons: three 16x16 frames (normal, pressed, hover).

@@ -12,10 +12,14 @@ std::string ThemeBitmapPath(const std::string& themePath, std::string_view value
   std::string_view name = ThemeFileNamePart(value);
   if (name.empty()) return {};
   size_t cut = themePath.find_last_of("\\/");
-  std::string folder = cut == std::string::npos ? std::string(".") : themePath.substr(0, cut);
-  if (folder.empty()) folder = "/";  // a theme file in the root folder
-  if (folder.back() != '/') folder += '/';
-  return folder + std::string(name);
+  std::string path;
+  path.reserve(themePath.size() + name.size() + 2);
+  if (cut == std::string::npos) path.append(".");
+  else path.append(themePath, 0, cut);
+  // A theme file in the root folder: the folder is "/".
+  if (path.empty() || path.back() != '/') path.push_back('/');
+  path.append(name.data(), name.size());
+  return path;
 }
 
 namespace {

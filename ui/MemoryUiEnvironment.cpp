@@ -1,6 +1,10 @@
 #include "ui/MemoryUiEnvironment.h"
 
+#include <wx/msgdlg.h>
+
 #include <algorithm>
+
+#include "platform/files/FileIo.h"
 
 bool UiControlTemplate::HasStyle(const char* word) const {
   return std::find(styles.begin(), styles.end(), word) != styles.end();
@@ -34,4 +38,25 @@ platform::WString CMemoryUiEnvironment::SettingText(UiSetting which) const {
 }
 platform::WString CMemoryUiEnvironment::AddTitlePrefix(const platform::WString& text) const {
   return Lookup(settings, UiSetting::PrefixName) + u" " + text;
+}
+
+std::string ResolveProgramPath(const std::string& folder, const platform::WString& path) {
+  std::string p = platform::WideToUtf8(path);
+  if (p.empty()) return p;
+  std::replace(p.begin(), p.end(), '\\', '/');
+  if (p[0] == '/') return p;
+  if (p.rfind("./", 0) == 0) p = p.substr(2);
+  return folder + "/" + p;
+}
+
+std::string CMemoryUiEnvironment::ResolvePath(const platform::WString& path) const {
+  return ResolveProgramPath(programFolder, path);
+}
+
+std::string IUiEnvironment::ResolvePath(const platform::WString& path) const {
+  return ResolveProgramPath(platform::ProgramFolder(), path);
+}
+
+int IUiEnvironment::MessageBox(const platform::WString& text, long style) {
+  return wxMessageBox(wxString::FromUTF8(platform::WideToUtf8(text)), wxString(), style);
 }

@@ -14,6 +14,11 @@ class CMemoryUiEnvironment : public IUiEnvironment {
   std::map<int, UiDialogTemplate> dialogs;
   std::map<UiSetting, platform::WString> settings;
   int reloads = 0;
+  std::string programFolder = ".";
+  bool compact = false;
+  std::vector<platform::WString> messageBoxes;
+  int aboutShown = 0;
+  int viewMessageClicks = 0;
 
   platform::WString String(int id) const override;
   std::string BitmapPath(int id) const override;
@@ -22,4 +27,15 @@ class CMemoryUiEnvironment : public IUiEnvironment {
   platform::WString SettingText(UiSetting which) const override;
   void ReloadSettings() override { ++reloads; }
   platform::WString AddTitlePrefix(const platform::WString& text) const override;
+  std::string ResolvePath(const platform::WString& path) const override;
+  bool CompactLayout() const override { return compact; }
+  int MessageBox(const platform::WString& text, long) override {
+    messageBoxes.push_back(text);
+    return 1;
+  }
+  void ShowAbout(void*) override { ++aboutShown; }
+  void OnViewMessageClick() override { ++viewMessageClicks; }
 };
+
+// '\\' separators become '/'; a relative path is taken from `folder`.
+std::string ResolveProgramPath(const std::string& folder, const platform::WString& path);

@@ -40,7 +40,7 @@ bool CSplashDlg::Create(wxWindow* parent) {
   SetBackgroundStyle(wxBG_STYLE_PAINT);
   Bind(wxEVT_PAINT, &CSplashDlg::OnPaint, this);
   SetTitle(ToWx(UiEnv().AddTitlePrefix(UiEnv().String(kTitleString))));
-  SetBitmap(platform::WideToUtf8(UiEnv().SettingText(UiSetting::SplashBmp)), 255, 0, 255);
+  SetBitmap(UiEnv().ResolvePath(UiEnv().SettingText(UiSetting::SplashBmp)), 255, 0, 255);
   return true;
 }
 

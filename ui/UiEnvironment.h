@@ -41,6 +41,18 @@ class IUiEnvironment {
   virtual void ReloadSettings() = 0;
   // text := prefix + " " + text, as the program's titles are made.
   virtual platform::WString AddTitlePrefix(const platform::WString& text) const = 0;
+  // A path of the settings or the pack ('\\' separators, relative to the
+  // program's folder) as a file-system path.
+  virtual std::string ResolvePath(const platform::WString& path) const;
+  // The main window's compact layout is in force.
+  virtual bool CompactLayout() const { return false; }
+  // The program's message box (OK style); returns the button chosen.
+  virtual int MessageBox(const platform::WString& text, long style);
+  // The About dialog, modal over `parent`.
+  virtual void ShowAbout(void* /*parent*/) {}
+  // The user clicked while a window titled "View Message" was active: the
+  // message module drops its pending new message and closes its pop-up.
+  virtual void OnViewMessageClick() {}
 };
 
 // The environment in force; a built-in empty one until SetUiEnvironment.

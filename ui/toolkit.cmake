@@ -14,7 +14,7 @@ dash_library(ui_logic SOURCES
   ${CMAKE_CURRENT_LIST_DIR}/MenuBarHop.cpp
   ${CMAKE_CURRENT_LIST_DIR}/NumberChars.cpp
   ${CMAKE_CURRENT_LIST_DIR}/LinkTarget.cpp
-  LIBS platform_base
+  LIBS platform_base platform_profile
 )
 
 dash_test(ui_logic_tests
@@ -35,13 +35,41 @@ dash_library(ui_wx SOURCES
   ${CMAKE_CURRENT_LIST_DIR}/SkinBitmap.cpp
   ${CMAKE_CURRENT_LIST_DIR}/ButtonSkin.cpp
   ${CMAKE_CURRENT_LIST_DIR}/SplashDlg.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/SkinEvents.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/SubclassWnd.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/DialogSkin.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/SkinButton.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/Opener.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/BaseDialog.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/NumberEdit.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/TransparentStatic.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/HoverButton.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/ImageButton.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/OlePicture.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/MeterCtrl.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/LinkStatic.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/BitmapStatic.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/SkinTabCtrl.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/ColorTabCtrl.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/SkinHeaderCtrl.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/SortListCtrl.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/MenuBarButton.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/MenuBar.cpp
   LIBS ui_logic ${wxWidgets_LIBRARIES}
 )
+
+# Users of the windows see wx's headers and definitions through ui_wx.
+target_include_directories(ui_wx SYSTEM PUBLIC ${wxWidgets_INCLUDE_DIRS})
+target_compile_definitions(ui_wx PUBLIC ${wxWidgets_DEFINITIONS})
+target_compile_options(ui_wx PUBLIC ${wxWidgets_CXX_FLAGS})
 
 dash_test(ui_gui_tests
   SOURCES
     ${CMAKE_CURRENT_LIST_DIR}/tests/GuiTestMain.cpp
     ${CMAKE_CURRENT_LIST_DIR}/tests/SplashTest.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/tests/BaseDialogTest.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/tests/ControlsTest.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/tests/ListTabTest.cpp
   LIBS ui_wx
   LABELS ui
   OWN_MAIN)

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <wx/app.h>
 #include <wx/init.h>
+#include <wx/log.h>
 
 #include <cstdio>
 #include <cstring>
@@ -21,12 +22,18 @@ int main(int argc, char** argv) {
   testing::InitGoogleTest(&argc, argv);
   if (testing::GTEST_FLAG(list_tests)) return RUN_ALL_TESTS();
   wxApp::SetInstance(new wxApp);
-  wxDISABLE_DEBUG_SUPPORT();
+  // A failed wx assertion fails the running test instead of stopping the program.
+  wxSetAssertHandler([](const wxString& file, int line, const wxString& func, const wxString& cond,
+                        const wxString& msg) {
+    ADD_FAILURE() << "wx assertion " << cond.utf8_string() << " in " << func.utf8_string()
+                  << " (" << file.utf8_string() << ":" << line << "): " << msg.utf8_string();
+  });
   if (!wxEntryStart(argc, argv)) {
     std::fprintf(stderr, "no display: run the window tests under xvfb-run with GDK_BACKEND=x11\n");
     return 1;
   }
   wxTheApp->CallOnInit();
+  delete wxLog::SetActiveTarget(new wxLogStderr);  // no log windows in tests
   int rc = RUN_ALL_TESTS();
   wxTheApp->OnExit();
   wxEntryCleanup();
