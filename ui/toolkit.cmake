@@ -55,7 +55,7 @@ dash_library(ui_wx SOURCES
   ${CMAKE_CURRENT_LIST_DIR}/SortListCtrl.cpp
   ${CMAKE_CURRENT_LIST_DIR}/MenuBarButton.cpp
   ${CMAKE_CURRENT_LIST_DIR}/MenuBar.cpp
-  LIBS ui_logic ${wxWidgets_LIBRARIES}
+  LIBS ui_logic platform_shell ${wxWidgets_LIBRARIES}
 )
 
 # Users of the windows see wx's headers and definitions through ui_wx.
