@@ -318,3 +318,28 @@ TEST_F(AtChannelFixture, BadInputFromTheModemLeavesTheChannelWorking) {
 }
 
 }  // namespace
+
+namespace {
+
+// A sender on another thread while the port is closed and opened again (a
+// suspend and resume): every Send either writes to an open port or is refused.
+TEST_F(AtChannelFixture, SendWhileThePortClosesIsSafe) {
+  const std::u16string path = platform::Utf8ToWide(sim.AtPortPath());
+  platform::ScaledClock fast(20);  // Close's 100-ms pause
+  platform::ScopedClock use(fast);
+  std::atomic<bool> stop{false};
+  std::thread sender([&] {
+    while (!stop) {
+      if (port.Send("AT\r", 3, false)) port.ReleaseOutstanding();
+    }
+  });
+  for (int i = 0; i < 100; ++i) {
+    ASSERT_TRUE(port.Open(path.c_str(), true));
+    port.Close();
+  }
+  stop = true;
+  sender.join();
+  EXPECT_EQ(port.GetState(), CModemPort::kClosed);
+}
+
+}  // namespace
