@@ -136,6 +136,11 @@ void CAtDispatcher::WaitForAnswerHandlers() {
   while (m_nAnswerHandlers.load() != 0) std::this_thread::yield();
 }
 
+void CAtDispatcher::WaitForSlotHandlers() {
+  if (IsParseThread()) return;
+  while (m_nSlotHandlers.load() != 0) std::this_thread::yield();
+}
+
 void CAtDispatcher::DispatchAtLines(int cls, CAtFramer::Lines lines, uint16_t count) {
   ++m_nDispatched;
   const AtResponseRow& row = CAtFramer::Row(cls);
@@ -148,10 +153,16 @@ void CAtDispatcher::DispatchAtLines(int cls, CAtFramer::Lines lines, uint16_t co
   if (row.needsCall && Main_nCall == 0) return;
   AtSlot s;
   {
+    // Counted under the slots' lock: once ClearAtHandler has returned, the
+    // handler either runs counted or not at all.
     std::lock_guard<std::mutex> lock(m_csSlots);
     s = m_slots[row.slot];
+    if (s.handler) ++m_nSlotHandlers;
   }
-  if (s.handler) s.handler(s.context, lines, count);
+  if (s.handler) {
+    s.handler(s.context, lines, count);
+    --m_nSlotHandlers;
+  }
 }
 
 void CAtDispatcher::ParseAtInput(CModemPort& port) {

@@ -56,6 +56,10 @@ class CAtDispatcher {
   // Waits until no slot-26 handler taken from the slot is still running (an
   // owner that abandoned its registrations may then go away).
   void WaitForAnswerHandlers();
+  // Waits until no handler of the other slots, taken before it was cleared,
+  // is still running on the parse thread (an owner that cleared its slots
+  // may then go away).
+  void WaitForSlotHandlers();
 
   // Thread bodies.
   void AtParseThreadProc(CModemPort* port);
@@ -118,6 +122,7 @@ class CAtDispatcher {
 
   std::unique_ptr<platform::Thread> m_pParseThread, m_pQueueThread;
   std::atomic<int> m_nAnswerHandlers{0};  // slot-26 handlers taken and still running
+  std::atomic<int> m_nSlotHandlers{0};    // other slots' handlers taken and still running
   std::atomic<uint64_t> m_nStaleFinals{0}, m_nDroppedNotices{0}, m_nDispatched{0};
 };
 

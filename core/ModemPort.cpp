@@ -37,7 +37,10 @@ int CModemPort::Open(const char16_t* devicePath, bool startThreads) {
     m_nState = kOpenFailed;
     return 0;
   }
-  m_hPort = std::move(port);
+  {
+    CsLock lock(m_csPort);
+    m_hPort = std::move(port);
+  }
   m_hRemoved = Event::Create(true, false);
   m_hWatchStop = Event::Create(true, false);
   m_bOpen = 1;
@@ -56,6 +59,8 @@ int CModemPort::Close() {
     m_hWatchStop->Set();
     if (m_pReadThread && !m_pReadThread->IsCurrent()) m_pReadThread.reset();
     if (m_pWatchThread && !m_pWatchThread->IsCurrent()) m_pWatchThread.reset();
+    // A sender on another thread finishes its write (cancelled above) first.
+    CsLock lock(m_csPort);
     m_hPort->SetDtr(false);
     m_hPort->PurgeInput();
     m_hPort->PurgeOutput();
@@ -68,14 +73,17 @@ int CModemPort::Close() {
 }
 
 int CModemPort::Send(const char* command, uint16_t len, bool showRefusal) {
-  int expected = kReady;
-  if (m_hPort && m_nState.compare_exchange_strong(expected, kCommandOutstanding)) {
-    m_hPort->PurgeOutput();
-    size_t written = 0;
-    m_hPort->Write(command, len, written, 1000);
-    if (written == len) return 1;
-    m_nState = kReady;
-    return 0;
+  {
+    CsLock lock(m_csPort);
+    int expected = kReady;
+    if (m_hPort && m_nState.compare_exchange_strong(expected, kCommandOutstanding)) {
+      m_hPort->PurgeOutput();
+      size_t written = 0;
+      m_hPort->Write(command, len, written, 1000);
+      if (written == len) return 1;
+      m_nState = kReady;
+      return 0;
+    }
   }
   int state = m_nState.load();
   if (showRefusal && m_pNotices && m_pNotices->MayShowRefusal()) {

@@ -74,6 +74,8 @@ class CModemPort {
   platform::CriticalSection m_csRing;
   std::atomic<int> m_bOpen{0};
   std::unique_ptr<platform::SerialPort> m_hPort;
+  // Guards m_hPort against Open and Close while another thread sends.
+  platform::CriticalSection m_csPort;
   std::atomic<uint32_t> m_dwLastError{0};
   std::atomic<int> m_nState{kClosed};
 

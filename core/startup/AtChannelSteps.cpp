@@ -167,6 +167,9 @@ int InitialiseModemWithoutWindow(CDashboardApp& app) {
   const int result = status.InitModem();
   ClearAtHandler(6);
   ClearAtHandler(7);
+  // A readiness notice taken just before the slots were cleared may still be
+  // writing into `status`.
+  g_AtDispatcher.WaitForSlotHandlers();
   std::fprintf(stderr, "orvo-talvex-nimb: modem initialised (%s): provisioning %d, operator \"%s\", signal %d\n",
                result ? "every step succeeded" : "not every step succeeded", status.m_nHMIN.load(),
                status.m_szOperatorName, status.m_nSignalLevel.load());

@@ -6,6 +6,7 @@
 #include <spawn.h>
 #include <sys/wait.h>
 
+#include <csignal>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -92,6 +93,8 @@ TEST(AtChannelRoad, ModemRemovedDuringStartUpEndsTheProgramAtOnce) {
   // Found, the settling pause, opened, then echo off and the radio command.
   const bool reached = sim.WaitForCommands(2, 60000);
   sim.Unplug();
+  // A program that never reached the modem would wait in a message box: end it.
+  if (!reached) ::kill(pid, SIGKILL);
   int status = 0;
   waitpid(pid, &status, 0);
   ASSERT_TRUE(reached);

@@ -42,6 +42,41 @@ TEST_F(AtChannelFixture, UnsolicitedCodeMidAnswerGoesAloneAndAnswerStaysWhole) {
   EXPECT_EQ(rssi.At(0), (std::vector<std::string>{"+RSSI: 3"}));
 }
 
+// A handler of a persistent slot that was taken just before its owner
+// cleared the slot: the owner's wait returns only once it has finished.
+struct BlockingHandler {
+  std::shared_ptr<platform::Event> entered = platform::Event::Create(true, false);
+  std::shared_ptr<platform::Event> release = platform::Event::Create(true, false);
+  std::atomic<bool> finished{false};
+  static void Handler(void* ctx, const char (*)[kAtLineSize], uint16_t) {
+    auto* self = static_cast<BlockingHandler*>(ctx);
+    self->entered->Set();
+    self->release->Wait();
+    self->finished = true;
+  }
+};
+
+TEST_F(AtChannelFixture, ClearedSlotsOwnerWaitsForItsRunningHandler) {
+  OpenChannel();
+  BlockingHandler h;
+  dispatcher.SetAtHandler(6, &BlockingHandler::Handler, &h);
+  sim.Inject("+CSMSS: 1");
+  ASSERT_EQ(h.entered->Wait(10000), platform::kWaitObject0);
+  dispatcher.ClearAtHandler(6);
+  std::atomic<bool> waited{false}, finishedWhenWaited{false};
+  std::thread owner([&] {
+    dispatcher.WaitForSlotHandlers();
+    finishedWhenWaited = h.finished.load();
+    waited = true;
+  });
+  // Give a wait that does not wait the chance to return early.
+  std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  EXPECT_FALSE(waited.load());
+  h.release->Set();
+  owner.join();
+  EXPECT_TRUE(finishedWhenWaited.load());
+}
+
 TEST_F(AtChannelFixture, RingClipAndCmtiWaitForTheGate) {
   OpenChannel();
   SlotRecorder &ring = Recorder(), &clip = Recorder(), &cmti = Recorder();
@@ -280,6 +315,31 @@ TEST_F(AtChannelFixture, BadInputFromTheModemLeavesTheChannelWorking) {
   // A garbled answer without a final result leaves the port busy until the
   // sender's time-out readies it (covered above); the next answer is framed.
   EXPECT_EQ(Exchange("AT$HMIN?"), (std::vector<std::string>{"$HMIN: 0,0", "OK"}));
+}
+
+}  // namespace
+
+namespace {
+
+// A sender on another thread while the port is closed and opened again (a
+// suspend and resume): every Send either writes to an open port or is refused.
+TEST_F(AtChannelFixture, SendWhileThePortClosesIsSafe) {
+  const std::u16string path = platform::Utf8ToWide(sim.AtPortPath());
+  platform::ScaledClock fast(20);  // Close's 100-ms pause
+  platform::ScopedClock use(fast);
+  std::atomic<bool> stop{false};
+  std::thread sender([&] {
+    while (!stop) {
+      if (port.Send("AT\r", 3, false)) port.ReleaseOutstanding();
+    }
+  });
+  for (int i = 0; i < 100; ++i) {
+    ASSERT_TRUE(port.Open(path.c_str(), true));
+    port.Close();
+  }
+  stop = true;
+  sender.join();
+  EXPECT_EQ(port.GetState(), CModemPort::kClosed);
 }
 
 }  // namespace

@@ -77,6 +77,8 @@ class ModemStatusTest : public AtChannelFixture {
     g_bModemReady = 0;
   }
   void TearDown() override {
+    // Slots 6 and 7 point at the status object: no notice may reach it once it is gone.
+    dispatcher.StopThreads();
     status.reset();
     AtChannelFixture::TearDown();
     g_strAppDir = savedDir;

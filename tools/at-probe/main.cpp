@@ -130,6 +130,10 @@ int main(int argc, char** argv) {
     std::printf("software version: %s\n", platform::WideToUtf8(status.m_strFirmwareVersion).c_str());
     std::printf("voice mail: %s\n", status.m_strVoiceMailCount.c_str());
     std::fflush(stdout);
+    // The readiness slots point at `status`: nothing may reach it once it is gone.
+    dispatcher.ClearAtHandler(6);
+    dispatcher.ClearAtHandler(7);
+    dispatcher.WaitForSlotHandlers();
   }
   dispatcher.StopThreads();
   modem.Close();
