@@ -39,7 +39,13 @@ struct FreeDeleter {
 
 CDownloadManager::CDownloadManager() = default;
 
-CDownloadManager::~CDownloadManager() { Stop(); }
+// A Start still running on another thread (the library unloaded during a
+// download) is stopped and waited for, so it never uses a destroyed manager.
+CDownloadManager::~CDownloadManager() {
+  Stop();
+  std::unique_lock<platform::CriticalSection> lock(g_downloadLock);
+  m_idle.wait(lock, [this] { return !m_bRunning; });
+}
 
 void CDownloadManager::Setting(const std::wstring& url, const std::wstring& path, int threadCount,
                                int rangeSize, DownloadProgressFn progress) {
@@ -130,6 +136,7 @@ long long CDownloadManager::Start() {
       CsLock lock(g_downloadLock);
       m->m_pBuffer = nullptr;
       m->m_bRunning = false;
+      m->m_idle.notify_all();
     }
   } runEnd{this};
 

@@ -7,6 +7,7 @@
 // a file under the target name.
 
 #include <atomic>
+#include <condition_variable>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -99,6 +100,7 @@ class CDownloadManager {
 
   // State of the running Start.
   bool m_bRunning = false;
+  std::condition_variable_any m_idle;  // with g_downloadLock: m_bRunning became false
   std::atomic<bool> m_bAbort{false};  // stop, failure, or ranges ignored: workers end
   std::shared_ptr<platform::Event> m_wake = platform::Event::Create(true, false);
   bool m_bRangesIgnored = false;

@@ -5,8 +5,10 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <functional>
 #include <mutex>
+#include <optional>
 #include <set>
 
 #include "download/DownloadManager.h"
@@ -232,6 +234,25 @@ TEST(BadServerStopTest, StopEndsTheWaitForASilentServer) {
   EXPECT_EQ(dl.Start(), 0);
   stopper.Join();
   EXPECT_EQ(g_downloadManager.LastError(), DownloadError::Stopped);
+  EXPECT_TRUE(tmp.Entries().empty());
+}
+
+// A manager that goes away while its Start runs (the library unloaded under
+// a running download) stops it and waits for it: the running Start never
+// touches a destroyed manager.
+TEST(BadServerStopTest, DestroyedManagerWaitsForItsRunningStart) {
+  ScriptedServer server([](int fd, const ScriptedRequest&, ScriptedServer& s) { s.Hang(fd); });
+  TempFolder tmp;
+  std::optional<CDownloadManager> manager;
+  manager.emplace();
+  manager->Setting(Wide(server.Url("f.bin")), Wide(tmp.File("out.bin")), 2, kRangeSize, nullptr);
+  std::atomic<long long> result{-1};
+  platform::Thread runner([&] { result = manager->Start(); });
+  for (int i = 0; i < 1000 && server.Connections() == 0; ++i) platform::Sleep(5);
+  ASSERT_EQ(server.Connections(), 1);
+  manager.reset();
+  runner.Join();
+  EXPECT_EQ(result.load(), 0);
   EXPECT_TRUE(tmp.Entries().empty());
 }
 
