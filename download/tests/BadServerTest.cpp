@@ -4,6 +4,9 @@
 // and no file left behind. Time-outs and back-offs run on a fast clock.
 
 #include <gtest/gtest.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <atomic>
 #include <functional>
@@ -253,6 +256,49 @@ TEST(BadServerStopTest, DestroyedManagerWaitsForItsRunningStart) {
   manager.reset();
   runner.Join();
   EXPECT_EQ(result.load(), 0);
+  EXPECT_TRUE(tmp.Entries().empty());
+}
+
+// Worker threads that cannot be started (the process may start no more
+// threads) fail the download with 0; no exception leaves the library. Run in
+// a child process whose user may own no further threads. The child is forked
+// before the server starts its threads (a fork beside running threads can
+// inherit a held lock) and learns the server's port through a pipe.
+TEST(BadServerStopTest, WorkersThatCannotStartFailTheDownload) {
+  TempFolder tmp;
+  const std::wstring path = Wide(tmp.File("out.bin"));
+  int portPipe[2];
+  ASSERT_EQ(::pipe(portPipe), 0);
+  const pid_t child = ::fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    ::close(portPipe[1]);
+    uint16_t port = 0;
+    if (::read(portPipe[0], &port, sizeof port) != sizeof port) ::_exit(3);
+    // Root is exempt from the thread limit: become another user first.
+    if (::geteuid() == 0 && ::setuid(65534) != 0) ::_exit(77);
+    const rlimit none{0, 0};
+    if (::setrlimit(RLIMIT_NPROC, &none) != 0) ::_exit(77);
+    // _exit: the leak check at exit would need a thread of its own.
+    try {
+      CHttpMultiDownload dl;
+      dl.Setting(Wide("http://127.0.0.1:" + std::to_string(port) + "/f.bin"), path, 4, kRangeSize, nullptr);
+      const long long n = dl.Start();
+      ::_exit(n == 0 && g_downloadManager.LastError() == DownloadError::NoMemory ? 0 : 1);
+    } catch (...) {
+      ::_exit(2);  // an exception left the library
+    }
+  }
+  ::close(portPipe[0]);
+  ScriptedServer server([](int fd, const ScriptedRequest& r, ScriptedServer&) { Serve(fd, r); });
+  const uint16_t port = server.Port();
+  EXPECT_EQ(::write(portPipe[1], &port, sizeof port), static_cast<ssize_t>(sizeof port));
+  ::close(portPipe[1]);
+  int status = 0;
+  ASSERT_EQ(::waitpid(child, &status, 0), child);
+  if (WIFEXITED(status) && WEXITSTATUS(status) == 77) GTEST_SKIP() << "cannot limit the thread count here";
+  ASSERT_TRUE(WIFEXITED(status)) << "child ended by signal " << (WIFSIGNALED(status) ? WTERMSIG(status) : 0);
+  EXPECT_EQ(WEXITSTATUS(status), 0);
   EXPECT_TRUE(tmp.Entries().empty());
 }
 
