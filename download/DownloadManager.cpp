@@ -39,13 +39,30 @@ struct FreeDeleter {
 
 CDownloadManager::CDownloadManager() = default;
 
-CDownloadManager::~CDownloadManager() { Stop(); }
+// A Start still running on another thread (the library unloaded during a
+// download) is stopped and waited for, so it never uses a destroyed manager.
+CDownloadManager::~CDownloadManager() {
+  Stop();
+  std::unique_lock<platform::CriticalSection> lock(g_downloadLock);
+  m_idle.wait(lock, [this] { return !m_bRunning; });
+}
 
 void CDownloadManager::Setting(const std::wstring& url, const std::wstring& path, int threadCount,
                                int rangeSize, DownloadProgressFn progress) {
+  std::wstring newUrl;
+  std::wstring newPath;
+  try {
+    newUrl = url;
+    newPath = path;
+  } catch (const std::exception&) {
+    // Without the new URL and path the next Start must not run the old ones.
+    CsLock lock(g_downloadLock);
+    m_nThreads = 0;
+    return;
+  }
   CsLock lock(g_downloadLock);
-  g_downloadUrl = url;
-  g_targetPath = path;
+  g_downloadUrl.swap(newUrl);
+  g_targetPath.swap(newPath);
   m_nThreads = threadCount;
   m_nRangeSize = rangeSize;
   m_pfnProgress = progress;
@@ -111,6 +128,10 @@ long long CDownloadManager::Start() {
     // One download at a time: a second Start returns 0 and leaves the running
     // one (and its LastError) alone.
     if (m_bRunning) return 0;
+    // The copies come first: when they fail, nothing has changed.
+    if (!WideToUtf8Text(g_downloadUrl, url)) url.clear();
+    // A NUL inside the path would make the file system see another path.
+    if (!WideToUtf8Text(g_targetPath, path) || path.find('\0') != std::string::npos) path.clear();
     m_bRunning = true;
     m_bStop = false;
     m_bAbort = false;
@@ -120,9 +141,6 @@ long long CDownloadManager::Start() {
     m_nFileSize = 0;
     threads = m_nThreads;
     rangeSize = m_nRangeSize;
-    if (!WideToUtf8Text(g_downloadUrl, url)) url.clear();
-    // A NUL inside the path would make the file system see another path.
-    if (!WideToUtf8Text(g_targetPath, path) || path.find('\0') != std::string::npos) path.clear();
   }
   struct RunEnd {
     CDownloadManager* m;
@@ -130,6 +148,7 @@ long long CDownloadManager::Start() {
       CsLock lock(g_downloadLock);
       m->m_pBuffer = nullptr;
       m->m_bRunning = false;
+      m->m_idle.notify_all();
     }
   } runEnd{this};
 
@@ -181,8 +200,15 @@ long long CDownloadManager::Start() {
 
   {
     std::vector<std::unique_ptr<platform::Thread>> workers;
-    for (int i = 0; i < threads; ++i) {
-      workers.push_back(std::make_unique<platform::Thread>([this] { WorkerThread(); }, "fetchwell"));
+    try {
+      workers.reserve(static_cast<size_t>(threads));
+      for (int i = 0; i < threads; ++i) {
+        workers.push_back(std::make_unique<platform::Thread>([this] { WorkerThread(); }, "fetchwell"));
+      }
+    } catch (const std::exception&) {
+      // No room for another thread: the download fails and the workers
+      // already running end at their next check.
+      Fail(DownloadError::NoMemory);
     }
     for (auto& w : workers) w->Join();
   }
@@ -258,6 +284,15 @@ int64_t CDownloadManager::ProbeSize() {
 }
 
 void CDownloadManager::WorkerThread() {
+  // Nothing may escape a worker: an exception there would end the process.
+  try {
+    FetchRanges();
+  } catch (const std::exception&) {
+    Fail(DownloadError::NoMemory);
+  }
+}
+
+void CDownloadManager::FetchRanges() {
   int connectFailures = 0;
   DownloadRange range;
   int percent = 0;

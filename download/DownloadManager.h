@@ -7,6 +7,7 @@
 // a file under the target name.
 
 #include <atomic>
+#include <condition_variable>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -31,7 +32,7 @@ enum class DownloadError {
   BadLength,      // Content-Length missing, malformed, or not matching the file
   RangeMismatch,  // a Content-Range other than the range asked for
   TooLarge,       // larger than this machine's memory
-  NoMemory,       // the buffer could not be allocated
+  NoMemory,       // the buffer, or a worker thread, could not be allocated
   Transfer,       // a range kept breaking off or timing out
   Write,          // the file could not be written
   Stopped,        // Stop came
@@ -76,6 +77,7 @@ class CDownloadManager {
   // Under g_downloadLock: the next range, its progress value and callback.
   bool NextRange(DownloadRange& range, int& percent, DownloadProgressFn& callback);
   void WorkerThread();
+  void FetchRanges();  // the body of WorkerThread
   int64_t ProbeSize();
   // Fetches one range over a connection of its own, retrying breaks and
   // time-outs a bounded number of times. `wholeFile`: the one-connection
@@ -99,6 +101,7 @@ class CDownloadManager {
 
   // State of the running Start.
   bool m_bRunning = false;
+  std::condition_variable_any m_idle;  // with g_downloadLock: m_bRunning became false
   std::atomic<bool> m_bAbort{false};  // stop, failure, or ranges ignored: workers end
   std::shared_ptr<platform::Event> m_wake = platform::Event::Create(true, false);
   bool m_bRangesIgnored = false;

@@ -12,6 +12,14 @@ void CHttpMultiDownload::Setting(const std::wstring& url, const std::wstring& pa
   g_downloadManager.Setting(url, path, threadCount, rangeSize, progress);
 }
 
-long long CHttpMultiDownload::Start() { return g_downloadManager.Start(); }
+// No exception leaves the library: a failure (such as no memory) shows only as
+// Start's result 0.
+long long CHttpMultiDownload::Start() {
+  try {
+    return g_downloadManager.Start();
+  } catch (const std::exception&) {
+    return 0;
+  }
+}
 
 void CHttpMultiDownload::Stop() { g_downloadManager.Stop(); }

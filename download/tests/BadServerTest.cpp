@@ -4,9 +4,14 @@
 // and no file left behind. Time-outs and back-offs run on a fast clock.
 
 #include <gtest/gtest.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
+#include <atomic>
 #include <functional>
 #include <mutex>
+#include <optional>
 #include <set>
 
 #include "download/DownloadManager.h"
@@ -232,6 +237,68 @@ TEST(BadServerStopTest, StopEndsTheWaitForASilentServer) {
   EXPECT_EQ(dl.Start(), 0);
   stopper.Join();
   EXPECT_EQ(g_downloadManager.LastError(), DownloadError::Stopped);
+  EXPECT_TRUE(tmp.Entries().empty());
+}
+
+// A manager that goes away while its Start runs (the library unloaded under
+// a running download) stops it and waits for it: the running Start never
+// touches a destroyed manager.
+TEST(BadServerStopTest, DestroyedManagerWaitsForItsRunningStart) {
+  ScriptedServer server([](int fd, const ScriptedRequest&, ScriptedServer& s) { s.Hang(fd); });
+  TempFolder tmp;
+  std::optional<CDownloadManager> manager;
+  manager.emplace();
+  manager->Setting(Wide(server.Url("f.bin")), Wide(tmp.File("out.bin")), 2, kRangeSize, nullptr);
+  std::atomic<long long> result{-1};
+  platform::Thread runner([&] { result = manager->Start(); });
+  for (int i = 0; i < 1000 && server.Connections() == 0; ++i) platform::Sleep(5);
+  ASSERT_EQ(server.Connections(), 1);
+  manager.reset();
+  runner.Join();
+  EXPECT_EQ(result.load(), 0);
+  EXPECT_TRUE(tmp.Entries().empty());
+}
+
+// Worker threads that cannot be started (the process may start no more
+// threads) fail the download with 0; no exception leaves the library. Run in
+// a child process whose user may own no further threads. The child is forked
+// before the server starts its threads (a fork beside running threads can
+// inherit a held lock) and learns the server's port through a pipe.
+TEST(BadServerStopTest, WorkersThatCannotStartFailTheDownload) {
+  TempFolder tmp;
+  const std::wstring path = Wide(tmp.File("out.bin"));
+  int portPipe[2];
+  ASSERT_EQ(::pipe(portPipe), 0);
+  const pid_t child = ::fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    ::close(portPipe[1]);
+    uint16_t port = 0;
+    if (::read(portPipe[0], &port, sizeof port) != sizeof port) ::_exit(3);
+    // Root is exempt from the thread limit: become another user first.
+    if (::geteuid() == 0 && ::setuid(65534) != 0) ::_exit(77);
+    const rlimit none{0, 0};
+    if (::setrlimit(RLIMIT_NPROC, &none) != 0) ::_exit(77);
+    // _exit: the leak check at exit would need a thread of its own.
+    try {
+      CHttpMultiDownload dl;
+      dl.Setting(Wide("http://127.0.0.1:" + std::to_string(port) + "/f.bin"), path, 4, kRangeSize, nullptr);
+      const long long n = dl.Start();
+      ::_exit(n == 0 && g_downloadManager.LastError() == DownloadError::NoMemory ? 0 : 1);
+    } catch (...) {
+      ::_exit(2);  // an exception left the library
+    }
+  }
+  ::close(portPipe[0]);
+  ScriptedServer server([](int fd, const ScriptedRequest& r, ScriptedServer&) { Serve(fd, r); });
+  const uint16_t port = server.Port();
+  EXPECT_EQ(::write(portPipe[1], &port, sizeof port), static_cast<ssize_t>(sizeof port));
+  ::close(portPipe[1]);
+  int status = 0;
+  ASSERT_EQ(::waitpid(child, &status, 0), child);
+  if (WIFEXITED(status) && WEXITSTATUS(status) == 77) GTEST_SKIP() << "cannot limit the thread count here";
+  ASSERT_TRUE(WIFEXITED(status)) << "child ended by signal " << (WIFSIGNALED(status) ? WTERMSIG(status) : 0);
+  EXPECT_EQ(WEXITSTATUS(status), 0);
   EXPECT_TRUE(tmp.Entries().empty());
 }
 
