@@ -8,13 +8,15 @@ namespace platform {
 namespace {
 // One lock and one condition for all events keeps multi-event waits simple;
 // the system has a handful of threads, so the shared wake-ups cost nothing.
+// Both are made once and never destroyed, so global objects that set events
+// in their destructors at exit still find them.
 std::mutex& EventLock() {
-  static std::mutex m;
-  return m;
+  static auto* m = new std::mutex;
+  return *m;
 }
 std::condition_variable& EventCondition() {
-  static std::condition_variable cv;
-  return cv;
+  static auto* cv = new std::condition_variable;
+  return *cv;
 }
 }  // namespace
 
