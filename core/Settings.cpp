@@ -216,10 +216,17 @@ void Warn(const std::string& text) { std::fprintf(stderr, "settings: %s\n", text
 void LoadCodePages(const platform::IniFile& ini) {
   const std::string ansi = platform::WideToUtf8(ini.GetString(u"Platform", u"AnsiCodePage", u"CP1252"));
   const std::string oem = platform::WideToUtf8(ini.GetString(u"Platform", u"OemCodePage", u"CP437"));
-  platform::SetCodePages("CP1252", "CP437");
+  // Set in one step: other threads convert text while the settings are read
+  // again, and must never meet the defaults in passing.
   platform::SetCodePages(ansi, oem);  // a code page iconv does not know is not taken
-  if (platform::AnsiCodePage() != ansi) Warn("unknown ANSI code page '" + ansi + "', using CP1252");
-  if (platform::OemCodePage() != oem) Warn("unknown OEM code page '" + oem + "', using CP437");
+  if (platform::AnsiCodePage() != ansi) {
+    Warn("unknown ANSI code page '" + ansi + "', using CP1252");
+    platform::SetCodePages("CP1252", "");
+  }
+  if (platform::OemCodePage() != oem) {
+    Warn("unknown OEM code page '" + oem + "', using CP437");
+    platform::SetCodePages("", "CP437");
+  }
 }
 
 void LoadPassword(const platform::IniFile& ini, const IniStringKey& k) {

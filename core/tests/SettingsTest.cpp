@@ -1,10 +1,12 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <atomic>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
+#include <thread>
 
 #include "core/Settings.h"
 #include "platform/crypto/DataProtection.h"
@@ -148,6 +150,22 @@ TEST_F(SettingsTest, CodePagesComeFromThePlatformSection) {
   EXPECT_EQ(OemCodePage(), "CP437");
   ASSERT_EQ(SaveSettings(), 0);
   EXPECT_NE(ReadText(Ini()).find("AnsiCodePage=NO-SUCH-PAGE"), std::string::npos);  // read only, kept
+}
+
+TEST_F(SettingsTest, ReadingTheSettingsAgainNeverShowsOtherThreadsTheDefaultCodePages) {
+  WriteText(Ini(), "[Platform]\nAnsiCodePage=CP1251\nOemCodePage=CP866\n");
+  LoadSettings();
+  std::atomic<bool> stop{false};
+  std::atomic<int> wrong{0};
+  std::thread converter([&] {
+    while (!stop) {
+      if (AnsiCodePage() != "CP1251" || OemCodePage() != "CP866") ++wrong;
+    }
+  });
+  for (int i = 0; i < 300; ++i) LoadSettings();  // as every dialog opening does
+  stop = true;
+  converter.join();
+  EXPECT_EQ(wrong.load(), 0);
 }
 
 TEST_F(SettingsTest, ApplicationPasswordForms) {
