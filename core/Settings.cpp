@@ -2,6 +2,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <iterator>
 
 #include "platform/crypto/DataProtection.h"
@@ -272,6 +273,13 @@ bool IsDecimalForm(WStringView s) {
 std::string DefaultAppDirectory() {
   if (const char* dir = std::getenv("DASHBOARD_APP_DIR"); dir && *dir) {
     std::string d = dir;
+    // Made absolute: start-up changes into this folder, after which a
+    // relative name would point somewhere below it.
+    if (d[0] != '/') {
+      std::error_code ec;
+      const std::filesystem::path abs = std::filesystem::absolute(d, ec);
+      if (!ec) d = abs.lexically_normal().string();
+    }
     while (d.size() > 1 && d.back() == '/') d.pop_back();
     return d;
   }

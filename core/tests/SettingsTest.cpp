@@ -248,6 +248,10 @@ TEST_F(SettingsTest, TitlePrefixAndTrims) {
 TEST(AppDirectory, EnvironmentNamesTheFolder) {
   setenv("DASHBOARD_APP_DIR", "/tmp/some/run/", 1);
   EXPECT_EQ(DefaultAppDirectory(), "/tmp/some/run");
+  // A relative folder is taken from the folder the program was started in,
+  // so that it still names the same folder once start-up has moved there.
+  setenv("DASHBOARD_APP_DIR", "some/./run/", 1);
+  EXPECT_EQ(DefaultAppDirectory(), (fs::current_path() / "some/run").string());
   unsetenv("DASHBOARD_APP_DIR");
   EXPECT_FALSE(DefaultAppDirectory().empty());
   EXPECT_NE(DefaultAppDirectory().back(), '/');
