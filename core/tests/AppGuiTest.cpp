@@ -309,6 +309,12 @@ TEST(PackUiEnvironment, GivesTheToolkitThePackAndTheSettings) {
   const std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(in)), {});
   EXPECT_EQ(bytes, LangBitmap(180)->bytes);
   EXPECT_EQ(env.BitmapPath(180), path);  // written once
+  // The runtime folder cleaned while the program runs: written again.
+  fs::remove_all(fs::path(path).parent_path());
+  const std::string again = env.BitmapPath(180);
+  ASSERT_FALSE(again.empty());
+  std::ifstream in2(again, std::ios::binary);
+  EXPECT_EQ(std::vector<uint8_t>((std::istreambuf_iterator<char>(in2)), {}), LangBitmap(180)->bytes);
   EXPECT_EQ(env.BitmapPath(99999), "");
   CopyToBuffer(Main_szLogoBmp, std::size(Main_szLogoBmp), u"skin\\logo.bmp");
   EXPECT_EQ(env.SettingText(UiSetting::LogoBmp), Utf8ToWide((run.Root() / "skin/logo.bmp").string()));
