@@ -27,8 +27,13 @@ std::string CPackUiEnvironment::PicturePath(bool icon, int id) const {
   const platform::PackImage* img = icon ? LangIcon(static_cast<uint32_t>(id)) : LangBitmap(static_cast<uint32_t>(id));
   if (!img) return {};
   std::lock_guard<std::mutex> lock(m_);
-  if (auto it = pictures_.find({icon, id}); it != pictures_.end()) return it->second;
-  if (folder_.empty()) {
+  // A picture written before is used while its file lasts; one removed by a
+  // clean-up of the runtime folder is written again.
+  if (auto it = pictures_.find({icon, id}); it != pictures_.end() && platform::FileExists(it->second)) {
+    return it->second;
+  }
+  std::error_code ec;
+  if (folder_.empty() || !std::filesystem::is_directory(folder_, ec)) {
     std::string tmpl = platform::RuntimeFolder() + "/orvo-talvex-nimb-pictures-XXXXXX";
     if (!::mkdtemp(tmpl.data())) return {};
     folder_ = tmpl;

@@ -2,6 +2,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <iterator>
 
 #include "platform/crypto/DataProtection.h"
@@ -216,10 +217,17 @@ void Warn(const std::string& text) { std::fprintf(stderr, "settings: %s\n", text
 void LoadCodePages(const platform::IniFile& ini) {
   const std::string ansi = platform::WideToUtf8(ini.GetString(u"Platform", u"AnsiCodePage", u"CP1252"));
   const std::string oem = platform::WideToUtf8(ini.GetString(u"Platform", u"OemCodePage", u"CP437"));
-  platform::SetCodePages("CP1252", "CP437");
+  // Set in one step: other threads convert text while the settings are read
+  // again, and must never meet the defaults in passing.
   platform::SetCodePages(ansi, oem);  // a code page iconv does not know is not taken
-  if (platform::AnsiCodePage() != ansi) Warn("unknown ANSI code page '" + ansi + "', using CP1252");
-  if (platform::OemCodePage() != oem) Warn("unknown OEM code page '" + oem + "', using CP437");
+  if (platform::AnsiCodePage() != ansi) {
+    Warn("unknown ANSI code page '" + ansi + "', using CP1252");
+    platform::SetCodePages("CP1252", "");
+  }
+  if (platform::OemCodePage() != oem) {
+    Warn("unknown OEM code page '" + oem + "', using CP437");
+    platform::SetCodePages("", "CP437");
+  }
 }
 
 void LoadPassword(const platform::IniFile& ini, const IniStringKey& k) {
@@ -265,6 +273,13 @@ bool IsDecimalForm(WStringView s) {
 std::string DefaultAppDirectory() {
   if (const char* dir = std::getenv("DASHBOARD_APP_DIR"); dir && *dir) {
     std::string d = dir;
+    // Made absolute: start-up changes into this folder, after which a
+    // relative name would point somewhere below it.
+    if (d[0] != '/') {
+      std::error_code ec;
+      const std::filesystem::path abs = std::filesystem::absolute(d, ec);
+      if (!ec) d = abs.lexically_normal().string();
+    }
     while (d.size() > 1 && d.back() == '/') d.pop_back();
     return d;
   }

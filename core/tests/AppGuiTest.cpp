@@ -249,16 +249,45 @@ TEST(UiThread, PostAndPostAndWaitRunOnTheMainThread) {
   EXPECT_EQ(direct, 1);
 }
 
-TEST(Help, MissingHelpFileIsReportedAndNothingIsOpened) {
+TEST(Help, MissingHelpFileIsReportedAndStillHandedToTheDesktop) {
   RunFolder run;
   run.AddEnglishPack();
   TheTestApp().SetAppDirectory();
   LoadSettings();
   ASSERT_TRUE(TheTestApp().SelectLanguageDll());
+  // A desktop opener of our own that records what it was asked to open.
+  const fs::path opened = run.Root() / "opened.txt";
+  const fs::path bin = run.Root() / "bin";
+  fs::create_directories(bin);
+  std::ofstream(bin / "xdg-open") << "#!/bin/sh\nprintf '%s\\n' \"$1\" >> '" << opened.string() << "'\n";
+  fs::permissions(bin / "xdg-open", fs::perms::owner_all);
+  const std::string oldPath = std::getenv("PATH") ? std::getenv("PATH") : "";
+  setenv("PATH", bin.c_str(), 1);
+  auto openedText = [&] {
+    std::ifstream in(opened);
+    return std::string((std::istreambuf_iterator<char>(in)), {});
+  };
+
   CopyToBuffer(Main_szHelpFile, std::size(Main_szHelpFile), u"help\\missing.html");
   TheTestApp().WinHelp();
   ASSERT_EQ(TheTestApp().messages.size(), 1u);
   EXPECT_EQ(TheTestApp().messages[0], LangString(154));
+  const std::string expected = (run.Root() / "help/missing.html").string() + "\n";
+  EXPECT_TRUE(PumpUntil([&] { return openedText() == expected; })) << openedText();
+
+  // No help file named: reported, and the program's folder is not opened.
+  CopyToBuffer(Main_szHelpFile, std::size(Main_szHelpFile), u"");
+  TheTestApp().WinHelp();
+  EXPECT_EQ(TheTestApp().messages.size(), 2u);
+  // An existing file opens without a message.
+  fs::create_directories(run.Root() / "help");
+  std::ofstream(run.Root() / "help/index.html") << "<p>help</p>";
+  CopyToBuffer(Main_szHelpFile, std::size(Main_szHelpFile), u"help\\index.html");
+  TheTestApp().WinHelp();
+  EXPECT_EQ(TheTestApp().messages.size(), 2u);
+  const std::string both = expected + (run.Root() / "help/index.html").string() + "\n";
+  EXPECT_TRUE(PumpUntil([&] { return openedText() == both; })) << openedText();
+  setenv("PATH", oldPath.c_str(), 1);
 }
 
 TEST(PackUiEnvironment, GivesTheToolkitThePackAndTheSettings) {
@@ -280,6 +309,12 @@ TEST(PackUiEnvironment, GivesTheToolkitThePackAndTheSettings) {
   const std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(in)), {});
   EXPECT_EQ(bytes, LangBitmap(180)->bytes);
   EXPECT_EQ(env.BitmapPath(180), path);  // written once
+  // The runtime folder cleaned while the program runs: written again.
+  fs::remove_all(fs::path(path).parent_path());
+  const std::string again = env.BitmapPath(180);
+  ASSERT_FALSE(again.empty());
+  std::ifstream in2(again, std::ios::binary);
+  EXPECT_EQ(std::vector<uint8_t>((std::istreambuf_iterator<char>(in2)), {}), LangBitmap(180)->bytes);
   EXPECT_EQ(env.BitmapPath(99999), "");
   CopyToBuffer(Main_szLogoBmp, std::size(Main_szLogoBmp), u"skin\\logo.bmp");
   EXPECT_EQ(env.SettingText(UiSetting::LogoBmp), Utf8ToWide((run.Root() / "skin/logo.bmp").string()));

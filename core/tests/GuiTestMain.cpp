@@ -15,6 +15,15 @@ extern "C" const char* __lsan_default_suppressions() {
          "leak:libdbus\n";
 }
 
+// A toolkit assertion fails the test that caused it; wx's own handler would
+// open a modal dialog that nobody answers under Xvfb.
+static void FailOnAssert(const wxString& file, int line, const wxString& func, const wxString& cond,
+                         const wxString& msg) {
+  const std::string where = file.ToStdString();
+  ADD_FAILURE_AT(where.c_str(), line) << "toolkit assertion " << cond.ToStdString() << " in "
+                                      << func.ToStdString() << ": " << msg.ToStdString();
+}
+
 int main(int argc, char** argv) {
   testing::InitGoogleTest(&argc, argv);
   if (testing::GTEST_FLAG(list_tests)) return RUN_ALL_TESTS();
@@ -22,6 +31,7 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "cannot start wx: is there a display (run under xvfb-run)?\n");
     return 1;
   }
+  wxSetAssertHandler(FailOnAssert);
   wxTheApp->CallOnInit();
   const int rc = RUN_ALL_TESTS();
   wxTheApp->OnExit();

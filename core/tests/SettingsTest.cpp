@@ -1,10 +1,12 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <atomic>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
+#include <thread>
 
 #include "core/Settings.h"
 #include "platform/crypto/DataProtection.h"
@@ -150,6 +152,22 @@ TEST_F(SettingsTest, CodePagesComeFromThePlatformSection) {
   EXPECT_NE(ReadText(Ini()).find("AnsiCodePage=NO-SUCH-PAGE"), std::string::npos);  // read only, kept
 }
 
+TEST_F(SettingsTest, ReadingTheSettingsAgainNeverShowsOtherThreadsTheDefaultCodePages) {
+  WriteText(Ini(), "[Platform]\nAnsiCodePage=CP1251\nOemCodePage=CP866\n");
+  LoadSettings();
+  std::atomic<bool> stop{false};
+  std::atomic<int> wrong{0};
+  std::thread converter([&] {
+    while (!stop) {
+      if (AnsiCodePage() != "CP1251" || OemCodePage() != "CP866") ++wrong;
+    }
+  });
+  for (int i = 0; i < 300; ++i) LoadSettings();  // as every dialog opening does
+  stop = true;
+  converter.join();
+  EXPECT_EQ(wrong.load(), 0);
+}
+
 TEST_F(SettingsTest, ApplicationPasswordForms) {
   EXPECT_EQ(DecimalScramblePassword("abc"), "158157156255");
   EXPECT_EQ(DecimalScramblePassword(std::string(1, '\x80')), "-129255");
@@ -230,6 +248,10 @@ TEST_F(SettingsTest, TitlePrefixAndTrims) {
 TEST(AppDirectory, EnvironmentNamesTheFolder) {
   setenv("DASHBOARD_APP_DIR", "/tmp/some/run/", 1);
   EXPECT_EQ(DefaultAppDirectory(), "/tmp/some/run");
+  // A relative folder is taken from the folder the program was started in,
+  // so that it still names the same folder once start-up has moved there.
+  setenv("DASHBOARD_APP_DIR", "some/./run/", 1);
+  EXPECT_EQ(DefaultAppDirectory(), (fs::current_path() / "some/run").string());
   unsetenv("DASHBOARD_APP_DIR");
   EXPECT_FALSE(DefaultAppDirectory().empty());
   EXPECT_NE(DefaultAppDirectory().back(), '/');
