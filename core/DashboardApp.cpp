@@ -146,11 +146,12 @@ void CDashboardApp::WinHelp() {
   std::string file = platform::WideToUtf8(platform::FromBuffer(Main_szHelpFile, std::size(Main_szHelpFile)));
   std::replace(file.begin(), file.end(), '\\', '/');
   if (!file.empty() && file[0] != '/') file = platform::JoinPath(g_strAppDir, file);
-  if (file.empty() || !platform::FileExists(file)) DoMessageBox(LangString(154), wxOK, 0);
-  // A missing file is still handed to the desktop, which reports it in its
-  // own way; only an empty name has nothing to open (it would open the
-  // program's folder).
-  if (file.empty()) return;
+  if (file.empty() || !platform::FileExists(file)) {
+    // Only existing files go to the desktop's opener: a missing name from
+    // the settings is reported and nothing is started.
+    DoMessageBox(LangString(154), wxOK, 0);
+    return;
+  }
   std::string error;
   if (!platform::OpenWithDesktop(file, &error)) Log(error);
 }

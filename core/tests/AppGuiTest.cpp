@@ -249,7 +249,7 @@ TEST(UiThread, PostAndPostAndWaitRunOnTheMainThread) {
   EXPECT_EQ(direct, 1);
 }
 
-TEST(Help, MissingHelpFileIsReportedAndStillHandedToTheDesktop) {
+TEST(Help, OnlyAnExistingHelpFileIsHandedToTheDesktop) {
   RunFolder run;
   run.AddEnglishPack();
   TheTestApp().SetAppDirectory();
@@ -272,8 +272,8 @@ TEST(Help, MissingHelpFileIsReportedAndStillHandedToTheDesktop) {
   TheTestApp().WinHelp();
   ASSERT_EQ(TheTestApp().messages.size(), 1u);
   EXPECT_EQ(TheTestApp().messages[0], LangString(154));
-  const std::string expected = (run.Root() / "help/missing.html").string() + "\n";
-  EXPECT_TRUE(PumpUntil([&] { return openedText() == expected; })) << openedText();
+  // A missing file is reported and nothing is started.
+  const std::string expected;
 
   // No help file named: reported, and the program's folder is not opened.
   CopyToBuffer(Main_szHelpFile, std::size(Main_szHelpFile), u"");
