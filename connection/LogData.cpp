@@ -25,15 +25,17 @@ bool CLogData::Open() {
   return false;
 }
 
-bool CLogData::Load(const std::string& path) {
+bool CLogData::OnFile(const std::string& path, bool (CLogData::*op)(CStoreFile&)) {
   CStoreFile::FlushOnExit flush(m_file);
   CsLock lock(m_cs);
-  if (path.empty() || path == m_file.Path()) return LoadFrom(m_file);
+  if (path.empty() || path == m_file.Path()) return (this->*op)(m_file);
   CStoreFile other(path, m_file.Notifier());
-  const bool ok = LoadFrom(other);
+  const bool ok = (this->*op)(other);
   other.Flush();
   return ok;
 }
+
+bool CLogData::Load(const std::string& path) { return OnFile(path, &CLogData::LoadFrom); }
 
 bool CLogData::LoadFrom(CStoreFile& file) {
   std::vector<uint8_t> bytes;
@@ -82,15 +84,7 @@ bool CLogData::SaveTo(CStoreFile& file) {
   return true;
 }
 
-bool CLogData::Save(const std::string& path) {
-  CStoreFile::FlushOnExit flush(m_file);
-  CsLock lock(m_cs);
-  if (path.empty() || path == m_file.Path()) return SaveTo(m_file);
-  CStoreFile other(path, m_file.Notifier());
-  const bool ok = SaveTo(other);
-  other.Flush();
-  return ok;
-}
+bool CLogData::Save(const std::string& path) { return OnFile(path, &CLogData::SaveTo); }
 
 bool CLogData::Add(const LogRecord& record) {
   CStoreFile::FlushOnExit flush(m_file);

@@ -48,6 +48,8 @@ class CLogData {
  private:
   bool LoadFrom(CStoreFile& file);
   bool SaveTo(CStoreFile& file);
+  // Runs `op` on the store's own file, or on `path` when it names another.
+  bool OnFile(const std::string& path, bool (CLogData::*op)(CStoreFile&));
   void ClearLocked();
 
   platform::CriticalSection m_cs;

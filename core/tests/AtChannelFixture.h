@@ -16,6 +16,7 @@
 #include "core/AtDispatcher.h"
 #include "core/ModemPort.h"
 #include "platform/text/WideText.h"
+#include "platform/win32/Clock.h"
 #include "tools/modem-sim/AtModem.h"
 
 // Polls `pred` in real time; a safety bound for steps that happen on other
@@ -110,6 +111,29 @@ class AtChannelFixture : public ::testing::Test {
       return {"<time-out>"};
     }
     return rec.At(0);
+  }
+
+  // Runs `command` with a 30-second limit on `clock` whose answer never comes
+  // in time: once the simulator has the command and `waiting` holds, time is
+  // moved past the limit until the sender gives up. Returns its result.
+  std::vector<std::string> TimeOut(platform::ManualClock& clock, const std::string& command,
+                                   const std::function<bool()>& waiting) {
+    std::vector<std::string> result;
+    std::atomic<bool> done{false};
+    std::thread sender([&] {
+      result = Exchange(command, 30000);
+      done = true;
+    });
+    bool ok = sim.WaitForCommands(1, 10000) && Eventually(waiting);
+    // Move time past the sender's limit (again, should it start waiting late).
+    ok = ok && Eventually([&] {
+      clock.Advance(30001);
+      return done.load();
+    });
+    if (!ok) clock.Advance(30001);
+    sender.join();
+    EXPECT_TRUE(ok);
+    return result;
   }
 
   // Recorders of persistent slots live until the threads have stopped.

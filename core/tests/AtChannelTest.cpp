@@ -134,21 +134,8 @@ TEST_F(AtChannelFixture, DroppedAnswerTimesOutAndTheNextCommandWorks) {
   {
     platform::ScopedClock scoped(clock);
     sim.SetFault("AT+CSQ", Fault::Drop);
-    std::vector<std::string> first;
-    std::atomic<bool> done{false};
-    std::thread sender([&] {
-      first = Exchange("AT+CSQ", 30000);
-      done = true;
-    });
-    ASSERT_TRUE(sim.WaitForCommands(1, 10000));
-    // The sender has registered (or will); move time past its limit.
-    ASSERT_TRUE(Eventually([&] { return dispatcher.ArmedEvent()->IsSet(); }));
-    // Move time past the sender's limit (again, should it start waiting late).
-    ASSERT_TRUE(Eventually([&] {
-      clock.Advance(30001);
-      return done.load();
-    }));
-    sender.join();
+    // The sender has registered (or will); then time passes its limit.
+    const auto first = TimeOut(clock, "AT+CSQ", [&] { return dispatcher.ArmedEvent()->IsSet(); });
     EXPECT_EQ(first, (std::vector<std::string>{"<time-out>"}));
     EXPECT_EQ(port.GetState(), CModemPort::kReady);
     EXPECT_FALSE(dispatcher.ArmedEvent()->IsSet());
@@ -162,20 +149,9 @@ TEST_F(AtChannelFixture, LateFinalResultIsNotTakenByTheNextSender) {
   {
     platform::ScopedClock scoped(clock);
     sim.SetFault("AT+CSQ", Fault::Hold);
-    std::vector<std::string> first;
-    std::atomic<bool> done{false};
-    std::thread sender([&] {
-      first = Exchange("AT+CSQ", 30000);
-      done = true;
+    const auto first = TimeOut(clock, "AT+CSQ", [&] {
+      return sim.HeldAnswers() == 1 && dispatcher.ArmedEvent()->IsSet();
     });
-    ASSERT_TRUE(sim.WaitForCommands(1, 10000));
-    ASSERT_TRUE(Eventually([&] { return sim.HeldAnswers() == 1 && dispatcher.ArmedEvent()->IsSet(); }));
-    // Move time past the sender's limit (again, should it start waiting late).
-    ASSERT_TRUE(Eventually([&] {
-      clock.Advance(30001);
-      return done.load();
-    }));
-    sender.join();
     EXPECT_EQ(first, (std::vector<std::string>{"<time-out>"}));
     sim.ReleaseHeld();
     ASSERT_TRUE(Eventually([&] { return dispatcher.StaleFinalResults() == 1; }));
