@@ -23,9 +23,10 @@ void Usage() {
   std::fprintf(stderr,
                "usage: modem-sim [--sim-folder DIR] [--name NAME] [--control SOCKET]\n"
                "                 [--net-type WCDMA|CDMA2000] [--hmin STATE,COUNT] [--announce-ready]\n"
-               "                 [--description TEXT] [--pid PID] [--qmi]\n"
+               "                 [--description TEXT] [--pid PID] [--qmi] [--char-echo]\n"
                "--qmi also starts the modem's QMI device on a socket in the simulated-device\n"
-               "folder and registers its network adapter there.\n");
+               "folder and registers its network adapter there. --char-echo echoes each\n"
+               "character as it arrives, as a modem echoes typing.\n");
 }
 
 }  // namespace
@@ -69,6 +70,7 @@ int main(int argc, char** argv) {
         s.announceReady = true;
       });
     } else if (a == "--qmi") qmi = true;
+    else if (a == "--char-echo") modem.Update([](modemsim::AtModemState& s) { s.charEcho = true; });
     else {
       Usage();
       return 2;
