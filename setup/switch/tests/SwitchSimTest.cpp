@@ -200,7 +200,7 @@ TEST(SwitchProgram, SendsNothingWithoutTheKeyOrWhileAnotherCopyRuns) {
       {"no key", "", false},
       {"key without Path", "Default=/opt/orvo/orvo-talvex-nimb\n", false},
       {"Path too long for its buffer", "Path=/" + std::string(300, 'p') + "\n", false},
-      {"damaged key", std::string("\x00\xff\x01Path\x00=\x02", 9), false},
+      {"damaged key", std::string("\x00\xff\x01Path\x00=\x02", 10), false},
       {"another copy runs", "Path=/\n", true},
   };
   for (const auto& c : cases) {
