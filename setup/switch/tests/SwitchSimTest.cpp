@@ -9,6 +9,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <csignal>
 #include <filesystem>
@@ -18,6 +19,8 @@
 
 #include "platform/devices/DeviceList.h"
 #include "platform/win32/NamedMutex.h"
+#include "tools/modem-sim/AtModem.h"
+#include "tools/modem-sim/StorageMode.h"
 
 namespace fs = std::filesystem;
 extern char** environ;
@@ -227,25 +230,29 @@ TEST(SwitchProgram, DashboardStartsTheSwitcherAndInitialisesTheModem) {
   fs::create_directories(m.root / "lang");
   fs::copy_file(kBin / "lang/en.lang", m.root / "lang/en.lang");
   std::ofstream(m.root / "HSDPA.ini") << "[Main]\nMain_szUsbDiskFriendlyName=USB Modem Disk\n";
-  Child sim(StorageSim(m, 0), m.Env());
-  std::string line;
-  ASSERT_TRUE(sim.ReadLine(line));
-  const fs::path log = m.root / "dashboard.err";
-  Child dashboard({(kBin / "orvo-talvex-nimb").string()}, m.Env(), log.string());
+  // The simulator in this process: its disk first, its modem once ejected.
+  modemsim::StorageMode disk((m.root / "sim").string(), "m", "USB Modem Disk");
+  ASSERT_TRUE(disk.Start());
+  Child dashboard({(kBin / "orvo-talvex-nimb").string()}, m.Env(), (m.root / "dashboard.err").string());
   ASSERT_TRUE(dashboard.Started());
-  EXPECT_EQ(CommandsUntilModem(sim), (std::vector<std::string>{"1E 00 00 00 00 00", "1B 00 00 00 02 00"}));
-  // The dashboard waits for the modem's port, opens it and initialises it.
-  std::string text;
-  for (int i = 0; i < 900 && text.find("modem initialised") == std::string::npos; ++i) {
-    std::this_thread::sleep_for(std::chrono::milliseconds(100));
-    std::ifstream in(log);
-    std::stringstream ss;
-    ss << in.rdbuf();
-    text = ss.str();
+  // The dashboard found its disk and started switch, which ejected it.
+  ASSERT_TRUE(disk.WaitForEject(30000));
+  EXPECT_EQ(disk.Commands(), (std::vector<std::vector<uint8_t>>{{0x1E, 0, 0, 0, 0, 0}, {0x1B, 0, 0, 0, 0x02, 0}}));
+  modemsim::AtModem modem;
+  ASSERT_TRUE(modem.Start());
+  ASSERT_TRUE(modem.Register((m.root / "sim").string(), "m", "PCUI Device Interface", "0800"));
+  // The dashboard, still waiting for the modem's port, opens it and
+  // initialises the modem to its last step.
+  bool done = false;
+  for (int i = 0; i < 600 && !done; ++i) {
+    const auto cmds = modem.Commands();
+    done = std::find(cmds.begin(), cmds.end(), "AT+CVMI?") != cmds.end();
+    if (!done) std::this_thread::sleep_for(std::chrono::milliseconds(100));
   }
-  EXPECT_NE(text.find("modem initialised"), std::string::npos) << text;
+  const auto cmds = modem.Commands();
+  ASSERT_FALSE(cmds.empty());
+  EXPECT_EQ(cmds.front(), "ATE0");
+  EXPECT_TRUE(done);
   dashboard.Signal(SIGTERM);
   dashboard.Wait();
-  sim.Signal(SIGTERM);
-  sim.Wait();
 }
