@@ -91,7 +91,7 @@ ScsiOutcome ScsiEjector::SendSgIo(const std::string& node, const Cdb6& cdb) {
   // Read-write, so that the generic driver lets START STOP UNIT through;
   // non-blocking, so that an empty drive still opens.
   int fd = ::open(node.c_str(), O_RDWR | O_NONBLOCK | O_CLOEXEC | O_NOFOLLOW);
-  if (fd < 0 && errno == EACCES) fd = ::open(node.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOFOLLOW);
+  if (fd < 0 && (errno == EACCES || errno == EROFS)) fd = ::open(node.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOFOLLOW);
   if (fd < 0) return DeviceGone(errno) ? ScsiOutcome::Gone : ScsiOutcome::Refused;
   uint8_t sense[kSenseLength] = {};
   sg_io_hdr_t h;

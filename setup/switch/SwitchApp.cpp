@@ -18,9 +18,9 @@ bool CSwitchApp::InitInstance() {
   if (!CreateInstanceMutex()) return false;
   std::string path;
   if (!readKey_("Path", path)) return false;
-  if (::chdir(path.c_str()) != 0) {
-    // The folder is only where the switcher works from; the eject goes on.
-  }
+  // The install folder is only where the switcher works from: when it
+  // cannot be entered the eject still goes on.
+  [[maybe_unused]] const int entered = ::chdir(path.c_str());
   EjectStorageInterface(devices_, ejector_, clock_, kStorageIdText);
   return false;
 }
