@@ -20,7 +20,7 @@
 #include <cstring>
 #include <string>
 
-#include "terminal/app/TermSession.h"
+#include "terminal/session/TermSession.h"
 #include "terminal/mac/AppPreferences.h"
 #include "terminal/mac/TickClock.h"
 #include "terminal/windows/TermCanvas.h"

@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "terminal/app/DialogRules.h"
+#include "terminal/session/DialogRules.h"
 
 namespace terminal::test {
 namespace {

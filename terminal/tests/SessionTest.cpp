@@ -10,7 +10,7 @@
 #include <fstream>
 #include <functional>
 
-#include "terminal/app/TermSession.h"
+#include "terminal/session/TermSession.h"
 #include "terminal/mac/TickClock.h"
 #include "terminal/tests/PtyPeer.h"
 #include "terminal/tests/TempDir.h"

@@ -5,8 +5,8 @@
 #include <wx/sizer.h>
 #include <wx/utils.h>
 
-#include "terminal/app/DialogRules.h"
-#include "terminal/app/TermSession.h"
+#include "terminal/session/DialogRules.h"
+#include "terminal/session/TermSession.h"
 #include "terminal/mac/PString.h"
 #include "terminal/windows/ItemDialog.h"
 

@@ -7,9 +7,9 @@
 
 #include <algorithm>
 
-#include "terminal/app/GlyphTable.h"
-#include "terminal/app/Palette.h"
-#include "terminal/app/TermSession.h"
+#include "terminal/session/GlyphTable.h"
+#include "terminal/session/Palette.h"
+#include "terminal/session/TermSession.h"
 #include "terminal/mac/TickClock.h"
 #include "terminal/windows/KeyTranslate.h"
 #include "terminal/windows/TermWindow.h"

@@ -14,7 +14,7 @@
 
 #include <algorithm>
 
-#include "terminal/app/TermSession.h"
+#include "terminal/session/TermSession.h"
 #include "terminal/mac/PString.h"
 #include "terminal/mac/TickClock.h"
 #include "terminal/windows/SettingsDialogs.h"

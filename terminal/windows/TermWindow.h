@@ -12,7 +12,7 @@
 #include <map>
 #include <set>
 
-#include "terminal/app/TermUi.h"
+#include "terminal/session/TermUi.h"
 
 namespace terminal {
 

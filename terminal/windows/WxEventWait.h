@@ -3,7 +3,7 @@
 // `DispatchTimeout`, after the events wx itself queued (CallAfter, posted
 // events); idle processing runs when nothing came.
 
-#include "terminal/app/TermSession.h"
+#include "terminal/session/TermSession.h"
 
 namespace terminal {
 

@@ -1,4 +1,4 @@
-#include "terminal/app/DialogRules.h"
+#include "terminal/session/DialogRules.h"
 
 #include <algorithm>
 #include <cmath>

@@ -1,4 +1,4 @@
-#include "terminal/app/Palette.h"
+#include "terminal/session/Palette.h"
 
 #include <utility>
 

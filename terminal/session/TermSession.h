@@ -15,7 +15,7 @@
 #include <string>
 #include <vector>
 
-#include "terminal/app/TermUi.h"
+#include "terminal/session/TermUi.h"
 #include "terminal/emulator/Terminal.h"
 #include "terminal/keyboard/KeyMap.h"
 #include "terminal/scrollback/Scrollback.h"

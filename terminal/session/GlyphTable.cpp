@@ -1,4 +1,4 @@
-#include "terminal/app/GlyphTable.h"
+#include "terminal/session/GlyphTable.h"
 
 #include <string>
 

@@ -1,4 +1,4 @@
-#include "terminal/app/TermSession.h"
+#include "terminal/session/TermSession.h"
 
 #include <cerrno>
 #include <cctype>
