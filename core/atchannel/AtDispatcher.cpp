@@ -9,7 +9,14 @@ using platform::Event;
 
 namespace {
 enum { kKeptRing = 0, kKeptCmti = 1, kKeptClip = 2 };
-int KeptIndex(int slot) { return slot == 0 ? kKeptRing : slot == 1 ? kKeptCmti : slot == 8 ? kKeptClip : -1; }
+int KeptIndex(int slot) {
+  switch (slot) {
+    case CAtDispatcher::kRingSlot: return kKeptRing;
+    case CAtDispatcher::kCmtiSlot: return kKeptCmti;
+    case CAtDispatcher::kClipSlot: return kKeptClip;
+    default: return -1;
+  }
+}
 }  // namespace
 
 CAtDispatcher g_AtDispatcher;

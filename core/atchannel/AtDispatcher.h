@@ -31,6 +31,11 @@ class CAtDispatcher {
  public:
   static constexpr int kSlotCount = 27;
   static constexpr int kAnswerSlot = 26;
+  // The slots whose handlers the queue thread calls (their registrations are
+  // kept aside while the dispatcher relays to the queue).
+  static constexpr int kRingSlot = 0;
+  static constexpr int kCmtiSlot = 1;
+  static constexpr int kClipSlot = 8;
   static constexpr int kAllSlots = 27;  // ClearAtHandler(27) clears every slot
   static constexpr int kQueueSize = 50;
   static constexpr uint32_t kArmWaitMs = 30000;
