@@ -4,6 +4,7 @@
 
 #include <filesystem>
 
+#include "core/app/DashboardApp.h"
 #include "core/settings/LanguageResources.h"
 #include "core/settings/Settings.h"
 #include "platform/files/FileIo.h"
@@ -98,6 +99,8 @@ platform::WString CPackUiEnvironment::SettingText(UiSetting which) const {
 }
 
 void CPackUiEnvironment::ReloadSettings() { LoadSettings(); }
+
+void CPackUiEnvironment::ShowHelp() { TheApp().WinHelp(); }
 
 platform::WString CPackUiEnvironment::AddTitlePrefix(const platform::WString& text) const {
   platform::WString t = text;

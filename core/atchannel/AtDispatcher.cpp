@@ -310,15 +310,3 @@ void CreateAtDispatchEvents() {
 void CloseAtDispatchEvents() { g_AtDispatcher.CloseAtDispatchEvents(); }
 void SetAtHandler(int slot, AtHandlerFn handler, void* context) { g_AtDispatcher.SetAtHandler(slot, handler, context); }
 void ClearAtHandler(int slot) { g_AtDispatcher.ClearAtHandler(slot); }
-
-namespace {
-const char* const kSmsStat[4] = {"REC UNREAD", "REC READ", "STO UNSENT", "STO SENT"};
-}
-
-int GetSmsStatIndex(const char* text) {
-  for (int i = 0; i < 4; ++i)
-    if (text && std::strcmp(text, kSmsStat[i]) == 0) return i;
-  return 4;
-}
-
-const char* GetSmsStatName(int row) { return row >= 0 && row < 4 ? kSmsStat[row] : ""; }

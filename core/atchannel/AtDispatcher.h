@@ -139,7 +139,3 @@ void CreateAtDispatchEvents();
 void CloseAtDispatchEvents();
 void SetAtHandler(int slot, AtHandlerFn handler, void* context);
 void ClearAtHandler(int slot);
-
-// Message status table of the message listings.
-int GetSmsStatIndex(const char* text);
-const char* GetSmsStatName(int row);
