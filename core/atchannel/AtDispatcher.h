@@ -8,7 +8,6 @@
 #include <atomic>
 #include <cstdint>
 #include <memory>
-#include <mutex>
 #include <thread>
 
 #include "core/atchannel/AtFramer.h"
@@ -105,9 +104,9 @@ class CAtDispatcher {
   std::atomic<std::thread::id> m_parseThreadId{};
   std::atomic<bool> m_bParseReady{false};
 
-  std::mutex m_csSlots;
+  platform::CriticalSection m_csSlots;
   AtSlot m_slots[kSlotCount];
-  std::mutex m_csAnswer;  // orders a final result against a sender's time-out
+  platform::CriticalSection m_csAnswer;  // orders a final result against a sender's time-out
 
   std::shared_ptr<platform::Event> m_hData, m_hStop, m_hArmed, m_hGo;
 

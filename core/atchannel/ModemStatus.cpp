@@ -62,7 +62,7 @@ int CModemStatus::Exchange(const std::string& command, ParseFn parse, Event* ans
     // leaves an answer still due to an earlier exchange with that exchange.
     // The answer cannot be handled before the exchange is recorded: its
     // callback takes the same lock.
-    std::lock_guard<std::mutex> lock(m_csExchange);
+    platform::CsLock lock(m_csExchange);
     if (answered) answered->Reset();
     if (!m_pPort->Send(bytes.data(), static_cast<uint16_t>(bytes.size()), showRefusal)) return kNotSent;
     ++m_nToken;
@@ -76,7 +76,7 @@ int CModemStatus::Exchange(const std::string& command, ParseFn parse, Event* ans
   if (!answered || ms == 0) return kAnswered;
   if (answered->Wait(ms) == platform::kWaitObject0) return kAnswered;
   {
-    std::lock_guard<std::mutex> lock(m_csExchange);
+    platform::CsLock lock(m_csExchange);
     // The answer may have been handled just as the time ran out.
     if (m_bExchangeAnswered && ticket->token == m_nToken) return kAnswered;
     m_bExchangeOpen = false;
@@ -90,7 +90,7 @@ int CModemStatus::Exchange(const std::string& command, ParseFn parse, Event* ans
 void CModemStatus::OnAnswer(void* ctx, const char (*lines)[kAtLineSize], uint16_t count) {
   auto* ticket = static_cast<Ticket*>(ctx);
   CModemStatus* self = ticket->self;
-  std::lock_guard<std::mutex> lock(self->m_csExchange);
+  platform::CsLock lock(self->m_csExchange);
   // Only the exchange this registration belongs to, and only while its
   // sender still waits, takes the answer.
   if (!self->m_bExchangeOpen || ticket->token != self->m_nToken) return;
