@@ -17,6 +17,7 @@
 #include "core/settings/Settings.h"
 #include "platform/win32/Clock.h"
 #include "platform/win32/UiThread.h"
+#include "tests/support/TempDir.h"
 #include "ui/SplashDlg.h"
 #include "ui/UiEnvironment.h"
 
@@ -35,8 +36,7 @@ const fs::path kProgram = fs::path(DASH_BINARY_DIR) / "bin/orvo-talvex-nimb";
 class RunFolder {
  public:
   RunFolder() {
-    char tmpl[] = "/tmp/app-gui-test-XXXXXX";
-    root_ = mkdtemp(tmpl);
+    root_ = testsupport::MakeTempDir("app-gui-test");
     fs::create_directories(root_ / "lang");
     fs::create_directories(root_ / "runtime");
     setenv("DASHBOARD_APP_DIR", root_.c_str(), 1);
