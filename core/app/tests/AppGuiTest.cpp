@@ -328,4 +328,9 @@ TEST(PackUiEnvironment, GivesTheToolkitThePackAndTheSettings) {
   EXPECT_EQ(env.AddTitlePrefix(u"Title"), u"ACME Title");
   env.ReloadSettings();  // the file has no prefix: the setting is read again
   EXPECT_EQ(env.SettingText(UiSetting::PrefixName), u"");
+  // The toolkit's message boxes are the program's (CDashboardApp::DoMessageBox).
+  TheTestApp().messages.clear();
+  env.MessageBox(u"from a dialog", wxOK);
+  ASSERT_EQ(TheTestApp().messages.size(), 1u);
+  EXPECT_EQ(TheTestApp().messages[0], u"from a dialog");
 }
