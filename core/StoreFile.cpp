@@ -1,11 +1,62 @@
 #include "core/StoreFile.h"
 
+#include <signal.h>
+#include <sys/types.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <charconv>
 #include <filesystem>
+
+namespace {
+
+// The process id of a temporary file of `fileName`'s saves
+// ("<fileName>.tmp<pid>-<n>", as platform::ReplaceFileAtomically names
+// them), or 0 when `name` is not one.
+pid_t TemporaryWriter(std::string_view name, std::string_view fileName) {
+  const std::string_view tag = ".tmp";
+  if (name.size() <= fileName.size() + tag.size() || name.substr(0, fileName.size()) != fileName ||
+      name.substr(fileName.size(), tag.size()) != tag) {
+    return 0;
+  }
+  std::string_view rest = name.substr(fileName.size() + tag.size());
+  pid_t pid = 0;
+  auto [afterPid, ec] = std::from_chars(rest.data(), rest.data() + rest.size(), pid);
+  if (ec != std::errc() || pid <= 0 || afterPid == rest.data() + rest.size() || *afterPid != '-') return 0;
+  rest.remove_prefix(static_cast<size_t>(afterPid - rest.data()) + 1);
+  unsigned long long n = 0;
+  auto [end, ec2] = std::from_chars(rest.data(), rest.data() + rest.size(), n);
+  if (ec2 != std::errc() || rest.empty() || end != rest.data() + rest.size()) return 0;
+  return pid;
+}
+
+// A writer killed during a save leaves its temporary file beside the store
+// for good. Removes those of writers that no longer run; a running writer's
+// (this process's included) is left to its rename.
+void RemoveOrphanedTemporaries(const std::string& path) {
+  namespace fs = std::filesystem;
+  const fs::path file(path);
+  const std::string fileName = file.filename().string();
+  const fs::path dir = file.has_parent_path() ? file.parent_path() : fs::path(".");
+  std::error_code ec;
+  for (fs::directory_iterator it(dir, ec), end; !ec && it != end; it.increment(ec)) {
+    const pid_t writer = TemporaryWriter(it->path().filename().string(), fileName);
+    if (writer == 0 || writer == ::getpid()) continue;
+    if (::kill(writer, 0) == 0 || errno != ESRCH) continue;
+    std::error_code typeError;
+    if (!it->is_regular_file(typeError) || it->is_symlink(typeError)) continue;
+    std::error_code removeError;
+    fs::remove(it->path(), removeError);
+  }
+}
+
+}  // namespace
 
 CStoreFile::CStoreFile(std::string path, IStoreNotifier& notifier, unsigned mode)
     : m_strPath(std::move(path)), m_notifier(notifier), m_mode(mode) {}
 
 platform::ReadStatus CStoreFile::Read(std::vector<uint8_t>& bytes) {
+  RemoveOrphanedTemporaries(m_strPath);
   std::string error;
   const auto status = platform::ReadFileBytes(m_strPath, bytes, &error);
   if (status == platform::ReadStatus::Unreadable) {

@@ -30,6 +30,8 @@ class CStoreFile {
 
   // Reads the whole file. An unreadable one is moved aside (the user is
   // told) and Unreadable is returned; Missing means there is no such file.
+  // Temporary files that writers killed during a save left beside it are
+  // removed first.
   platform::ReadStatus Read(std::vector<uint8_t>& bytes);
   // Moves a damaged file aside and tells the user why.
   void SetAside(const std::string& reason);
