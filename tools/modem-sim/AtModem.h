@@ -15,6 +15,8 @@
 #include <thread>
 #include <vector>
 
+#include "tools/modem-sim/SimNetwork.h"
+
 namespace modemsim {
 
 struct AtModemState {
@@ -40,6 +42,8 @@ struct AtModemState {
   int simLock = 0;
   int volume = 0;
   bool pcOnline = false;
+  SimNetwork network;  // announced once the radio is on, and on each change
+  SimPin pin;
 };
 
 enum class Fault {
@@ -76,6 +80,8 @@ class AtModem {
   // State.
   AtModemState State();
   void Update(const std::function<void(AtModemState&)>& change);
+  // Announces the network state (while the radio is on).
+  void Announce();
 
   // Control.
   void Inject(const std::string& line);  // an unsolicited code now
