@@ -4,7 +4,7 @@
 #include <cstring>
 #include <string_view>
 
-#include "core/AtAnswers.h"
+#include "core/atchannel/AtAnswers.h"
 
 namespace pinanswers {
 

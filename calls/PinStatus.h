@@ -8,9 +8,9 @@
 #include <cstdint>
 #include <memory>
 
-#include "core/AtDispatcher.h"
-#include "core/AtExchange.h"
-#include "core/ModemPort.h"
+#include "core/atchannel/AtDispatcher.h"
+#include "core/atchannel/AtExchange.h"
+#include "core/atchannel/ModemPort.h"
 #include "platform/win32/Event.h"
 
 class CPinStatus {

@@ -22,9 +22,9 @@
 #include <string>
 
 #include "calls/PinStatus.h"
-#include "core/AtDispatcher.h"
-#include "core/ModemPort.h"
-#include "core/ModemStatus.h"
+#include "core/atchannel/AtDispatcher.h"
+#include "core/atchannel/ModemPort.h"
+#include "core/atchannel/ModemStatus.h"
 #include "core/mainwindow/MainWindowView.h"
 #include "messages/SmsStoreHost.h"
 #include "platform/win32/Event.h"

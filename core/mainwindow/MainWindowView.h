@@ -79,6 +79,10 @@ class IMainWindowView {
   virtual int RunExitChoice() { return 1; }
   // The PIN entry dialog (WM_USER+304 while the SIM lock is on).
   virtual void RunPinInput() {}
+  // The QMI notices (the main window's QMI glue): attaches the window's
+  // observer and starts the manager / disconnects the manager.
+  virtual void AttachQmi() {}
+  virtual void DisconnectQmi() {}
   // The progress window: closes it; true when one was open.
   virtual bool CloseProgress() { return false; }
   // The splash window of the resume road.

@@ -1,6 +1,6 @@
 #include "core/mainwindow/UnsolicitedLines.h"
 
-#include "core/AtAnswers.h"
+#include "core/atchannel/AtAnswers.h"
 
 namespace unsolicited {
 

@@ -59,12 +59,13 @@ TEST_F(HotKeyTest, CtrlAltShiftLetterReachesTheCallbackWhateverTheLockKeys) {
   EXPECT_TRUE(WaitFor(pressed, 3));
 }
 
+// A letter of its own again: the tests of this file run at the same time.
 TEST_F(HotKeyTest, AGrabHeldByAnotherClientIsRefused) {
   GlobalHotKey first, second;
-  ASSERT_TRUE(first.Register(GlobalHotKey::kControl | GlobalHotKey::kAlt | GlobalHotKey::kShift, 'J', [] {}));
-  EXPECT_FALSE(second.Register(GlobalHotKey::kControl | GlobalHotKey::kAlt | GlobalHotKey::kShift, 'J', [] {}));
+  ASSERT_TRUE(first.Register(GlobalHotKey::kControl | GlobalHotKey::kAlt | GlobalHotKey::kShift, 'K', [] {}));
+  EXPECT_FALSE(second.Register(GlobalHotKey::kControl | GlobalHotKey::kAlt | GlobalHotKey::kShift, 'K', [] {}));
   EXPECT_FALSE(second.Registered());
-  EXPECT_FALSE(GlobalHotKey().Register(GlobalHotKey::kControl, 'J', [] {}, ":nosuchdisplay"));
+  EXPECT_FALSE(GlobalHotKey().Register(GlobalHotKey::kControl, 'K', [] {}, ":nosuchdisplay"));
 }
 
 }  // namespace

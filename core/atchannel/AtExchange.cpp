@@ -1,4 +1,4 @@
-#include "core/AtExchange.h"
+#include "core/atchannel/AtExchange.h"
 
 CAtExchange::CAtExchange(CModemPort* port, CAtDispatcher& dispatcher) : m_pPort(port), m_dispatcher(dispatcher) {
   for (auto& t : m_tickets) t.self = this;

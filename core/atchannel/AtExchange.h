@@ -16,8 +16,8 @@
 #include <string>
 #include <vector>
 
-#include "core/AtDispatcher.h"
-#include "core/ModemPort.h"
+#include "core/atchannel/AtDispatcher.h"
+#include "core/atchannel/ModemPort.h"
 #include "platform/win32/Event.h"
 #include "platform/win32/TimerService.h"
 
