@@ -26,7 +26,7 @@ int CAtExchange::Run(const std::string& command, ParseFn parse, platform::Event*
     // leaves an answer still due to an earlier exchange with that exchange.
     // The answer cannot be handled before the exchange is recorded: its
     // callback takes the same lock.
-    std::lock_guard<std::mutex> lock(m_csExchange);
+    platform::CsLock lock(m_csExchange);
     if (answered) answered->Reset();
     if (!m_pPort->Send(bytes.data(), static_cast<uint16_t>(bytes.size()), showRefusal)) return kNotSent;
     token = ++m_nToken;
@@ -50,7 +50,7 @@ int CAtExchange::Run(const std::string& command, ParseFn parse, platform::Event*
   }
   if (answered->Wait(ms) == platform::kWaitObject0) return kAnswered;
   {
-    std::lock_guard<std::mutex> lock(m_csExchange);
+    platform::CsLock lock(m_csExchange);
     // The answer may have been handled just as the time ran out.
     if (m_bExchangeAnswered && ticket->token == m_nToken) return kAnswered;
     m_bExchangeOpen = false;
@@ -63,7 +63,7 @@ int CAtExchange::Run(const std::string& command, ParseFn parse, platform::Event*
 
 void CAtExchange::Abandon(Ticket* ticket, uint64_t token) {
   {
-    std::lock_guard<std::mutex> lock(m_csExchange);
+    platform::CsLock lock(m_csExchange);
     if (!m_bExchangeOpen || token != m_nToken) return;  // answered, or a later exchange runs
     m_bExchangeOpen = false;
     ++m_nAbandoned;
@@ -75,7 +75,7 @@ void CAtExchange::Abandon(Ticket* ticket, uint64_t token) {
 void CAtExchange::OnAnswer(void* ctx, Lines lines, uint16_t count) {
   auto* ticket = static_cast<Ticket*>(ctx);
   CAtExchange* self = ticket->self;
-  std::lock_guard<std::mutex> lock(self->m_csExchange);
+  platform::CsLock lock(self->m_csExchange);
   // Only the exchange this registration belongs to, and only while its
   // sender still waits, takes the answer.
   if (!self->m_bExchangeOpen || ticket->token != self->m_nToken) return;

@@ -12,12 +12,12 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
-#include <mutex>
 #include <string>
 #include <vector>
 
 #include "core/atchannel/AtDispatcher.h"
 #include "core/atchannel/ModemPort.h"
+#include "platform/win32/CriticalSection.h"
 #include "platform/win32/Event.h"
 #include "platform/win32/TimerService.h"
 
@@ -64,7 +64,7 @@ class CAtExchange {
   CModemPort* m_pPort;
   CAtDispatcher& m_dispatcher;
   Transcript m_transcript;
-  std::mutex m_csExchange;
+  platform::CriticalSection m_csExchange;
   uint64_t m_nToken = 0;
   bool m_bExchangeOpen = false;
   bool m_bExchangeAnswered = false;

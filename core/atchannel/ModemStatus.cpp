@@ -55,17 +55,17 @@ int CModemStatus::Exchange(const std::string& command, ParseFn parse, Event* ans
 }
 
 std::string CModemStatus::OperatorName() const {
-  std::lock_guard<std::mutex> lock(m_csOperator);
+  platform::CsLock lock(m_csOperator);
   return std::string(m_szOperatorName, platform::BoundedLength(m_szOperatorName, sizeof m_szOperatorName));
 }
 
 bool CModemStatus::OperatorKnown() const {
-  std::lock_guard<std::mutex> lock(m_csOperator);
+  platform::CsLock lock(m_csOperator);
   return m_szOperatorName[0] != 0;
 }
 
 void CModemStatus::SetOperatorName(std::string_view name) {
-  std::lock_guard<std::mutex> lock(m_csOperator);
+  platform::CsLock lock(m_csOperator);
   platform::CopyToBuffer(m_szOperatorName, sizeof m_szOperatorName, name);
 }
 
@@ -116,14 +116,12 @@ int CModemStatus::SetShowHeaders() {
 
 int CModemStatus::SetNewSmsIndication(int mode, int mt) {
   char cmd[64];
-  std::snprintf(cmd, sizeof cmd, "%s%d,%d,,1", "AT+CNMI=", mode, mt);
+  std::snprintf(cmd, sizeof cmd, "AT+CNMI=%d,%d,,1", mode, mt);
   return Exchange(cmd, &CModemStatus::SetAnswerEvent, m_hAtAnswer.get(), 30000);
 }
 
 int CModemStatus::SetCharacterSet() {
-  char cmd[64];
-  std::snprintf(cmd, sizeof cmd, "AT+CSCS=\"%s\"", "UCS2");
-  return Exchange(cmd, &CModemStatus::SetAnswerEvent, m_hAtAnswer.get(), 30000);
+  return Exchange("AT+CSCS=\"UCS2\"", &CModemStatus::SetAnswerEvent, m_hAtAnswer.get(), 30000);
 }
 
 int CModemStatus::QueryFirmwareVersion() {
@@ -136,14 +134,14 @@ int CModemStatus::QuerySerialNumber() {
 
 int CModemStatus::SetMessagePriority() {
   char cmd[64];
-  std::snprintf(cmd, sizeof cmd, "%s%d,,,%d", "AT+HMSGP=", static_cast<int>(Messages_nDeliReport),
+  std::snprintf(cmd, sizeof cmd, "AT+HMSGP=%d,,,%d", static_cast<int>(Messages_nDeliReport),
                 static_cast<int>(Messages_nPriority));
   return Exchange(cmd, &CModemStatus::PriorityAnswer, m_hAtAnswer.get(), 30000, false);
 }
 
 int CModemStatus::SetMessageParameters() {
   char cmd[64];
-  std::snprintf(cmd, sizeof cmd, "%s,1,%d,1,%d", "AT+CSMP=", static_cast<int>(Messages_nValPeriod),
+  std::snprintf(cmd, sizeof cmd, "AT+CSMP=,1,%d,1,%d", static_cast<int>(Messages_nValPeriod),
                 static_cast<int>(Messages_nDefDelivery));
   return Exchange(cmd, &CModemStatus::ParametersAnswer, m_hAtAnswer.get(), 30000, false);
 }
@@ -163,8 +161,7 @@ int CModemStatus::QuerySysConfig() {
 }
 
 bool CModemStatus::HangUpAll() {
-  return Exchange(std::string("AT") + "+CHV0" + ";", &CModemStatus::HangUpAnswer, m_hAtAnswer.get(), 30000,
-                  false) == kAnswered;
+  return Exchange("AT+CHV0;", &CModemStatus::HangUpAnswer, m_hAtAnswer.get(), 30000, false) == kAnswered;
 }
 
 int CModemStatus::QueryCad() {

@@ -10,7 +10,6 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
-#include <mutex>
 #include <string>
 
 #include "core/atchannel/AtDispatcher.h"
@@ -154,7 +153,7 @@ class CModemStatus {
 
   CAtDispatcher& m_dispatcher;
   IModemStatusSink& m_sink;
-  mutable std::mutex m_csOperator;
+  mutable platform::CriticalSection m_csOperator;
   char m_szOperatorName[128] = {};
   // Last: the exchange goes first, so no answer callback runs into members
   // already gone.

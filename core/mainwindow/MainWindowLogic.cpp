@@ -125,20 +125,20 @@ void CMainWindowLogic::UpdateSmsFullIndicator() {
 
 void CMainWindowLogic::SetWindowTimer(int id, uint32_t ms) {
   {
-    std::lock_guard<std::mutex> lock(m_csTimers);
+    platform::CsLock lock(m_csTimers);
     m_armed.insert(id);
   }
   m_timers.SetTimer(static_cast<uint32_t>(id), ms, [this, id] {
     {
       // One expiry at a time waits for the window, as a window's timer
       // messages do.
-      std::lock_guard<std::mutex> lock(m_csTimers);
+      platform::CsLock lock(m_csTimers);
       if (!m_armed.count(id) || !m_pending.insert(id).second) return;
     }
     PostToWindow([this, id] {
       bool armed;
       {
-        std::lock_guard<std::mutex> lock(m_csTimers);
+        platform::CsLock lock(m_csTimers);
         m_pending.erase(id);
         armed = m_armed.count(id) != 0;
       }
@@ -149,14 +149,14 @@ void CMainWindowLogic::SetWindowTimer(int id, uint32_t ms) {
 
 void CMainWindowLogic::KillWindowTimer(int id) {
   {
-    std::lock_guard<std::mutex> lock(m_csTimers);
+    platform::CsLock lock(m_csTimers);
     m_armed.erase(id);
   }
   m_timers.KillTimer(static_cast<uint32_t>(id));
 }
 
 bool CMainWindowLogic::TimerArmed(int id) {
-  std::lock_guard<std::mutex> lock(m_csTimers);
+  platform::CsLock lock(m_csTimers);
   return m_armed.count(id) != 0;
 }
 

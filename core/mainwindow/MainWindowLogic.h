@@ -27,6 +27,7 @@
 #include "core/atchannel/ModemStatus.h"
 #include "core/mainwindow/MainWindowView.h"
 #include "messages/SmsStoreHost.h"
+#include "platform/win32/CriticalSection.h"
 #include "platform/win32/Event.h"
 #include "platform/win32/Thread.h"
 #include "platform/win32/TimerService.h"
@@ -190,7 +191,7 @@ class CMainWindowLogic : public ISmsStoreHost {
 
   // Window timers on the injectable clock; each posts its expiry once.
   platform::TimerService m_timers;
-  std::mutex m_csTimers;
+  platform::CriticalSection m_csTimers;
   std::set<int> m_armed, m_pending;
 
   // Host-memory-full calls in call order.
