@@ -253,15 +253,17 @@ void AtModem::Run() {
     }
     ssize_t got = ::read(atMaster_, buf, sizeof buf);
     if (got <= 0) continue;
+    bool echo, charEcho;
+    {
+      std::lock_guard<std::mutex> lock(m_);
+      echo = state_.echo;
+      charEcho = state_.charEcho;
+    }
     for (ssize_t i = 0; i < got; ++i) {
       char c = buf[i];
+      if (echo && charEcho) Write(std::string(1, c));
       if (c == '\r') {
-        bool echo;
-        {
-          std::lock_guard<std::mutex> lock(m_);
-          echo = state_.echo;
-        }
-        if (echo) Write(line + "\r");
+        if (echo && !charEcho) Write(line + "\r");
         if (!line.empty()) Handle(line);
         line.clear();
       } else if (c != '\n' && c != 0) {

@@ -27,6 +27,9 @@ struct AtModemState {
   std::string operatorName = "Orvo Net";  // empty: "+COPS: 0" without a name
   bool radioOn = false;
   bool echo = true;
+  // Echo each character as it arrives, as a modem echoes typing (the
+  // terminal's paced sender waits for these), instead of the line at CR.
+  bool charEcho = false;
   int smsReady = 1;   // "$CSMSS: n"
   int pbReady = 1;    // "$CPBSS: n"
   bool announceReady = false;  // after a "0" readiness answer, say "+CSMSS: 1" / "+CPBSS: 1"
