@@ -14,7 +14,7 @@ bool CAtStep::Start(const std::string& bytes, uint32_t timerId, uint32_t ms, Ans
                     TimeOutFn onTimeOut) {
   uint64_t token;
   {
-    std::lock_guard<std::mutex> lock(m_cs);
+    platform::CsLock lock(m_cs);
     token = ++m_nToken;
     m_bPending = true;
     m_nTimerId = timerId;
@@ -23,7 +23,7 @@ bool CAtStep::Start(const std::string& bytes, uint32_t timerId, uint32_t ms, Ans
   }
   if (bytes.size() > 0xFFFF ||
       !m_port.Send(bytes.data(), static_cast<uint16_t>(bytes.size()), false)) {
-    std::lock_guard<std::mutex> lock(m_cs);
+    platform::CsLock lock(m_cs);
     if (m_nToken == token) m_bPending = false;
     return false;
   }
@@ -37,7 +37,7 @@ void CAtStep::Thunk(void* ctx, const char (*lines)[kAtLineSize], uint16_t count)
   AnswerFn answer;
   uint32_t timer;
   {
-    std::lock_guard<std::mutex> lock(self->m_cs);
+    platform::CsLock lock(self->m_cs);
     if (!self->m_bPending) return;  // abandoned or timed out
     self->m_bPending = false;
     answer = std::move(self->m_onAnswer);
@@ -52,7 +52,7 @@ void CAtStep::Thunk(void* ctx, const char (*lines)[kAtLineSize], uint16_t count)
 void CAtStep::OnTimer(uint64_t token, uint32_t timer) {
   TimeOutFn timeOut;
   {
-    std::lock_guard<std::mutex> lock(m_cs);
+    platform::CsLock lock(m_cs);
     if (!m_bPending || m_nToken != token) {
       // A step that has ended: stop its timer unless a newer step runs on it.
       const bool reused = m_bPending && m_nTimerId == timer;
@@ -70,7 +70,7 @@ void CAtStep::OnTimer(uint64_t token, uint32_t timer) {
 void CAtStep::Cancel() {
   uint32_t timer;
   {
-    std::lock_guard<std::mutex> lock(m_cs);
+    platform::CsLock lock(m_cs);
     if (!m_bPending) return;
     m_bPending = false;
     timer = m_nTimerId;
@@ -80,6 +80,6 @@ void CAtStep::Cancel() {
 }
 
 bool CAtStep::Pending() {
-  std::lock_guard<std::mutex> lock(m_cs);
+  platform::CsLock lock(m_cs);
   return m_bPending;
 }

@@ -8,12 +8,12 @@
 
 #include <cstdint>
 #include <functional>
-#include <mutex>
+#include "platform/win32/CriticalSection.h"
 #include <string>
 #include <vector>
 
-#include "core/AtDispatcher.h"
-#include "core/ModemPort.h"
+#include "core/atchannel/AtDispatcher.h"
+#include "core/atchannel/ModemPort.h"
 #include "platform/win32/TimerService.h"
 
 class CAtStep {
@@ -42,7 +42,7 @@ class CAtStep {
   CModemPort& m_port;
   CAtDispatcher& m_dispatcher;
   platform::ITimerService& m_timers;
-  std::mutex m_cs;
+  platform::CriticalSection m_cs;
   uint64_t m_nToken = 0;
   bool m_bPending = false;
   uint32_t m_nTimerId = 0;

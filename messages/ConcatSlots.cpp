@@ -2,11 +2,11 @@
 
 #include <algorithm>
 #include <cstring>
-#include <mutex>
+#include "platform/win32/CriticalSection.h"
 
 namespace {
 
-std::mutex g_csSlots;
+platform::CriticalSection g_csSlots;
 ConcatSlot g_ConcatSlots[kConcatSlotCount];
 
 void ClearLocked(int i) {
@@ -57,7 +57,7 @@ SmsRecord PartRecord(const ConcatSlot& s, int seq) {
 }  // namespace
 
 void ClearConcatSlot(int index) {
-  std::lock_guard<std::mutex> lock(g_csSlots);
+  platform::CsLock lock(g_csSlots);
   if (index == kConcatAllSlots) {
     for (int i = 0; i < kConcatSlotCount; ++i) ClearLocked(i);
   } else if (index >= 0 && index < kConcatSlotCount) {
@@ -67,7 +67,7 @@ void ClearConcatSlot(int index) {
 
 int AddConcatPart(const SmsRecord& r) {
   if (!ValidNumbering(r)) return -1;
-  std::lock_guard<std::mutex> lock(g_csSlots);
+  platform::CsLock lock(g_csSlots);
   for (int i = 0; i < kConcatSlotCount; ++i) {
     const ConcatSlot& s = g_ConcatSlots[i];
     if (s.m_bInUse && s.m_wRef == r.m_wConcatRef && s.m_byTotal == r.m_byConcatTotal &&
@@ -87,13 +87,13 @@ int AddConcatPart(const SmsRecord& r) {
 
 void StoreConcatPart(const SmsRecord& r, int slot) {
   if (slot < 0 || slot >= kConcatSlotCount || !ValidNumbering(r)) return;
-  std::lock_guard<std::mutex> lock(g_csSlots);
+  platform::CsLock lock(g_csSlots);
   StoreLocked(r, slot);
 }
 
 int TakeCompletedConcat(SmsRecord& out) {
   out = SmsRecord{};
-  std::lock_guard<std::mutex> lock(g_csSlots);
+  platform::CsLock lock(g_csSlots);
   for (int i = 0; i < kConcatSlotCount; ++i) {
     const ConcatSlot& s = g_ConcatSlots[i];
     if (!s.m_bInUse || s.m_byTotal == 0 || s.m_byTotal > 5) continue;
@@ -120,7 +120,7 @@ int TakeCompletedConcat(SmsRecord& out) {
 
 int TakeConcatParts(int index, SmsRecord (&parts)[5]) {
   if (index < 0 || index >= kConcatSlotCount) return 0;
-  std::lock_guard<std::mutex> lock(g_csSlots);
+  platform::CsLock lock(g_csSlots);
   const ConcatSlot& s = g_ConcatSlots[index];
   if (!s.m_bInUse) return 0;
   int n = 0;
@@ -132,6 +132,6 @@ int TakeConcatParts(int index, SmsRecord (&parts)[5]) {
 }
 
 ConcatSlot GetConcatSlot(int index) {
-  std::lock_guard<std::mutex> lock(g_csSlots);
+  platform::CsLock lock(g_csSlots);
   return index >= 0 && index < kConcatSlotCount ? g_ConcatSlots[index] : ConcatSlot{};
 }

@@ -6,7 +6,7 @@
 
 #include <cstdint>
 
-#include "core/OleDateTime.h"
+#include "platform/files/OleDateTime.h"
 #include "messages/SmsRecord.h"
 
 constexpr int kConcatSlotCount = 15;

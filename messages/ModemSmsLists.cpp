@@ -2,7 +2,7 @@
 
 #include <algorithm>
 #include <memory>
-#include <mutex>
+#include "platform/win32/CriticalSection.h"
 #include <vector>
 
 namespace {
@@ -14,7 +14,7 @@ struct ModemList {
   bool full = false;
 };
 
-std::mutex g_csLists;
+platform::CriticalSection g_csLists;
 ModemList g_Lists[2];
 bool g_bModemSmsListsLoaded = false;
 
@@ -37,7 +37,7 @@ void ForWhich(int which, Fn fn) {
 }  // namespace
 
 void CreateModemSmsLists() {
-  std::lock_guard<std::mutex> lock(g_csLists);
+  platform::CsLock lock(g_csLists);
   for (int list = 1; list <= 2; ++list) {
     g_Lists[list - 1] = ModemList{};
     g_Lists[list - 1].entries.assign(SizeOf(list), ModemSmsEntry{});
@@ -46,53 +46,53 @@ void CreateModemSmsLists() {
 }
 
 void FreeModemSmsLists() {
-  std::lock_guard<std::mutex> lock(g_csLists);
+  platform::CsLock lock(g_csLists);
   g_Lists[0] = ModemList{};
   g_Lists[1] = ModemList{};
   g_bModemSmsListsLoaded = false;
 }
 
 bool AreModemSmsListsLoaded() {
-  std::lock_guard<std::mutex> lock(g_csLists);
+  platform::CsLock lock(g_csLists);
   return g_bModemSmsListsLoaded;
 }
 
 void SetModemSmsListsLoaded(bool loaded) {
-  std::lock_guard<std::mutex> lock(g_csLists);
+  platform::CsLock lock(g_csLists);
   g_bModemSmsListsLoaded = loaded;
 }
 
 uint16_t GetModemSmsCount(int list) {
-  std::lock_guard<std::mutex> lock(g_csLists);
+  platform::CsLock lock(g_csLists);
   const ModemList* l = ListOf(list);
   return l ? l->count : 0;
 }
 
 uint16_t GetModemSmsCapacity(int list) {
-  std::lock_guard<std::mutex> lock(g_csLists);
+  platform::CsLock lock(g_csLists);
   const ModemList* l = ListOf(list);
   return l ? l->capacity : 0;
 }
 
 void SetModemSmsCapacity(int list, long total) {
-  std::lock_guard<std::mutex> lock(g_csLists);
+  platform::CsLock lock(g_csLists);
   if (ModemList* l = ListOf(list))
     l->capacity = static_cast<uint16_t>(std::clamp<long>(total, 0, SizeOf(list)));
 }
 
 bool IsModemSmsListFull(int list) {
-  std::lock_guard<std::mutex> lock(g_csLists);
+  platform::CsLock lock(g_csLists);
   const ModemList* l = ListOf(list);
   return l && l->full;
 }
 
 void SetModemSmsListFull(int list, bool full) {
-  std::lock_guard<std::mutex> lock(g_csLists);
+  platform::CsLock lock(g_csLists);
   if (ModemList* l = ListOf(list)) l->full = full;
 }
 
 void ClearModemSmsList(int list) {
-  std::lock_guard<std::mutex> lock(g_csLists);
+  platform::CsLock lock(g_csLists);
   if (ModemList* l = ListOf(list)) {
     std::fill(l->entries.begin(), l->entries.end(), ModemSmsEntry{});
     l->count = 0;
@@ -100,7 +100,7 @@ void ClearModemSmsList(int list) {
 }
 
 bool GetModemSmsEntry(int list, int i, ModemSmsEntry& entry) {
-  std::lock_guard<std::mutex> lock(g_csLists);
+  platform::CsLock lock(g_csLists);
   const ModemList* l = ListOf(list);
   if (!l || i < 0 || i >= l->count) return false;
   entry = l->entries[i];
@@ -108,7 +108,7 @@ bool GetModemSmsEntry(int list, int i, ModemSmsEntry& entry) {
 }
 
 bool SetModemSmsRecord(int list, int i, const SmsRecord& record) {
-  std::lock_guard<std::mutex> lock(g_csLists);
+  platform::CsLock lock(g_csLists);
   ModemList* l = ListOf(list);
   if (!l || i < 0 || i >= l->count) return false;
   l->entries[i].m_Record = record;
@@ -116,7 +116,7 @@ bool SetModemSmsRecord(int list, int i, const SmsRecord& record) {
 }
 
 bool AppendModemSmsEntry(int list, const ModemSmsEntry& entry) {
-  std::lock_guard<std::mutex> lock(g_csLists);
+  platform::CsLock lock(g_csLists);
   ModemList* l = ListOf(list);
   if (!l || l->count >= l->capacity || l->count >= l->entries.size()) return false;
   l->entries[l->count++] = entry;
@@ -131,7 +131,7 @@ bool AddModemSmsEntry(int list, uint16_t index, const SmsRecord& record) {
 }
 
 bool DeleteModemSmsEntry(int list, int i) {
-  std::lock_guard<std::mutex> lock(g_csLists);
+  platform::CsLock lock(g_csLists);
   ModemList* l = ListOf(list);
   if (!l || i < 0 || i >= l->count) return false;
   std::move(l->entries.begin() + i + 1, l->entries.begin() + l->count, l->entries.begin() + i);
@@ -140,7 +140,7 @@ bool DeleteModemSmsEntry(int list, int i) {
 }
 
 int FindModemSmsEntry(int list, uint16_t index) {
-  std::lock_guard<std::mutex> lock(g_csLists);
+  platform::CsLock lock(g_csLists);
   const ModemList* l = ListOf(list);
   if (!l || !g_bModemSmsListsLoaded) return -1;
   for (int i = 0; i < l->count; ++i)
@@ -149,7 +149,7 @@ int FindModemSmsEntry(int list, uint16_t index) {
 }
 
 int GetModemUnreadCount(int which) {
-  std::lock_guard<std::mutex> lock(g_csLists);
+  platform::CsLock lock(g_csLists);
   if (!g_bModemSmsListsLoaded) return 0;
   int n = 0;
   ForWhich(which, [&n](ModemList& l) {
@@ -160,7 +160,7 @@ int GetModemUnreadCount(int which) {
 }
 
 bool ClearModemSmsFlags(int which, uint8_t bits, bool all) {
-  std::lock_guard<std::mutex> lock(g_csLists);
+  platform::CsLock lock(g_csLists);
   if (!g_bModemSmsListsLoaded) return false;
   bool changed = false;
   bool done = false;

@@ -7,8 +7,8 @@
 #include <cstdint>
 #include <string_view>
 
-#include "core/AtFramer.h"
-#include "core/OleDateTime.h"
+#include "core/atchannel/AtFramer.h"
+#include "platform/files/OleDateTime.h"
 #include "messages/SmsRecord.h"
 #include "platform/text/WideText.h"
 

@@ -106,37 +106,37 @@ void CSmsReceiver::UnregisterHandlers() {
 }
 
 SmsRecord CSmsReceiver::PendingSms() {
-  std::lock_guard<std::mutex> lock(m_cs);
+  platform::CsLock lock(m_cs);
   return m_PendingSms;
 }
 
 void CSmsReceiver::SetPendingSms(const SmsRecord& record) {
-  std::lock_guard<std::mutex> lock(m_cs);
+  platform::CsLock lock(m_cs);
   m_PendingSms = record;
 }
 
 std::string CSmsReceiver::VoiceMailCount() {
-  std::lock_guard<std::mutex> lock(m_cs);
+  platform::CsLock lock(m_cs);
   return m_strVoiceMailCount;
 }
 
 int CSmsReceiver::VoiceMailValue() {
-  std::lock_guard<std::mutex> lock(m_cs);
+  platform::CsLock lock(m_cs);
   return m_nVoiceMailValue;
 }
 
 int CSmsReceiver::NewSmsMemKind() {
-  std::lock_guard<std::mutex> lock(m_cs);
+  platform::CsLock lock(m_cs);
   return m_nNewSmsMemKind;
 }
 
 int CSmsReceiver::NewSmsIndex() {
-  std::lock_guard<std::mutex> lock(m_cs);
+  platform::CsLock lock(m_cs);
   return m_nNewSmsIndex;
 }
 
 bool CSmsReceiver::ReadInProgress() {
-  std::lock_guard<std::mutex> lock(m_cs);
+  platform::CsLock lock(m_cs);
   return m_bReading;
 }
 
@@ -148,7 +148,7 @@ void CSmsReceiver::OnCmtiResult(void* ctx, const char (*lines)[kAtLineSize], uin
   // One new-message read at a time; the read, or timer 11, releases it.
   self->m_dispatcher.SmsReadLock()->Wait(platform::kInfinite);
   {
-    std::lock_guard<std::mutex> lock(self->m_cs);
+    platform::CsLock lock(self->m_cs);
     self->m_bReading = true;
   }
   self->HandleCmti(Line(lines, count - 1));
@@ -163,7 +163,7 @@ void CSmsReceiver::HandleCmti(const std::string& line) {
   if (!name.empty() && name.back() == '"') name.pop_back();
   const int kind = name == "ME" ? 1 : name == "SM" ? 2 : name == "ALL" ? 3 : 0;
   {
-    std::lock_guard<std::mutex> lock(m_cs);
+    platform::CsLock lock(m_cs);
     std::memset(m_szNewSmsMem, 0, sizeof m_szNewSmsMem);
     std::memcpy(m_szNewSmsMem, mem.data(), std::min<size_t>(mem.size(), 4));
     if (kind) m_nNewSmsMemKind = kind;
@@ -175,7 +175,7 @@ void CSmsReceiver::HandleCmti(const std::string& line) {
   if (digits.empty() || end == digits.c_str() || index < -1 || index > 0xFFFF)
     return EndRead(false);  // no index, or none a storage can have
   {
-    std::lock_guard<std::mutex> lock(m_cs);
+    platform::CsLock lock(m_cs);
     m_nNewSmsIndex = static_cast<int>(index);
   }
   if (index == -1) {
@@ -207,7 +207,7 @@ void CSmsReceiver::HandleCmti(const std::string& line) {
     return EndRead(false);
   }
   {
-    std::lock_guard<std::mutex> lock(m_cs);
+    platform::CsLock lock(m_cs);
     m_strReadMem = name;
   }
   // The command names the storage the Part knows, never the modem's own text.
@@ -231,7 +231,7 @@ void CSmsReceiver::OnReadReply(const CAtStep::Lines& lines) {
   const std::string first = lines.empty() ? "" : lines.front();
   if (first == "ERROR" || first == "OK" || StartsWith(first, "+CMS ERROR:")) {
     {
-      std::lock_guard<std::mutex> lock(m_cs);
+      platform::CsLock lock(m_cs);
       m_nNewSmsIndex = 0;
       std::memset(m_szNewSmsMem, 0, sizeof m_szNewSmsMem);
     }
@@ -267,7 +267,7 @@ void CSmsReceiver::OnReadReply(const CAtStep::Lines& lines) {
 
 void CSmsReceiver::EndRead(bool /*forget*/) {
   {
-    std::lock_guard<std::mutex> lock(m_cs);
+    platform::CsLock lock(m_cs);
     if (!m_bReading) return;
     m_bReading = false;
     m_nNewSmsMemKind = 3;
@@ -374,7 +374,7 @@ void CSmsReceiver::StoreIncomingSms(int storage, SmsRecord record, uint16_t inde
   }
   m_host.PostPageRefresh(0, storage);
   m_host.UpdateSmsIndicators();
-  if (!m_bStoreAsRead && !m_bSmsWaiting) m_host.PostMessageNotice(record.GetNumber());
+  if (!m_bStoreAsRead && !m_host.InboxFullWaiting()) m_host.PostMessageNotice(record.GetNumber());
 }
 
 bool CSmsReceiver::OnConcatTimeout(uint32_t id) {
@@ -416,7 +416,7 @@ void CSmsReceiver::OnCvmiReply(const CAtStep::Lines& lines) {
       if (comma != std::string::npos) value = rest.substr(comma + 1);
     }
     {
-      std::lock_guard<std::mutex> lock(m_cs);
+      platform::CsLock lock(m_cs);
       m_strVoiceMailCount = count;
       m_nVoiceMailValue = static_cast<int>(std::strtol(value.c_str(), nullptr, 10));
     }
@@ -438,7 +438,7 @@ void CSmsReceiver::OnVoiceMailUpdateResult(void* ctx, const char (*lines)[kAtLin
   if (colon == std::string::npos || colon + 2 > header.size()) return;
   const std::string text = header.substr(colon + 2);
   {
-    std::lock_guard<std::mutex> lock(self->m_cs);
+    platform::CsLock lock(self->m_cs);
     self->m_strVoiceMailCount = text;
   }
   const std::string pageCount = text == "-1" || text == "0" ? "0" : text;
@@ -459,7 +459,7 @@ void CSmsReceiver::ApplyVoiceMailCount(const std::string& count) {
 
 // ---- "AT$HMFULL=" ----
 
-bool CSmsReceiver::SendHostMemoryFull(bool full) {
+bool CSmsReceiver::SetHostMemoryFull(bool full) {
   m_hHostFull->Reset();
   auto answered = m_hHostFull;
   if (!m_fullStep.Start(full ? "AT$HMFULL=1\r" : "AT$HMFULL=0\r", kTimerHostMemoryFull, 5000,

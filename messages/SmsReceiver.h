@@ -9,16 +9,15 @@
 #include <atomic>
 #include <cstdint>
 #include <functional>
-#include <mutex>
+#include "platform/win32/CriticalSection.h"
 #include <string>
 
-#include "core/AtDispatcher.h"
-#include "core/ModemPort.h"
+#include "core/atchannel/AtDispatcher.h"
+#include "core/atchannel/ModemPort.h"
 #include "messages/AtStep.h"
 #include "messages/SmsData.h"
 #include "messages/SmsReceiverHost.h"
 #include "messages/SmsRecord.h"
-#include "messages/SmsStoreHost.h"
 #include "platform/win32/Event.h"
 #include "platform/win32/TimerService.h"
 
@@ -32,12 +31,12 @@ constexpr uint32_t kTimerVoiceMail = 66;
 constexpr uint32_t kTimerHostMemoryFull = 0x5301;  // the 5-second wait of "AT$HMFULL="
 constexpr uint32_t kTimerReadRetry = 0x5302;       // 200 ms between refused writes
 
-class CSmsReceiver : public ISmsStoreHost {
+class CSmsReceiver {
  public:
   CSmsReceiver(ISmsReceiverHost& host, CModemPort& port, CAtDispatcher& dispatcher,
                platform::ITimerService& timers, CSmsData& store,
                std::function<bool()> isCdma2000);
-  ~CSmsReceiver() override;
+  ~CSmsReceiver();
   CSmsReceiver(const CSmsReceiver&) = delete;
   CSmsReceiver& operator=(const CSmsReceiver&) = delete;
 
@@ -67,11 +66,10 @@ class CSmsReceiver : public ISmsStoreHost {
   // "AT+CVMI?"; waits up to `waitMs` (0: not at all) for the reply. True
   // when it came in time.
   bool QueryVoiceMail(uint32_t waitMs);
-  // "AT$HMFULL=" 1 or 0; true when answered within 5 seconds. On the AT
-  // parse thread it does not wait (the answer is parsed there).
-  void SetHostMemoryFull(bool full) override { SendHostMemoryFull(full); }
-  bool SendHostMemoryFull(bool full);
-  void SetInboxFullWaiting(bool waiting) override { m_bSmsWaiting = waiting; }
+  // "AT$HMFULL=" 1 or 0 (the main window's ISmsStoreHost hands its calls
+  // here); true when answered within 5 seconds. On the AT parse thread it
+  // does not wait (the answer is parsed there).
+  bool SetHostMemoryFull(bool full);
 
   // State the main window and the pages read and set.
   std::atomic<int> m_nPopupKind{0};
@@ -79,7 +77,6 @@ class CSmsReceiver : public ISmsStoreHost {
   std::atomic<bool> m_bFlashPending{false};
   std::atomic<bool> m_bVoiceMailMode{false};
   std::atomic<bool> m_bStoreAsRead{false};
-  std::atomic<bool> m_bSmsWaiting{false};
   SmsRecord PendingSms();
   void SetPendingSms(const SmsRecord& record);
   std::string VoiceMailCount();
@@ -107,7 +104,7 @@ class CSmsReceiver : public ISmsStoreHost {
   std::function<bool()> m_isCdma;
   CAtStep m_readStep, m_voiceStep, m_fullStep;
 
-  std::mutex m_cs;
+  platform::CriticalSection m_cs;
   char m_szNewSmsMem[5] = {};
   int m_nNewSmsIndex = 0;
   int m_nNewSmsMemKind = 3;

@@ -33,6 +33,9 @@ class ISmsReceiverHost {
   virtual bool CallInProgress() = 0;
   // The provisioning state m_nHMIN.
   virtual int ProvisioningState() = 0;
+  // The inbox-full-waiting flag: a message waits in the modem because the
+  // PC inbox is full.
+  virtual bool InboxFullWaiting() = 0;
   // g_bModemReady.
   virtual bool ModemReady() = 0;
 };

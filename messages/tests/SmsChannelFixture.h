@@ -6,13 +6,14 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <memory>
 #include <mutex>
 #include <string>
 #include <tuple>
 #include <vector>
 
-#include "core/tests/AtChannelFixture.h"
+#include "core/atchannel/tests/AtChannelFixture.h"
 #include "messages/ConcatSlots.h"
 #include "messages/ModemSmsLists.h"
 #include "messages/SmsData.h"
@@ -28,8 +29,8 @@ struct RecordingReceiverHost : ISmsReceiverHost {
   std::vector<platform::WString> notices;
   std::vector<std::tuple<bool, std::string, std::string>> voiceMail;
   int pendingShown = 0, storageFull = 0, indicatorUpdates = 0;
-  bool callInProgress = false, modemReady = true;
-  int hmin = 0;
+  std::atomic<bool> callInProgress{false}, modemReady{true}, inboxFullWaiting{false};
+  std::atomic<int> hmin{0};
 
   void PostPageRefresh(int w, int s) override { Lock(), refreshes.emplace_back(w, s); }
   void PostShowPendingSms() override { Lock(), ++pendingShown; }
@@ -43,6 +44,7 @@ struct RecordingReceiverHost : ISmsReceiverHost {
   bool CallInProgress() override { return callInProgress; }
   int ProvisioningState() override { return hmin; }
   bool ModemReady() override { return modemReady; }
+  bool InboxFullWaiting() override { return inboxFullWaiting; }
 
   std::unique_lock<std::mutex> Lock() { return std::unique_lock<std::mutex>(m); }
   template <typename T>

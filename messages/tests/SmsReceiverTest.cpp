@@ -27,12 +27,10 @@ class SmsReceiverTest : public SmsChannelFixture {
     SmsChannelFixture::SetUp();
     receiver = std::make_unique<CSmsReceiver>(host, port, dispatcher, *timers, *store,
                                               [this] { return cdma; });
-    store->SetHost(receiver.get());
     OpenChannel();
     receiver->RegisterHandlers();
   }
   void StopLogic() override {
-    if (store) store->SetHost(nullptr);
     receiver.reset();
   }
   // The read lock is free: taking it succeeds at once (and it is given back).
@@ -229,10 +227,10 @@ TEST_F(SmsReceiverTest, PartsJoinOrAreStoredAloneAfterTheirTimer) {
 }
 
 TEST_F(SmsReceiverTest, WaitingInboxAndStoreAsReadRaiseNoNotice) {
-  receiver->m_bSmsWaiting = true;
+  host.inboxFullWaiting = true;
   sms.Deliver("+CMT: ", Msg("1", u"a"));
   ASSERT_TRUE(Eventually([&] { return store->GetCount(SMS_FOLDER_INBOX) == 1; }));
-  receiver->m_bSmsWaiting = false;
+  host.inboxFullWaiting = false;
   receiver->m_bStoreAsRead = true;
   sms.Deliver("+CMT: ", Msg("1", u"b"));
   ASSERT_TRUE(Eventually([&] { return store->GetCount(SMS_FOLDER_INBOX) == 2; }));
@@ -276,15 +274,15 @@ TEST_F(SmsReceiverTest, VoiceMailIsQueriedWithoutHoldingTheParseThread) {
 }
 
 TEST_F(SmsReceiverTest, HostMemoryFullIsAnsweredOrAbandoned) {
-  EXPECT_TRUE(receiver->SendHostMemoryFull(true));
+  EXPECT_TRUE(receiver->SetHostMemoryFull(true));
   EXPECT_TRUE(sms.HostMemoryFull());
   sim.SetFault("AT$HMFULL", modemsim::Fault::Drop);
-  bool result = true;
-  std::thread t([&] { result = receiver->SendHostMemoryFull(false); });
+  std::atomic<int> result{-1};
+  std::thread t([&] { result = receiver->SetHostMemoryFull(false) ? 1 : 0; });
   ASSERT_TRUE(sim.WaitForCommands(2, 10000));
-  ASSERT_TRUE(AdvanceUntil(500, [&] { return PortReady(); }));
+  ASSERT_TRUE(AdvanceUntil(500, [&] { return PortReady() && result >= 0; }));
   t.join();
-  EXPECT_FALSE(result);
+  EXPECT_EQ(result.load(), 0);
   // While the host is full, new messages are stored in the modem and announced.
   ASSERT_EQ(sms.Receive(Msg("9", u"kept")), 0);
   ASSERT_TRUE(Eventually([&] { return store->GetCount(SMS_FOLDER_INBOX) == 1 && Idle(); }));
