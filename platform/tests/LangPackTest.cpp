@@ -108,6 +108,44 @@ TEST(LangPack, TruncatedOrDamagedPacksGiveAnErrorNeverACrash) {
   EXPECT_NE(error.find("truncated"), std::string::npos) << error;
 }
 
+// Entries whose data overlap: every entry is copied out, so a small pack of
+// entries all naming one large range would ask for entries x range bytes.
+TEST(LangPack, EntriesSharingTheirDataRefused) {
+  const uint32_t entries = 200;
+  const uint32_t tableEnd = 32 + 20 * entries, dataSize = 4096;
+  std::vector<uint8_t> bytes(tableEnd + dataSize, 0x41);
+  auto put = [&bytes](size_t at, uint32_t v) {
+    for (int i = 0; i < 4; ++i) bytes[at + i] = static_cast<uint8_t>(v >> (8 * i));
+  };
+  std::copy_n("DASHLANG", 8, bytes.begin());
+  put(8, 1);
+  put(12, 3);
+  put(16, 7);
+  put(20, 9);
+  put(24, entries);
+  put(28, 0);
+  for (uint32_t i = 0; i < entries; ++i) {
+    const size_t e = 32 + 20 * i;
+    put(e, 1);          // string
+    put(e + 4, 1000 + i);
+    put(e + 8, 0);
+    put(e + 12, tableEnd);
+    put(e + 16, dataSize);
+  }
+  std::string error;
+  EXPECT_FALSE(LangPack::Parse(bytes, &error));
+  EXPECT_NE(error.find("overlap"), std::string::npos) << error;
+  // Laid apart, the same entries are read.
+  for (uint32_t i = 0; i < entries; ++i) {
+    put(32 + 20 * i + 12, tableEnd + i * 20);
+    put(32 + 20 * i + 16, 20);
+  }
+  auto pack = LangPack::Parse(bytes, &error);
+  ASSERT_TRUE(pack) << error;
+  EXPECT_EQ(pack->Data().strings.size(), entries);
+  EXPECT_EQ(pack->Text(1000).size(), 10u);
+}
+
 TEST(LangPack, EnglishPackSourcesAndBuiltPack) {
   PackSourceCompiler compiler;
   LangPackData d;

@@ -297,6 +297,33 @@ TEST_F(SettingsFileTest, PasswordsKeptOutOfTheFile) {
   EXPECT_EQ(s.getEntryPassword(), "new-secret");
 }
 
+// An entry whose list does not exist yet: saving it adds the list, which
+// moves every resource in memory when the resource list is full. The
+// entry's record must still reach the file.
+TEST_F(SettingsFileTest, EntrySavedWhenItsNewListMovesTheResources) {
+  WriteEdited([](ResourceFile& f) {
+    DialRec d;
+    std::copy_n(f.Get(kDialType, 3000)->data.begin(), DialRec::kSize, d.bytes.begin());
+    d.set_entryListId(3777);
+    f.Get(kDialType, 3000)->data.assign(d.bytes.begin(), d.bytes.end());
+  });
+  SettingsFile s = Make();
+  ASSERT_EQ(s.loadSettingsFile(SettingsPath(), false), kNoErr);
+  ASSERT_EQ(s.selectEntry(3000), kNoErr);
+  ASSERT_FALSE(s.file().Has(kStrListType, 3777));
+  for (int16_t id = 20000; s.file().resources().size() < s.file().resources().capacity(); ++id) {
+    ASSERT_TRUE(s.file().Add(MakeResType("fill"), id, std::nullopt, {}));
+  }
+  s.entry.set_echo(1);
+  SetItem(s.entryList, kNumberItem, "5550100");
+  ASSERT_EQ(s.saveEntry(), kNoErr);
+  ResourceFile f;
+  ASSERT_EQ(f.Load(SettingsPath()), kNoErr);
+  EXPECT_EQ(f.Get(kDialType, 3000)->data[DialRec::k_echo], 1);
+  ASSERT_TRUE(f.Has(kStrListType, 3777));
+  EXPECT_EQ(GetItem(*ParseStringList(f.Get(kStrListType, 3777)->data), kNumberItem), "5550100");
+}
+
 TEST_F(SettingsFileTest, MalformedFilesRefusedAndKept) {
   WriteEdited([](ResourceFile& f) {
     f.Get(kStrListType, 256)->data = {0x00, 0x09, 0x03, 'a'};  // 9 items announced
