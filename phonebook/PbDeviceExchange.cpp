@@ -2,6 +2,7 @@
 
 #include <cstring>
 
+#include "messages/SmsText.h"
 #include "phonebook/PbDeviceLists.h"
 #include "phonebook/PbText.h"
 #include "platform/win32/Clock.h"
@@ -18,19 +19,6 @@ bool IsDeviceNumber(WStringView number) {
   for (char16_t c : number)
     if (!((c >= u'0' && c <= u'9') || c == u'*' || c == u'#' || c == u'+')) return false;
   return true;
-}
-
-// TEMPORARY until the text codecs land: four upper-case hex digits per unit.
-std::string HexName(WStringView name) {
-  static const char kDigits[] = "0123456789ABCDEF";
-  std::string out;
-  for (char16_t u : name) {
-    out += kDigits[(u >> 12) & 0xF];
-    out += kDigits[(u >> 8) & 0xF];
-    out += kDigits[(u >> 4) & 0xF];
-    out += kDigits[u & 0xF];
-  }
-  return out;
 }
 
 }  // namespace
@@ -59,12 +47,13 @@ std::string CPbDeviceExchange::SelectCommand(int storage) {
 std::string CPbDeviceExchange::WriteCommand(int index, WStringView number, WStringView name) {
   std::string command = "AT+CPBW=" + std::to_string(index);
   if (!number.empty())
-    command += ",\"" + platform::WideToAnsi(number) + "\",129,\"" + HexName(name) + "\"";
+    command += ",\"" + platform::WideToAnsi(number) + "\",129,\"" + EncodeUcs2Hex(name) + "\"";
   return command;
 }
 
 bool CPbDeviceExchange::SendStep(const std::string& command, uint32_t timer, uint32_t ms) {
-  const std::string bytes = command + "\r";
+  // Composed as wide text, sent one byte per character.
+  const std::string bytes = WideToByteString(platform::AnsiToWide(command) + u"\r");
   m_transcript.push_back(command);
   if (!m_port.Send(bytes.data(), static_cast<uint16_t>(bytes.size()), false)) return false;
   const uint64_t token = ++m_nToken;

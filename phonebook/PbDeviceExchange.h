@@ -18,8 +18,8 @@
 #include <string>
 #include <vector>
 
-#include "core/AtDispatcher.h"
-#include "core/ModemPort.h"
+#include "core/atchannel/AtDispatcher.h"
+#include "core/atchannel/ModemPort.h"
 #include "phonebook/PbAtAnswers.h"
 #include "phonebook/PbContactRecord.h"
 #include "phonebook/PbDeviceHost.h"
