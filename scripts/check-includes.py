@@ -3,7 +3,7 @@
 
 Each folder may include only the folders its rule names (docs/architecture.md
 draws the same arrows). A file belongs to the longest folder prefix that has a
-rule; folders without a rule (tools/, bench/, fuzz/, setup/, ...) are not
+rule; folders without a rule (tools/, bench/, fuzz/, ...) are not
 checked. A test (a file under a tests/ folder) may also include the shared test
 support, the simulated modem and its own folder's tests. Folders marked
 wx-free must not reach a wx header, directly or through the headers they
@@ -42,6 +42,7 @@ RULES = {
     "terminal/transfer/": (TERMINAL_LOGIC, TERMINAL_UPPER[1:], False),
     "terminal/windows/": (TERMINAL_LOGIC + ["ui/"], ["terminal/app/"], True),
     "terminal/app/": (TERMINAL_LOGIC + ["ui/"], [], True),
+    "setup/": (PLATFORM + ["setup/"], [], False),
 }
 for area in AREA_LOGIC:
     RULES[area] = (CORE_LOW + LIBRARIES + AREA_LOGIC, AREA_WINDOWS, False)

@@ -17,6 +17,7 @@
 #include "tools/modem-sim/AtModem.h"
 #include "tools/modem-sim/ControlServer.h"
 #include "tools/modem-sim/PhonebookSim.h"
+#include "tools/modem-sim/StorageMode.h"
 #include "tools/modem-sim/qmi/QmiSimulator.h"
 
 namespace {
@@ -27,8 +28,12 @@ void Usage() {
                "                 [--net-type WCDMA|CDMA2000] [--hmin STATE,COUNT] [--announce-ready]\n"
                "                 [--description TEXT] [--pid PID] [--qmi]\n"
                "                 [--pb-entry ME|SM,INDEX,NUMBER,NAME]...\n"
+               "                 [--storage-mode [--disk-name NAME] [--scsi-refuse N]]\n"
                "--qmi also starts the modem's QMI device on a socket in the simulated-device\n"
-               "folder and registers its network adapter there.\n");
+               "folder and registers its network adapter there.\n"
+               "--storage-mode first shows only the modem's disk (storage interface and\n"
+               "CD-ROM drive NAME); each SCSI command is printed as \"cdb=..\", the first N\n"
+               "are refused, and an eject brings up the modem.\n");
 }
 
 }  // namespace
@@ -40,6 +45,9 @@ int main(int argc, char** argv) {
   std::string description = "PCUI Device Interface";
   std::string pid = "0800";
   bool qmi = false;
+  bool storageMode = false;
+  std::string diskName = "USB Modem Disk";
+  int scsiRefuse = 0;
   modemsim::AtModem modem;
   modemsim::PhonebookSim phonebook;
   phonebook.Attach(modem);
@@ -86,6 +94,9 @@ int main(int argc, char** argv) {
       const std::string num = number;
       phonebook.Load(storage, index, {num, num.rfind('+', 0) == 0 ? 145 : 129, platform::Utf8ToWide(v.substr(used))});
     } else if (a == "--qmi") qmi = true;
+    else if (a == "--storage-mode") storageMode = true;
+    else if (a == "--disk-name") diskName = next();
+    else if (a == "--scsi-refuse") scsiRefuse = std::atoi(next().c_str());
     else {
       Usage();
       return 2;
@@ -98,6 +109,17 @@ int main(int argc, char** argv) {
   sigaddset(&sigs, SIGTERM);
   sigaddset(&sigs, SIGINT);
   pthread_sigmask(SIG_BLOCK, &sigs, nullptr);
+
+  if (storageMode) {
+    switch (modemsim::RunStorageMode(folder, name, diskName, scsiRefuse, sigs)) {
+      case modemsim::StorageModeEnd::Ejected:
+        break;
+      case modemsim::StorageModeEnd::Stopped:
+        return 0;
+      case modemsim::StorageModeEnd::Failed:
+        return 1;
+    }
+  }
 
   if (!modem.Start()) {
     std::fprintf(stderr, "modem-sim: cannot create the pseudo-terminals\n");
