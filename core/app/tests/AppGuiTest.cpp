@@ -10,6 +10,7 @@
 #include <fstream>
 #include <thread>
 
+#include "core/app/PackUiEnvironment.h"
 #include "core/app/StartupSteps.h"
 #include "core/app/tests/TestApp.h"
 #include "core/settings/LanguageResources.h"
@@ -274,17 +275,21 @@ TEST(Help, OnlyAnExistingHelpFileIsHandedToTheDesktop) {
   EXPECT_EQ(TheTestApp().messages[0], LangString(154));
   // A missing file is reported and nothing is started.
   const std::string expected;
+  // Dialogs reach the same routine through the pack's environment.
+  CPackUiEnvironment().ShowHelp();
+  ASSERT_EQ(TheTestApp().messages.size(), 2u);
+  EXPECT_EQ(TheTestApp().messages[1], LangString(154));
 
   // No help file named: reported, and the program's folder is not opened.
   CopyToBuffer(Main_szHelpFile, std::size(Main_szHelpFile), u"");
   TheTestApp().WinHelp();
-  EXPECT_EQ(TheTestApp().messages.size(), 2u);
+  EXPECT_EQ(TheTestApp().messages.size(), 3u);
   // An existing file opens without a message.
   fs::create_directories(run.Root() / "help");
   std::ofstream(run.Root() / "help/index.html") << "<p>help</p>";
   CopyToBuffer(Main_szHelpFile, std::size(Main_szHelpFile), u"help\\index.html");
   TheTestApp().WinHelp();
-  EXPECT_EQ(TheTestApp().messages.size(), 2u);
+  EXPECT_EQ(TheTestApp().messages.size(), 3u);
   const std::string both = expected + (run.Root() / "help/index.html").string() + "\n";
   EXPECT_TRUE(PumpUntil([&] { return openedText() == both; })) << openedText();
   setenv("PATH", oldPath.c_str(), 1);
