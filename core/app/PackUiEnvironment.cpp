@@ -100,6 +100,8 @@ platform::WString CPackUiEnvironment::SettingText(UiSetting which) const {
 
 void CPackUiEnvironment::ReloadSettings() { LoadSettings(); }
 
+int CPackUiEnvironment::MessageBox(const platform::WString& text, long style) { return AppMessageBox(text, style); }
+
 void CPackUiEnvironment::ShowHelp() { TheApp().WinHelp(); }
 
 platform::WString CPackUiEnvironment::AddTitlePrefix(const platform::WString& text) const {

@@ -15,8 +15,18 @@
 
 namespace testsupport {
 
+// A new private folder `<temporary folder>/<stem>-XXXXXX`; throws when none
+// can be made. The caller removes it.
+inline std::filesystem::path MakeTempDir(const std::string& stem) {
+  std::string pattern = (std::filesystem::temp_directory_path() / (stem + "-XXXXXX")).string();
+  if (!::mkdtemp(pattern.data()))
+    throw std::runtime_error("cannot make a temporary folder " + pattern + ": " + std::strerror(errno));
+  return pattern;
+}
+
+// A folder made by MakeTempDir and removed with everything in it at the end.
 struct TempDir {
-  explicit TempDir(const std::string& stem = "dash-test") : path(Make(stem)) {}
+  explicit TempDir(const std::string& stem = "dash-test") : path(MakeTempDir(stem)) {}
   ~TempDir() {
     std::error_code ec;
     std::filesystem::remove_all(path, ec);
@@ -28,14 +38,6 @@ struct TempDir {
   std::string Dir() const { return path.string(); }
 
   const std::filesystem::path path;
-
- private:
-  static std::filesystem::path Make(const std::string& stem) {
-    std::string pattern = (std::filesystem::temp_directory_path() / (stem + "-XXXXXX")).string();
-    if (!::mkdtemp(pattern.data()))
-      throw std::runtime_error("cannot make a temporary folder " + pattern + ": " + std::strerror(errno));
-    return pattern;
-  }
 };
 
 }  // namespace testsupport

@@ -17,6 +17,7 @@
 #include "core/settings/Settings.h"
 #include "platform/win32/Clock.h"
 #include "platform/win32/UiThread.h"
+#include "tests/support/TempDir.h"
 #include "ui/SplashDlg.h"
 #include "ui/UiEnvironment.h"
 
@@ -35,8 +36,7 @@ const fs::path kProgram = fs::path(DASH_BINARY_DIR) / "bin/orvo-talvex-nimb";
 class RunFolder {
  public:
   RunFolder() {
-    char tmpl[] = "/tmp/app-gui-test-XXXXXX";
-    root_ = mkdtemp(tmpl);
+    root_ = testsupport::MakeTempDir("app-gui-test");
     fs::create_directories(root_ / "lang");
     fs::create_directories(root_ / "runtime");
     setenv("DASHBOARD_APP_DIR", root_.c_str(), 1);
@@ -328,4 +328,9 @@ TEST(PackUiEnvironment, GivesTheToolkitThePackAndTheSettings) {
   EXPECT_EQ(env.AddTitlePrefix(u"Title"), u"ACME Title");
   env.ReloadSettings();  // the file has no prefix: the setting is read again
   EXPECT_EQ(env.SettingText(UiSetting::PrefixName), u"");
+  // The toolkit's message boxes are the program's (CDashboardApp::DoMessageBox).
+  TheTestApp().messages.clear();
+  env.MessageBox(u"from a dialog", wxOK);
+  ASSERT_EQ(TheTestApp().messages.size(), 1u);
+  EXPECT_EQ(TheTestApp().messages[0], u"from a dialog");
 }
