@@ -155,7 +155,7 @@ int main(int argc, char** argv) {
     std::printf("port: %s\n", port.c_str());
     std::printf("initialisation: %s\n", result ? "succeeded" : "failed");
     std::printf("provisioning: %d (count %d)\n", status.m_nHMIN.load(), status.m_nHMINCount.load());
-    std::printf("operator: %s\n", status.m_szOperatorName);
+    std::printf("operator: %s\n", status.OperatorName().c_str());
     std::printf("signal: %d\n", status.m_nSignalLevel.load());
     std::printf("network type: %s\n",
                 platform::WideToUtf8(platform::FromBuffer(Setup_sz3GType, std::size(Setup_sz3GType))).c_str());

@@ -10,6 +10,10 @@
 //   raw <text>                            bytes as they stand (\r \n \\ \xNN escapes)
 //   set hmin <state> <count> | set rssi <n> | set operator <name> |
 //   set nettype WCDMA|CDMA2000 | set smsready <n> | set pbready <n>
+//   set service|roaming|technology|network <n>   network state, announced
+//   set handset <n>                       and "HANDSET_NOTIFY: n" said
+//   set pin ready|pin|puk|destroyed [pinTries [pukTries]]
+//   (rssi and operator changes are announced too, while the radio is on)
 //   unplug
 
 #include <functional>

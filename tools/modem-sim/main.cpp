@@ -26,11 +26,12 @@ void Usage() {
   std::fprintf(stderr,
                "usage: modem-sim [--sim-folder DIR] [--name NAME] [--control SOCKET]\n"
                "                 [--net-type WCDMA|CDMA2000] [--hmin STATE,COUNT] [--announce-ready]\n"
-               "                 [--description TEXT] [--pid PID] [--qmi]\n"
+               "                 [--description TEXT] [--pid PID] [--qmi] [--char-echo]\n"
                "                 [--pb-entry ME|SM,INDEX,NUMBER,NAME]...\n"
                "                 [--storage-mode [--disk-name NAME] [--scsi-refuse N]]\n"
                "--qmi also starts the modem's QMI device on a socket in the simulated-device\n"
                "folder and registers its network adapter there.\n"
+               "--char-echo echoes each character as it arrives, as a modem echoes typing.\n"
                "--storage-mode first shows only the modem's disk (storage interface and\n"
                "CD-ROM drive NAME); each SCSI command is printed as \"cdb=..\", the first N\n"
                "are refused, and an eject brings up the modem.\n");
@@ -94,6 +95,7 @@ int main(int argc, char** argv) {
       const std::string num = number;
       phonebook.Load(storage, index, {num, num.rfind('+', 0) == 0 ? 145 : 129, platform::Utf8ToWide(v.substr(used))});
     } else if (a == "--qmi") qmi = true;
+    else if (a == "--char-echo") modem.Update([](modemsim::AtModemState& s) { s.charEcho = true; });
     else if (a == "--storage-mode") storageMode = true;
     else if (a == "--disk-name") diskName = next();
     else if (a == "--scsi-refuse") scsiRefuse = std::atoi(next().c_str());
