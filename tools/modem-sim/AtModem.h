@@ -108,6 +108,12 @@ class AtModem {
   // Total bytes written to the AT port.
   uint64_t BytesWritten() const;
 
+  // A part of the modem kept in its own class (a phonebook, ...): asked
+  // first for every command that no fault took, under the modem's lock; it
+  // fills the answer's lines and returns true when the command is its own.
+  using Answerer = std::function<bool(const std::string& command, std::vector<std::string>& lines)>;
+  void AddAnswerer(Answerer answerer);
+
  private:
   struct FaultRule {
     std::string prefix;
@@ -128,6 +134,7 @@ class AtModem {
   std::vector<std::pair<std::string, std::string>> injections_;
   std::deque<std::string> held_;
   std::vector<std::string> commands_;
+  std::vector<Answerer> answerers_;
   std::mutex writeM_;
   uint64_t written_ = 0;
 
