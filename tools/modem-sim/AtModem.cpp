@@ -383,8 +383,17 @@ void AtModem::Handle(const std::string& command) {
   Write(out);
 }
 
+void AtModem::AddAnswerer(Answerer answerer) {
+  std::lock_guard<std::mutex> lock(m_);
+  answerers_.push_back(std::move(answerer));
+}
+
 std::vector<std::string> AtModem::Answer(const std::string& raw, std::vector<std::string>& after) {
   std::lock_guard<std::mutex> lock(m_);
+  for (const auto& answerer : answerers_) {
+    std::vector<std::string> lines;
+    if (answerer(raw, lines)) return lines;
+  }
   AtModemState& s = state_;
   const std::string c = Upper(raw);
   const bool wcdma = s.netType == "WCDMA";

@@ -95,7 +95,9 @@ class AtModem {
                 const std::string& pid);
   void Unregister();
 
-  // Handlers asked before the built-in commands, in the order added; before Start.
+  // Handlers asked before the answerers and the built-in commands, in the
+  // order added, without the modem's lock: for parts that write unsolicited
+  // codes after their answer or take a message body.
   void AddCommandHandler(AtCommandHandler handler);
 
   // State.
@@ -126,6 +128,12 @@ class AtModem {
   // Total bytes written to the AT port.
   uint64_t BytesWritten() const;
 
+  // A part of the modem kept in its own class (a phonebook, ...): asked
+  // first for every command that no fault took, under the modem's lock; it
+  // fills the answer's lines and returns true when the command is its own.
+  using Answerer = std::function<bool(const std::string& command, std::vector<std::string>& lines)>;
+  void AddAnswerer(Answerer answerer);
+
  private:
   struct FaultRule {
     std::string prefix;
@@ -151,6 +159,7 @@ class AtModem {
   // While a body is collected: its handler and the bytes so far.
   std::function<AtReply(const std::string&, bool)> bodyHandler_;
   std::string body_;
+  std::vector<Answerer> answerers_;
   std::mutex writeM_;
   uint64_t written_ = 0;
 
