@@ -45,8 +45,8 @@ wxIcon PackIcon(int id) {
 CTrayIcon::CTrayIcon(CDashboardDlg* owner) : m_pOwner(owner) {
   Bind(wxEVT_TASKBAR_LEFT_DCLICK, [this](wxTaskBarIconEvent&) { OnDoubleClick(); });
   Bind(wxEVT_MENU, [this](wxCommandEvent& e) {
-    if (e.GetId() == CDashboardDlg::kCmdShowHide) m_pOwner->OnShowHide();
-    else if (e.GetId() == CDashboardDlg::kCmdAbout) m_pOwner->OnAbout();
+    if (e.GetId() == kMenuShowHide) m_pOwner->OnShowHide();
+    else if (e.GetId() == kMenuAbout) m_pOwner->OnAbout();
   });
 }
 
@@ -59,8 +59,8 @@ platform::WString CTrayIcon::ShowHideText() const {
 wxMenu* CTrayIcon::CreatePopupMenu() {
   // Menu 129: show or hide, and About.
   auto* menu = new wxMenu;
-  menu->Append(CDashboardDlg::kCmdShowHide, ToWx(ShowHideText()));
-  menu->Append(CDashboardDlg::kCmdAbout,
+  menu->Append(kMenuShowHide, ToWx(ShowHideText()));
+  menu->Append(kMenuAbout,
                ToWx(FormatPackString(LangString(kStringAbout),
                                      platform::FromBuffer(Main_szPrefixName, std::size(Main_szPrefixName)))));
   return menu;

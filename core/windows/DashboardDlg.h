@@ -35,6 +35,9 @@ class CDashboardDlg;
 // The tray icon: double click shows the window, right click opens menu 129.
 class CTrayIcon : public wxTaskBarIcon {
  public:
+  // Menu 129's commands 32779 (show or hide) and 57664 (About) as wx menu
+  // ids, which end below 0x7FFF: their low 15 bits.
+  static constexpr int kMenuShowHide = 32779 & 0x7FFF, kMenuAbout = 57664 & 0x7FFF;
   explicit CTrayIcon(CDashboardDlg* owner);
   wxMenu* CreatePopupMenu() override;
   // The menu's first item's text: string 212 (window shown) or 213.
