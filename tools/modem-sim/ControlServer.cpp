@@ -161,6 +161,9 @@ std::string ControlServer::Execute(const std::string& line) {
   } else if (verb == "unplug") {
     unplug_ = true;
   } else {
+    std::string reply;
+    for (const auto& commands : commands_)
+      if (commands(line, reply)) return reply;
     return "error unknown command";
   }
   return "ok";

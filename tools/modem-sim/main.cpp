@@ -13,8 +13,10 @@
 
 #include "platform/devices/DeviceList.h"
 #include "platform/files/FileIo.h"
+#include "platform/text/WideText.h"
 #include "tools/modem-sim/AtModem.h"
 #include "tools/modem-sim/ControlServer.h"
+#include "tools/modem-sim/PhonebookSim.h"
 #include "tools/modem-sim/StorageMode.h"
 #include "tools/modem-sim/qmi/QmiSimulator.h"
 
@@ -25,6 +27,7 @@ void Usage() {
                "usage: modem-sim [--sim-folder DIR] [--name NAME] [--control SOCKET]\n"
                "                 [--net-type WCDMA|CDMA2000] [--hmin STATE,COUNT] [--announce-ready]\n"
                "                 [--description TEXT] [--pid PID] [--qmi] [--char-echo]\n"
+               "                 [--pb-entry ME|SM,INDEX,NUMBER,NAME]...\n"
                "                 [--storage-mode [--disk-name NAME] [--scsi-refuse N]]\n"
                "--qmi also starts the modem's QMI device on a socket in the simulated-device\n"
                "folder and registers its network adapter there.\n"
@@ -47,6 +50,8 @@ int main(int argc, char** argv) {
   std::string diskName = "USB Modem Disk";
   int scsiRefuse = 0;
   modemsim::AtModem modem;
+  modemsim::PhonebookSim phonebook;
+  phonebook.Attach(modem);
   for (int i = 1; i < argc; ++i) {
     std::string a = argv[i];
     auto next = [&]() -> std::string {
@@ -77,6 +82,18 @@ int main(int argc, char** argv) {
         s.pbReady = 0;
         s.announceReady = true;
       });
+    } else if (a == "--pb-entry") {
+      // STORAGE,INDEX,NUMBER,NAME (the name in UTF-8, may hold commas).
+      const std::string v = next();
+      char storage[3] = {};
+      int index = 0, used = 0;
+      char number[64] = {};
+      if (std::sscanf(v.c_str(), "%2[A-Za-z],%d,%63[^,],%n", storage, &index, number, &used) < 3 || used == 0) {
+        Usage();
+        return 2;
+      }
+      const std::string num = number;
+      phonebook.Load(storage, index, {num, num.rfind('+', 0) == 0 ? 145 : 129, platform::Utf8ToWide(v.substr(used))});
     } else if (a == "--qmi") qmi = true;
     else if (a == "--char-echo") modem.Update([](modemsim::AtModemState& s) { s.charEcho = true; });
     else if (a == "--storage-mode") storageMode = true;
@@ -120,6 +137,7 @@ int main(int argc, char** argv) {
     return 1;
   }
   modemsim::ControlServer server(modem);
+  phonebook.AttachControl(server);
   if (!control.empty() && !server.Start(control)) {
     std::fprintf(stderr, "modem-sim: cannot listen on %s\n", control.c_str());
     return 1;
