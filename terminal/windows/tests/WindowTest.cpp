@@ -198,8 +198,15 @@ TEST_F(TermWindowTest, KeysTypedThroughXReachTheLineAsTheirBytes) {
     peer.ReadSome(10);
     std::vector<std::string> args = r.keys;
     Xdo(args);
-    Run(200);
-    EXPECT_EQ(peer.ReadSome(100), r.expect);
+    // What the line sends, once the expected count arrived (or 3 s passed).
+    std::string got;
+    for (int i = 0; i < 60 && got.size() < r.expect.size(); ++i) {
+      Run(50);
+      got += peer.ReadSome(0);
+    }
+    Run(100);
+    got += peer.ReadSome(50);
+    EXPECT_EQ(got, r.expect);
   }
 }
 
