@@ -104,8 +104,11 @@ class MainWindowGui : public ::testing::Test {
     ASSERT_TRUE(TheTestApp().SetAppDirectory());
     LoadSettings();
     ASSERT_TRUE(TheTestApp().SelectLanguageDll());
+    // Windows read the settings file again when they open: what a test
+    // sets is saved.
     Main_nCall = 1;
     Main_nHelp = 1;
+    ASSERT_EQ(SaveSettings(), 0);
     g_bAppLocked = false;
     g_bNetConnected = 0;
     platform::SetClock(&fast);
@@ -269,6 +272,26 @@ TEST_F(MainWindowGui, TabButtonsRefusalsPasswordAndSlide) {
   EXPECT_EQ(PageIndex(), 5);
 }
 
+TEST_F(MainWindowGui, WithoutCallsAndHelpThoseTabsAreMissing) {
+  Main_nCall = 0;
+  Main_nHelp = 0;
+  ASSERT_EQ(SaveSettings(), 0);
+  Open();
+  EXPECT_FALSE(tabs->Button(CTabDialog::kBtnCall)->IsShown());
+  EXPECT_EQ(dlg->m_pCallPage, nullptr);
+  EXPECT_EQ(dlg->m_pHelpPage, nullptr);
+  EXPECT_EQ(tabs->PageCount(), 6);  // three connection pages, messages, phonebook, options
+  ClickTab(CTabDialog::kBtnHelp);   // a button without a page
+  EXPECT_EQ(PageIndex(), 0);
+  ClickTab(CTabDialog::kBtnOptions);
+  EXPECT_EQ(PageIndex(), 5);
+  // The handset indicator changes nothing without call features.
+  sim.Inject("HANDSET_NOTIFY: 1");
+  sim.Inject("+RSSI: 5");
+  ASSERT_TRUE(PumpUntil([&] { return dlg->StatusLabel(1131)->BitmapId() == 234u; }));
+  EXPECT_EQ(dlg->StatusLabel(1137)->BitmapId(), 0u);
+}
+
 TEST_F(MainWindowGui, HotKeyPressedWithXdotool) {
   if (std::system("which xdotool >/dev/null 2>&1") != 0) GTEST_SKIP() << "xdotool is missing";
   Open();
@@ -314,6 +337,7 @@ TEST_F(MainWindowGui, SuspendAndResumeThroughLogind) {
   if (!logind.Start()) GTEST_SKIP() << "dbus-daemon is not available";
   setenv("DBUS_SYSTEM_BUS_ADDRESS", logind.Address().c_str(), 1);
   Setup_nAllowSleep = 1;
+  ASSERT_EQ(SaveSettings(), 0);
   Open();
   unsetenv("DBUS_SYSTEM_BUS_ADDRESS");
   ASSERT_TRUE(PumpUntil([&] { return dlg->SleepWatch().HoldsInhibitor(); }));
