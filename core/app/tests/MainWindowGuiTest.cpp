@@ -26,6 +26,7 @@
 #include "core/windows/PasswordDlg.h"
 #include "core/windows/TabDialog.h"
 #include "platform/win32/Clock.h"
+#include "platform/x11/WindowList.h"
 #include "tests/support/StandInLogind.h"
 #include "tests/support/TempDir.h"
 #include "tools/modem-sim/AtModem.h"
@@ -290,6 +291,30 @@ TEST_F(MainWindowGui, WithoutCallsAndHelpThoseTabsAreMissing) {
   sim.Inject("+RSSI: 5");
   ASSERT_TRUE(PumpUntil([&] { return dlg->StatusLabel(1131)->BitmapId() == 234u; }));
   EXPECT_EQ(dlg->StatusLabel(1137)->BitmapId(), 0u);
+}
+
+TEST_F(MainWindowGui, HelpButtonRaisesTheHelpWindowOrSaysTheFileIsMissing) {
+  Open();
+  // No help file: message 154, no page change.
+  Main_szHelpFile[0] = 0;
+  TheTestApp().messages.clear();
+  ClickTab(CTabDialog::kBtnHelp);
+  ASSERT_EQ(TheTestApp().messages.size(), 1u);
+  EXPECT_EQ(TheTestApp().messages[0], LangString(154));
+  EXPECT_EQ(PageIndex(), 0);
+  EXPECT_EQ(tabs->Caption(), LangString(153));
+  // A help window of another program, found by its title.
+  if (std::system("which xmessage >/dev/null 2>&1") != 0) GTEST_SKIP() << "xmessage is missing";
+  const std::string title = platform::WideToUtf8(AppTitle() + u" Help");
+  pid_t pid = -1;
+  const char* argv[] = {"timeout", "60", "xmessage", "-title", title.c_str(), "help", nullptr};
+  ASSERT_EQ(posix_spawnp(&pid, "timeout", nullptr, nullptr, const_cast<char**>(argv), environ), 0);
+  ASSERT_TRUE(PumpUntil([&] { return platform::FindWindowTitled(title) != 0; }));
+  TheTestApp().messages.clear();
+  ClickTab(CTabDialog::kBtnHelp);
+  EXPECT_TRUE(TheTestApp().messages.empty());
+  ::kill(pid, SIGTERM);
+  ::waitpid(pid, nullptr, 0);
 }
 
 TEST_F(MainWindowGui, HotKeyPressedWithXdotool) {
