@@ -214,7 +214,7 @@ AtReply SmsStorage::Submit(const std::string& body, bool cancelled, const std::s
     r.lines = {"+CMS ERROR: 500"};
     return r;
   }
-  sent_.push_back({number, type, time, coding_, text, pdu});
+  sent_.push_back({number, type, time, coding_, text, pdu, body});
   r.lines = {"+CMGS: " + std::to_string(mr), "OK"};
   if (report_) {
     SimMessage rep;
@@ -374,7 +374,7 @@ bool SmsStorage::Handle(const std::string& raw, AtReply& r) {
   if (c == "AT+CVMR" || c == "AT+CVMD") {
     const AtModemState st = modem_.State();
     if (c == "AT+CVMD") {
-      modem_.Update([](AtModemState& s) { s.voiceMailCount = "0"; });
+      modem_.Update([](AtModemState& s) { s.voiceMailCount.assign(1, '0'); });
       r.lines = {"OK"};
       return true;
     }
