@@ -230,3 +230,31 @@ TEST_F(NdisFixture, TheLiteralNullIsSentAsAnEmptyValue) {
   EXPECT_EQ(platform::FromBuffer(glue.m_qmiConnectionPage.GetProfile().m_szPassword, ConnProfileRecord::kPasswordUnits),
             u"NULL");
 }
+
+TEST_F(NdisFixture, AnAbortNamesTheHeldStartAndANetworkDropEndsTheSession) {
+  CreateLogFile();
+  ConnectDevice();
+  sim.Modem().HoldNextStart(true);
+  glue.m_qmiConnectionPage.Connect(CQmiConnectionPage::kConnect, nullptr);
+  ASSERT_TRUE(PumpUntil([&] { return sim.Modem().StartHeld() && glue.m_qmiConnectionPage.GetPendingStartTxId() != 0; }));
+  EXPECT_TRUE(glue.m_qmiConnectionPage.IsConnecting());
+  glue.m_qmiConnectionPage.Connect(CQmiConnectionPage::kAbort, nullptr);
+  ASSERT_TRUE(PumpUntil([&] { return window.states.size() >= 3; }));
+  Settle();
+  // The abort's success and the start's failure each post 2.
+  EXPECT_EQ(window.states, (std::vector<int>{1, 2, 2}));
+  EXPECT_EQ(LogFileText(), "Error: WDSStartNetworkInterfaceReq failed with error 'Aborted'.");
+  // An abort that names nothing held is refused and logged; the state stays.
+  window.states.clear();
+  glue.m_qmiConnectionPage.Connect(CQmiConnectionPage::kAbort, nullptr);
+  ASSERT_TRUE(PumpUntil([&] { return LogFileText().find("WDSAbortReq") != std::string::npos; }));
+  EXPECT_NE(LogFileText().find("Error: WDSAbortReq failed with error 'Invalid Transaction ID'."), std::string::npos);
+  EXPECT_TRUE(window.states.empty());
+
+  glue.m_qmiConnectionPage.Connect(CQmiConnectionPage::kConnect, nullptr);
+  ASSERT_TRUE(PumpUntil([&] { return glue.m_qmiConnectionPage.IsSessionUp(); }));
+  sim.Inject(sim.Modem().NetworkDrop(1, 1));  // reconfiguring: stays up
+  sim.Inject(sim.Modem().NetworkDrop(1, 0));
+  ASSERT_TRUE(PumpUntil([&] { return !glue.m_qmiConnectionPage.IsSessionUp(); }));
+  EXPECT_EQ(window.states, (std::vector<int>{1, 0, 2}));
+}
