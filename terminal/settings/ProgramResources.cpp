@@ -106,19 +106,28 @@ ResourceFile MakeProgramResources() {
                          "CCONNECT", "BBUSY", "NNO CARRIER", "DNO DIALTONE", "ANO ANSWER",
                          "EERROR", "OOK", "RRING"}));
   r.Add(kStrListType, kTextsListId, std::nullopt,
-        BuildStringList({"Clear the scroll-back?", "", "", "", "", "", "", "", "", "", "", "", "",
-                         "", "", "", "", "", "Save the selection as:",
-                         "The append file cannot be found:"}));
+        BuildStringList({"Clear the scroll-back?", "", "Hang up?", "", "", "", "", "", "", "", "",
+                         "Margins in inches", "Margins in millimetres", "Local echo off", "Local echo on",
+                         "Started with Shift held.", "The serial port cannot be opened:",
+                         "A serial terminal for the modem's port", "Save the selection as:",
+                         "The append file cannot be found:", "", "Choose a colour"}));
+  // The File menu's send item: its normal text and the text while uploading.
+  r.Add(kStrListType, 320, std::nullopt,
+        BuildStringList({"", "", "", "", "", "", "", "", "", "Send Text File...", "Stop Sending"}));
+  // Text-file creators offered by the file types dialog: name, creator.
+  r.Add(kStrListType, 345, std::nullopt,
+        BuildStringList({"Serivue", "qLNK", "Text editor", "ttxt", "Word processor", "MSWD", ""}));
   r.Add(kStrListType, kFileNamesListId, std::nullopt, BuildStringList({"Serivue Settings"}));
   r.Add(kStrListType, kSoundsListId, std::nullopt, BuildStringList({"", "", "Bell"}));
   r.Add(kStrListType, kErrorsListId, std::nullopt,
-        BuildStringList({"", "", "reading the serial port", "", "opening the serial port", "",
+        BuildStringList({"", "", "reading the serial port", "", "opening the serial port", "reading the text file",
                          "writing the capture file", "writing the capture file",
                          "the selection is too large", "", "opening the append file", "", "", "",
                          "", "", "creating the settings file", "adding to the settings file",
                          "writing the settings file", "saving the entry",
                          "saving the settings", "adding an entry",
-                         "upgrading the entry lists"}));
+                         "upgrading the entry lists", "", "removing the macro set",
+                         "opening the chosen port"}));
   const std::string ident = "Serivue 1.0";
   std::vector<uint8_t> identData(ident.size() + 1);
   identData[0] = static_cast<uint8_t>(ident.size());

@@ -548,8 +548,16 @@ TEST_F(TermWindowTest, EachDialogStoresOnOkAndNothingOnCancel) {
        [&] { return s.entry.kermitPacket() == 9024 && s.entry.sendProtocol() == 'Z'; }},
       {"ZModem options", 330, 5, [](ItemDialog& d) { SetTextItem(d, 11, "5000"); },
        [&] { return s.entry.zmodemWindow() == 4992; }},
-      {"file types", 330, 7, [](ItemDialog& d) { SetTextItem(d, 3, "ab"); SetCheckItem(d, 4, false); },
-       [&] { return s.prefs.textCreator() == OSType("ab  ") && !(s.prefs.options() & 0x08); }},
+      {"file types", 330, 7, [](ItemDialog& d) { SetTextItem(d, 9, "ab"); SetCheckItem(d, 4, false); },
+       [&] { return s.prefs.binaryType() == OSType("ab  ") && !(s.prefs.options() & 0x08); }},
+      {"file types, creator popup", 330, 7,
+       [](ItemDialog& d) {
+         SetChoiceItem(d, 12, 3);
+         wxCommandEvent pick(wxEVT_CHOICE, 12);
+         pick.SetInt(2);
+         d.FindWindow(12)->GetEventHandler()->ProcessEvent(pick);
+       },
+       [&] { return s.prefs.textCreator() == OSType("MSWD"); }},
       {"display", 330, 8, [](ItemDialog& d) { SetTextItem(d, 3, "12"); SetTextItem(d, 10, "9"); },
        [&] { return s.prefs.fontSize() == 12 && s.prefs.breakLengthLong() == 9; }},
       {"print options", 330, 9, [](ItemDialog& d) { SetTextItem(d, 6, "0.5"); SetCheckItem(d, 10, false); },
