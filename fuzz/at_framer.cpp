@@ -9,8 +9,8 @@
 #include <string>
 #include <string_view>
 
-#include "core/AtAnswers.h"
-#include "core/AtFramer.h"
+#include "core/atchannel/AtAnswers.h"
+#include "core/atchannel/AtFramer.h"
 #include "fuzz/FuzzSupport.h"
 
 namespace {

@@ -5,7 +5,7 @@
 
 #include <cstdlib>
 
-#include "core/Settings.h"
+#include "core/settings/Settings.h"
 #include "fuzz/FuzzSupport.h"
 
 namespace {

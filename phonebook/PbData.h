@@ -11,7 +11,7 @@
 #include <memory>
 #include <string>
 
-#include "core/StoreFile.h"
+#include "core/store/StoreFile.h"
 #include "phonebook/PbContactRecord.h"
 #include "phonebook/PbGroupRecord.h"
 #include "platform/text/WideText.h"

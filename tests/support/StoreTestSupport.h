@@ -12,7 +12,7 @@
 #include <utility>
 #include <vector>
 
-#include "core/StoreNotifier.h"
+#include "core/store/StoreNotifier.h"
 
 namespace storetest {
 

@@ -2,20 +2,25 @@
 // for it as the dashboard does), it runs the dashboard's modem
 // initialisation and prints the transcript of commands and answers and the
 // state found: provisioning, operator, signal, network type, identity, MDN,
-// software version, voice-mail count.
+// software version, voice-mail count. The modem's activation log goes into
+// the folder given with --log-dir, or into a new temporary folder that is
+// named on stderr; never into the folder the tool was started from.
+
+#include <stdlib.h>
 
 #include <cstdarg>
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
 #include <mutex>
 #include <string>
 #include <vector>
 
-#include "core/AtDispatcher.h"
-#include "core/ModemDetection.h"
-#include "core/ModemPort.h"
-#include "core/ModemStatus.h"
-#include "core/Settings.h"
+#include "core/atchannel/AtDispatcher.h"
+#include "core/atchannel/ModemDetection.h"
+#include "core/atchannel/ModemPort.h"
+#include "core/atchannel/ModemStatus.h"
+#include "core/settings/Settings.h"
 #include "platform/text/WideText.h"
 
 namespace {
@@ -66,16 +71,24 @@ class ConsoleSink : public IModemStatusSink {
 
 int Usage() {
   std::fprintf(stderr,
-               "usage: at-probe [--quiet] [--net-type WCDMA|CDMA2000] (PORT | --find)\n"
-               "  PORT    the modem's AT port, e.g. /dev/ttyUSB2\n"
-               "  --find  look for the port as the dashboard does (also the simulated devices)\n");
+               "usage: at-probe [--quiet] [--net-type WCDMA|CDMA2000] [--log-dir DIR] (PORT | --find)\n"
+               "  PORT       the modem's AT port, e.g. /dev/ttyUSB2\n"
+               "  --find     look for the port as the dashboard does (also the simulated devices)\n"
+               "  --log-dir  the folder of the activation log (default: a new temporary folder)\n");
   return 2;
+}
+
+// A new private folder under the temporary folder; empty when none could be made.
+std::string MakeLogFolder() {
+  std::string pattern = (std::filesystem::temp_directory_path() / "at-probe-XXXXXX").string();
+  if (!::mkdtemp(pattern.data())) return {};
+  return pattern;
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
-  std::string port;
+  std::string port, logDir;
   bool find = false, quiet = false;
   for (int i = 1; i < argc; ++i) {
     std::string a = argv[i];
@@ -83,6 +96,7 @@ int main(int argc, char** argv) {
     else if (a == "--quiet") quiet = true;
     else if (a == "--net-type" && i + 1 < argc)
       platform::CopyToBuffer(Setup_sz3GType, std::size(Setup_sz3GType), platform::Utf8ToWide(argv[++i]));
+    else if (a == "--log-dir" && i + 1 < argc) logDir = argv[++i];
     else if (!a.empty() && a[0] != '-') port = a;
     else return Usage();
   }
@@ -95,7 +109,18 @@ int main(int argc, char** argv) {
     port = platform::WideToUtf8(platform::FromBuffer(name, 50));
   }
   if (port.empty()) return Usage();
-  if (g_strAppDir.empty()) g_strAppDir.assign(1, '.');  // the activation log goes to the working folder
+  if (logDir.empty()) {
+    logDir = MakeLogFolder();
+    if (logDir.empty()) {
+      std::fprintf(stderr, "at-probe: cannot make a temporary folder for the activation log\n");
+      return 1;
+    }
+    std::fprintf(stderr, "at-probe: activation log folder %s\n", logDir.c_str());
+  } else if (!std::filesystem::is_directory(logDir)) {
+    std::fprintf(stderr, "at-probe: %s is not a folder\n", logDir.c_str());
+    return 1;
+  }
+  g_strAppDir = logDir;  // the initialisation writes its activation log there
 
   CModemPort modem;
   if (!modem.Open(platform::Utf8ToWide(port).c_str(), true)) {

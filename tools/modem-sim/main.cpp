@@ -15,6 +15,7 @@
 #include "platform/files/FileIo.h"
 #include "tools/modem-sim/AtModem.h"
 #include "tools/modem-sim/ControlServer.h"
+#include "tools/modem-sim/StorageMode.h"
 #include "tools/modem-sim/qmi/QmiSimulator.h"
 
 namespace {
@@ -24,8 +25,12 @@ void Usage() {
                "usage: modem-sim [--sim-folder DIR] [--name NAME] [--control SOCKET]\n"
                "                 [--net-type WCDMA|CDMA2000] [--hmin STATE,COUNT] [--announce-ready]\n"
                "                 [--description TEXT] [--pid PID] [--qmi]\n"
+               "                 [--storage-mode [--disk-name NAME] [--scsi-refuse N]]\n"
                "--qmi also starts the modem's QMI device on a socket in the simulated-device\n"
-               "folder and registers its network adapter there.\n");
+               "folder and registers its network adapter there.\n"
+               "--storage-mode first shows only the modem's disk (storage interface and\n"
+               "CD-ROM drive NAME); each SCSI command is printed as \"cdb=..\", the first N\n"
+               "are refused, and an eject brings up the modem.\n");
 }
 
 }  // namespace
@@ -37,6 +42,9 @@ int main(int argc, char** argv) {
   std::string description = "PCUI Device Interface";
   std::string pid = "0800";
   bool qmi = false;
+  bool storageMode = false;
+  std::string diskName = "USB Modem Disk";
+  int scsiRefuse = 0;
   modemsim::AtModem modem;
   for (int i = 1; i < argc; ++i) {
     std::string a = argv[i];
@@ -69,6 +77,9 @@ int main(int argc, char** argv) {
         s.announceReady = true;
       });
     } else if (a == "--qmi") qmi = true;
+    else if (a == "--storage-mode") storageMode = true;
+    else if (a == "--disk-name") diskName = next();
+    else if (a == "--scsi-refuse") scsiRefuse = std::atoi(next().c_str());
     else {
       Usage();
       return 2;
@@ -81,6 +92,17 @@ int main(int argc, char** argv) {
   sigaddset(&sigs, SIGTERM);
   sigaddset(&sigs, SIGINT);
   pthread_sigmask(SIG_BLOCK, &sigs, nullptr);
+
+  if (storageMode) {
+    switch (modemsim::RunStorageMode(folder, name, diskName, scsiRefuse, sigs)) {
+      case modemsim::StorageModeEnd::Ejected:
+        break;
+      case modemsim::StorageModeEnd::Stopped:
+        return 0;
+      case modemsim::StorageModeEnd::Failed:
+        return 1;
+    }
+  }
 
   if (!modem.Start()) {
     std::fprintf(stderr, "modem-sim: cannot create the pseudo-terminals\n");
