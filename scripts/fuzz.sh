@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Runs the fuzz targets of fuzz/ for longer than the test command does and
-# keeps what they learn: each target fuzzes from its kept corpus, then the
-# inputs that reach new coverage are merged into fuzz/corpus/<target>/.
+# keeps what they learn: each target fuzzes from its kept corpus, then
+# fuzz/corpus/<target>/ becomes the smallest set of inputs that reaches
+# everything the kept and the new inputs reached.
 #
 #   scripts/fuzz.sh [SECONDS] [TARGET...]     (default: 600 s, every target)
 #
@@ -32,9 +33,16 @@ run_one() {
   (cd "$found" && "$build/fuzz/bin/$t" "$work" -max_total_time="$seconds" -timeout=10 \
       -rss_limit_mb=1024 -print_final_stats=1 -artifact_prefix="$found/" \
       > "$build/logs/$t.log" 2>&1) || rc=$?
-  # Only inputs that add coverage join the kept corpus.
-  "$build/fuzz/bin/$t" -merge=1 "$here/fuzz/corpus/$t" "$work" -timeout=10 -rss_limit_mb=1024 \
-    > "$build/logs/$t.merge.log" 2>&1 || true
+  # The kept corpus becomes the smallest set of inputs (kept ones and new
+  # ones) that reaches all the coverage either reached.
+  local merged="$build/merged/$t"
+  rm -rf "$merged"
+  mkdir -p "$merged"
+  if "$build/fuzz/bin/$t" -merge=1 "$merged" "$here/fuzz/corpus/$t" "$work" -timeout=10 \
+       -rss_limit_mb=1024 > "$build/logs/$t.merge.log" 2>&1 && [[ -n "$(ls -A "$merged")" ]]; then
+    rm -rf "$here/fuzz/corpus/$t"
+    mv "$merged" "$here/fuzz/corpus/$t"
+  fi
   local stats
   stats=$(grep -E '^#[0-9]+.*(DONE|pulse|NEW|REDUCE|INITED)' "$build/logs/$t.log" | tail -1 || true)
   printf '%-20s rc=%d %s\n' "$t" "$rc" "${stats:-no stats}"
