@@ -3,23 +3,22 @@
 #include <algorithm>
 #include <cstdlib>
 
-std::string_view ThemeFileNamePart(std::string_view value) {
-  size_t cut = value.find_last_of("\\/");
-  return cut == std::string_view::npos ? value : value.substr(cut + 1);
+#include "platform/text/WideText.h"
+#include "ui/TextUtils.h"
+
+std::string ThemeFileNamePart(std::string_view value) {
+  return platform::WideToUtf8(GetPathFileName(platform::Utf8ToWide(value), true));
 }
 
 std::string ThemeBitmapPath(const std::string& themePath, std::string_view value) {
-  std::string_view name = ThemeFileNamePart(value);
+  const std::string name = ThemeFileNamePart(value);
   if (name.empty()) return {};
-  size_t cut = themePath.find_last_of("\\/");
-  std::string path;
-  path.reserve(themePath.size() + name.size() + 2);
-  if (cut == std::string::npos) path.append(".");
-  else path.append(themePath, 0, cut);
-  // A theme file in the root folder: the folder is "/".
-  if (path.empty() || path.back() != '/') path.push_back('/');
-  path.append(name.data(), name.size());
-  return path;
+  // The theme file's folder with its separator ("/" for the root folder);
+  // the working folder for a bare file name.
+  std::string path = platform::WideToUtf8(GetPathFolder(platform::Utf8ToWide(themePath)));
+  if (path.empty()) path = "./";
+  else path.back() = '/';
+  return path + name;
 }
 
 namespace {

@@ -56,7 +56,7 @@ struct ButtonSkinValues {
 };
 
 // The file-name part of a value: everything after the last '\' or '/'.
-std::string_view ThemeFileNamePart(std::string_view value);
+std::string ThemeFileNamePart(std::string_view value);
 // The path of a bitmap named in the theme file `themePath`.
 std::string ThemeBitmapPath(const std::string& themePath, std::string_view value);
 

@@ -17,7 +17,7 @@
 #include "core/app/LanguageChoice.h"
 #include "core/app/ModemWait.h"
 #include "core/app/PackUiEnvironment.h"
-#include "core/app/SingleInstance.h"
+#include "core/app/SingleInstanceGuard.h"
 #include "core/app/StartupSteps.h"
 #include "core/atchannel/ModemPort.h"
 #include "core/settings/LanguageResources.h"

@@ -4,6 +4,7 @@
 
 #include <filesystem>
 
+#include "core/app/DashboardApp.h"
 #include "core/settings/LanguageResources.h"
 #include "core/settings/Settings.h"
 #include "platform/files/FileIo.h"
@@ -12,9 +13,9 @@
 CPackUiEnvironment::CPackUiEnvironment() = default;
 
 CPackUiEnvironment::~CPackUiEnvironment() {
-  if (!folder_.empty()) {
+  if (!m_strFolder.empty()) {
     std::error_code ec;
-    std::filesystem::remove_all(folder_, ec);
+    std::filesystem::remove_all(m_strFolder, ec);
   }
 }
 
@@ -26,22 +27,22 @@ std::string CPackUiEnvironment::PicturePath(bool icon, int id) const {
   if (id < 0) return {};
   const platform::PackImage* img = icon ? LangIcon(static_cast<uint32_t>(id)) : LangBitmap(static_cast<uint32_t>(id));
   if (!img) return {};
-  std::lock_guard<std::mutex> lock(m_);
+  platform::CsLock lock(m_cs);
   // A picture written before is used while its file lasts; one removed by a
   // clean-up of the runtime folder is written again.
-  if (auto it = pictures_.find({icon, id}); it != pictures_.end() && platform::FileExists(it->second)) {
+  if (auto it = m_pictures.find({icon, id}); it != m_pictures.end() && platform::FileExists(it->second)) {
     return it->second;
   }
   std::error_code ec;
-  if (folder_.empty() || !std::filesystem::is_directory(folder_, ec)) {
+  if (m_strFolder.empty() || !std::filesystem::is_directory(m_strFolder, ec)) {
     std::string tmpl = platform::RuntimeFolder() + "/orvo-talvex-nimb-pictures-XXXXXX";
     if (!::mkdtemp(tmpl.data())) return {};
-    folder_ = tmpl;
+    m_strFolder = tmpl;
   }
-  const std::string path = folder_ + "/" + (icon ? "icon-" : "bitmap-") + std::to_string(id) + "." +
+  const std::string path = m_strFolder + "/" + (icon ? "icon-" : "bitmap-") + std::to_string(id) + "." +
                            platform::ImageFormatExtension(img->format);
   if (!platform::ReplaceFileAtomically(path, img->bytes)) return {};
-  pictures_[{icon, id}] = path;
+  m_pictures[{icon, id}] = path;
   return path;
 }
 
@@ -51,9 +52,9 @@ std::string CPackUiEnvironment::IconPath(int id) const { return PicturePath(true
 const UiDialogTemplate* CPackUiEnvironment::DialogTemplate(int id) const {
   const platform::DialogTemplate* t = id < 0 ? nullptr : LangDialog(static_cast<uint32_t>(id));
   if (!t) return nullptr;
-  std::lock_guard<std::mutex> lock(m_);
-  auto it = dialogs_.find(id);
-  if (it != dialogs_.end()) return &it->second;
+  platform::CsLock lock(m_cs);
+  auto it = m_dialogs.find(id);
+  if (it != m_dialogs.end()) return &it->second;
   UiDialogTemplate d;
   d.id = t->id;
   d.x = t->rect.x;
@@ -74,7 +75,7 @@ const UiDialogTemplate* CPackUiEnvironment::DialogTemplate(int id) const {
     u.styles = c.styles;
     d.controls.push_back(std::move(u));
   }
-  return &(dialogs_[id] = std::move(d));
+  return &(m_dialogs[id] = std::move(d));
 }
 
 platform::WString CPackUiEnvironment::SettingText(UiSetting which) const {
@@ -98,6 +99,10 @@ platform::WString CPackUiEnvironment::SettingText(UiSetting which) const {
 }
 
 void CPackUiEnvironment::ReloadSettings() { LoadSettings(); }
+
+int CPackUiEnvironment::MessageBox(const platform::WString& text, long style) { return AppMessageBox(text, style); }
+
+void CPackUiEnvironment::ShowHelp() { TheApp().WinHelp(); }
 
 platform::WString CPackUiEnvironment::AddTitlePrefix(const platform::WString& text) const {
   platform::WString t = text;

@@ -5,9 +5,9 @@
 // toolkit loads pictures from files), and the settings it reads.
 
 #include <map>
-#include <mutex>
 #include <string>
 
+#include "platform/win32/CriticalSection.h"
 #include "ui/UiEnvironment.h"
 
 class CPackUiEnvironment : public IUiEnvironment {
@@ -23,12 +23,16 @@ class CPackUiEnvironment : public IUiEnvironment {
   platform::WString SettingText(UiSetting which) const override;
   void ReloadSettings() override;
   platform::WString AddTitlePrefix(const platform::WString& text) const override;
+  // The program's message box (CDashboardApp::DoMessageBox).
+  int MessageBox(const platform::WString& text, long style) override;
+  // The application's help command (CDashboardApp::WinHelp).
+  void ShowHelp() override;
 
  private:
   std::string PicturePath(bool icon, int id) const;
 
-  mutable std::mutex m_;
-  mutable std::string folder_;
-  mutable std::map<std::pair<bool, int>, std::string> pictures_;
-  mutable std::map<int, UiDialogTemplate> dialogs_;
+  mutable platform::CriticalSection m_cs;
+  mutable std::string m_strFolder;
+  mutable std::map<std::pair<bool, int>, std::string> m_pictures;
+  mutable std::map<int, UiDialogTemplate> m_dialogs;
 };

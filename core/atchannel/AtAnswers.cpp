@@ -62,7 +62,7 @@ bool ParseStorageAnswer(std::string_view first, std::string_view last, std::stri
   return true;
 }
 
-void ParseSysConfig(const char (*lines)[800], uint16_t count, int& mode, int& order) {
+void ParseSysConfig(const char (*lines)[kAtLineSize], uint16_t count, int& mode, int& order) {
   mode = 15;
   order = 3;
   if (count != 2 || std::strcmp(lines[1], "OK") != 0) return;
@@ -123,7 +123,7 @@ int ParseSimLock(std::string_view first) {
   return -1;
 }
 
-bool ParseVoiceMail(const char (*lines)[800], uint16_t count, std::string& countText, int& index) {
+bool ParseVoiceMail(const char (*lines)[kAtLineSize], uint16_t count, std::string& countText, int& index) {
   if (count < 2 || std::strcmp(lines[1], "OK") != 0) return false;
   std::string_view first(lines[0]);
   size_t colon = first.find(':');

@@ -6,6 +6,7 @@
 #include <string>
 #include <string_view>
 
+#include "core/atchannel/AtFramer.h"
 #include "platform/text/WideText.h"
 
 namespace atanswers {
@@ -37,7 +38,7 @@ bool ParseStorageAnswer(std::string_view first, std::string_view last, std::stri
 
 // "^SYSCONFIG: mode,order,..." of exactly two lines, the second "OK".
 // Always gives values: mode 15 and order 3 unless usable ones were given.
-void ParseSysConfig(const char (*lines)[800], uint16_t count, int& mode, int& order);
+void ParseSysConfig(const char (*lines)[kAtLineSize], uint16_t count, int& mode, int& order);
 int NetModeChoice(int mode, int order);
 
 // "+GMR" answer: the revision up to the first blank; after "+CME ERROR:"
@@ -54,7 +55,7 @@ platform::WString AppendLuhnDigit(const platform::WString& id);
 // "+CLCK: n": 1 when the line holds "1", 0 when it holds "0", else -1.
 int ParseSimLock(std::string_view first);
 // "+CVMI: count,index" with "OK" second: false otherwise.
-bool ParseVoiceMail(const char (*lines)[800], uint16_t count, std::string& countText, int& index);
+bool ParseVoiceMail(const char (*lines)[kAtLineSize], uint16_t count, std::string& countText, int& index);
 
 // Caller identification "+CLIP: \"number\",type,...": the number with only
 // '0'-'9', '*' and '#' kept, "+" in front when the type is 145 or 129. The

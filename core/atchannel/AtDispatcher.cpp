@@ -9,7 +9,14 @@ using platform::Event;
 
 namespace {
 enum { kKeptRing = 0, kKeptCmti = 1, kKeptClip = 2 };
-int KeptIndex(int slot) { return slot == 0 ? kKeptRing : slot == 1 ? kKeptCmti : slot == 8 ? kKeptClip : -1; }
+int KeptIndex(int slot) {
+  switch (slot) {
+    case CAtDispatcher::kRingSlot: return kKeptRing;
+    case CAtDispatcher::kCmtiSlot: return kKeptCmti;
+    case CAtDispatcher::kClipSlot: return kKeptClip;
+    default: return -1;
+  }
+}
 }  // namespace
 
 CAtDispatcher g_AtDispatcher;
@@ -51,7 +58,7 @@ void CAtDispatcher::CloseAtDispatchEvents() {
 
 void CAtDispatcher::SetAtHandler(int slot, AtHandlerFn handler, void* context) {
   if (slot < 0 || slot >= kSlotCount) return;
-  std::lock_guard<std::mutex> lock(m_csSlots);
+  platform::CsLock lock(m_csSlots);
   int kept = KeptIndex(slot);
   if (kept >= 0) {
     m_kept[kept] = {handler, context};
@@ -64,7 +71,7 @@ void CAtDispatcher::SetAtHandler(int slot, AtHandlerFn handler, void* context) {
 }
 
 void CAtDispatcher::ClearAtHandler(int slot) {
-  std::lock_guard<std::mutex> lock(m_csSlots);
+  platform::CsLock lock(m_csSlots);
   if (slot == kAnswerSlot) {
     if (m_hArmed) m_hArmed->Reset();
     m_slots[slot] = {};
@@ -77,10 +84,10 @@ void CAtDispatcher::ClearAtHandler(int slot) {
 }
 
 void CAtDispatcher::AbandonAnswer(AtHandlerFn handler, void* context, CModemPort* port) {
-  std::lock_guard<std::mutex> answer(m_csAnswer);
+  platform::CsLock answer(m_csAnswer);
   bool mine = false;
   {
-    std::lock_guard<std::mutex> lock(m_csSlots);
+    platform::CsLock lock(m_csSlots);
     AtSlot& s = m_slots[kAnswerSlot];
     if (s.handler == handler && s.context == context) {
       s = {};
@@ -94,7 +101,7 @@ void CAtDispatcher::AbandonAnswer(AtHandlerFn handler, void* context, CModemPort
 }
 
 AtSlot CAtDispatcher::TakeAnswerSlot() {
-  std::lock_guard<std::mutex> lock(m_csSlots);
+  platform::CsLock lock(m_csSlots);
   AtSlot s = m_slots[kAnswerSlot];
   if (s.handler) {
     ++m_nAnswerHandlers;
@@ -107,7 +114,7 @@ AtSlot CAtDispatcher::TakeAnswerSlot() {
 void CAtDispatcher::DispatchFinal(CAtFramer::Lines lines, uint16_t count) {
   AtSlot s;
   {
-    std::lock_guard<std::mutex> answer(m_csAnswer);
+    platform::CsLock answer(m_csAnswer);
     if (m_pPort && !m_pPort->ReleaseOutstanding()) {
       // No command is outstanding: the result of a command whose sender gave
       // up. The next sender must not take it.
@@ -155,7 +162,7 @@ void CAtDispatcher::DispatchAtLines(int cls, CAtFramer::Lines lines, uint16_t co
   {
     // Counted under the slots' lock: once ClearAtHandler has returned, the
     // handler either runs counted or not at all.
-    std::lock_guard<std::mutex> lock(m_csSlots);
+    platform::CsLock lock(m_csSlots);
     s = m_slots[row.slot];
     if (s.handler) ++m_nSlotHandlers;
   }
@@ -247,7 +254,7 @@ void CAtDispatcher::AtQueueThreadProc(std::atomic<int>* incomingCall) {
         n = isRing ? m_nRingCount : m_nClipCount;
       }
       {
-        std::lock_guard<std::mutex> lock(m_csSlots);
+        platform::CsLock lock(m_csSlots);
         h = m_kept[isRing ? kKeptRing : kKeptClip];
       }
       if (h.handler) h.handler(h.context, work, n);
@@ -266,7 +273,7 @@ void CAtDispatcher::AtQueueThreadProc(std::atomic<int>* incomingCall) {
       }
       AtSlot h;
       {
-        std::lock_guard<std::mutex> lock(m_csSlots);
+        platform::CsLock lock(m_csSlots);
         h = m_kept[kKeptCmti];
       }
       if (h.handler) h.handler(h.context, work, n);
@@ -303,15 +310,3 @@ void CreateAtDispatchEvents() {
 void CloseAtDispatchEvents() { g_AtDispatcher.CloseAtDispatchEvents(); }
 void SetAtHandler(int slot, AtHandlerFn handler, void* context) { g_AtDispatcher.SetAtHandler(slot, handler, context); }
 void ClearAtHandler(int slot) { g_AtDispatcher.ClearAtHandler(slot); }
-
-namespace {
-const char* const kSmsStat[4] = {"REC UNREAD", "REC READ", "STO UNSENT", "STO SENT"};
-}
-
-int GetSmsStatIndex(const char* text) {
-  for (int i = 0; i < 4; ++i)
-    if (text && std::strcmp(text, kSmsStat[i]) == 0) return i;
-  return 4;
-}
-
-const char* GetSmsStatName(int row) { return row >= 0 && row < 4 ? kSmsStat[row] : ""; }

@@ -8,7 +8,6 @@
 #include <atomic>
 #include <cstdint>
 #include <memory>
-#include <mutex>
 #include <thread>
 
 #include "core/atchannel/AtFramer.h"
@@ -31,6 +30,11 @@ class CAtDispatcher {
  public:
   static constexpr int kSlotCount = 27;
   static constexpr int kAnswerSlot = 26;
+  // The slots whose handlers the queue thread calls (their registrations are
+  // kept aside while the dispatcher relays to the queue).
+  static constexpr int kRingSlot = 0;
+  static constexpr int kCmtiSlot = 1;
+  static constexpr int kClipSlot = 8;
   static constexpr int kAllSlots = 27;  // ClearAtHandler(27) clears every slot
   static constexpr int kQueueSize = 50;
   static constexpr uint32_t kArmWaitMs = 30000;
@@ -100,9 +104,9 @@ class CAtDispatcher {
   std::atomic<std::thread::id> m_parseThreadId{};
   std::atomic<bool> m_bParseReady{false};
 
-  std::mutex m_csSlots;
+  platform::CriticalSection m_csSlots;
   AtSlot m_slots[kSlotCount];
-  std::mutex m_csAnswer;  // orders a final result against a sender's time-out
+  platform::CriticalSection m_csAnswer;  // orders a final result against a sender's time-out
 
   std::shared_ptr<platform::Event> m_hData, m_hStop, m_hArmed, m_hGo;
 
@@ -134,7 +138,3 @@ void CreateAtDispatchEvents();
 void CloseAtDispatchEvents();
 void SetAtHandler(int slot, AtHandlerFn handler, void* context);
 void ClearAtHandler(int slot);
-
-// Message status table of the message listings.
-int GetSmsStatIndex(const char* text);
-const char* GetSmsStatName(int row);

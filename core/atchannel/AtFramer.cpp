@@ -4,6 +4,8 @@
 
 namespace {
 
+using S = AtFramerState;
+
 constexpr uint8_t CR = 13;
 constexpr uint8_t LF = 10;
 
@@ -58,14 +60,16 @@ int CAtFramer::ClassifyAtLine(const char* line) {
 
 const AtResponseRow& CAtFramer::Row(int cls) { return kRows[cls & 31]; }
 
-bool CAtFramer::IsHeaderClass(int cls) { return cls == 10 || cls == 11 || cls == 12 || cls == 26; }
+bool CAtFramer::IsHeaderClass(int cls) {
+  return cls == kAtRowCmt || cls == kAtRowCft || cls == kAtRowCpt || cls == kAtRowCds;
+}
 
 void CAtFramer::ResetAtLineBuffer() {
   std::memset(m_lines, 0, sizeof m_lines);
   m_nCount = 0;
   m_nWriteLine = 0;
   m_nWritePos = 0;
-  m_nState = 0;
+  m_nState = S::kLineStart;
   m_nLastClass = kAtOrdinaryClass;
   m_nClassIndex = 0;
   m_bUncounted = false;
@@ -92,7 +96,7 @@ void CAtFramer::DropCurrentLine() {
   if (m_nWriteLine < kAtMaxLines) std::memset(m_lines[m_nWriteLine], 0, kAtLineSize);
   m_nWritePos = 0;
   m_nLastClass = kAtOrdinaryClass;
-  m_nState = 0;
+  m_nState = S::kLineStart;
 }
 
 void CAtFramer::Complete() {
@@ -113,46 +117,46 @@ void CAtFramer::Complete() {
   m_nWriteLine = start;
   m_nWritePos = 0;
   m_nLastClass = kAtOrdinaryClass;
-  m_nState = 0;
+  m_nState = S::kLineStart;
   m_bUncounted = false;
 }
 
 void CAtFramer::Feed(uint8_t b) {
   switch (m_nState) {
-    case 0:
+    case S::kLineStart:
       if (b == CR) {
-        m_nState = IsHeaderClass(m_nLastClass) ? 5 : 1;
+        m_nState = IsHeaderClass(m_nLastClass) ? S::kAfterResultLine : S::kAfterCr;
       } else if (m_nCount > 0) {
         Store(b);
-        m_nState = 4;
+        m_nState = S::kInLine;
       }
       break;
-    case 1:
-      if (b == LF) m_nState = 2;
-      else if (b != CR) m_nState = 0;
+    case S::kAfterCr:
+      if (b == LF) m_nState = S::kAfterCrLf;
+      else if (b != CR) m_nState = S::kLineStart;
       break;
-    case 2:
+    case S::kAfterCrLf:
       if (b == '>') {
         Store(b);
         CountLine();
-        m_nState = 6;
+        m_nState = S::kAfterPrompt;
       } else if (b == CR) {
-        m_nState = 1;
+        m_nState = S::kAfterCr;
       } else {
         Store(b);
-        m_nState = 4;
+        m_nState = S::kInLine;
       }
       break;
-    case 3:
-      if (b == LF) m_nState = 0;
+    case S::kAfterOrdinaryLine:
+      if (b == LF) m_nState = S::kLineStart;
       else if (b != CR) DropCurrentLine();
       break;
-    case 4:
+    case S::kInLine:
       if (b != CR) {
         Store(b);
       } else if (IsHeaderClass(m_nLastClass)) {
         CountLine();  // the header's body
-        m_nState = 5;
+        m_nState = S::kAfterResultLine;
       } else {
         const int line = m_nWriteLine;
         const int cls = line < kAtMaxLines ? ClassifyAtLine(m_lines[line]) : kAtOrdinaryClass;
@@ -163,7 +167,7 @@ void CAtFramer::Feed(uint8_t b) {
           m_bUncounted = true;
           m_nLastClass = cls;
           m_nWritePos = 0;
-          m_nState = 3;
+          m_nState = S::kAfterOrdinaryLine;
           break;
         }
         m_nLastClass = cls;
@@ -171,23 +175,24 @@ void CAtFramer::Feed(uint8_t b) {
         CountLine();
         m_nWriteLine = m_nCount;
         m_nWritePos = 0;
-        m_nState = (cls == kAtOrdinaryClass || IsHeaderClass(cls)) ? 3 : 5;
+        m_nState =
+            (cls == kAtOrdinaryClass || IsHeaderClass(cls)) ? S::kAfterOrdinaryLine : S::kAfterResultLine;
       }
       break;
-    case 5:
+    case S::kAfterResultLine:
       if (b == LF) {
-        m_nState = 7;
+        m_nState = S::kComplete;
         Complete();
       } else if (b != CR) {
         DropCurrentLine();
       }
       break;
-    case 6:
+    case S::kAfterPrompt:
       if (b == ' ') {
         Store(b);
         m_nLastClass = kAtPromptClass;
         m_nClassIndex = 0;
-        m_nState = 7;
+        m_nState = S::kComplete;
         Complete();
       } else if (b != '>') {
         DropCurrentLine();

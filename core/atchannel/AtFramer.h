@@ -11,6 +11,24 @@ constexpr int kAtMaxLines = 30;
 constexpr int kAtLineSize = 800;  // 799 characters and the terminating zero
 constexpr int kAtOrdinaryClass = 32;
 constexpr int kAtPromptClass = 0;  // "> " counts as "OK"
+// The header rows: "+CMT: ", "+CFT: ", "+CPT: " and "+CDS: " are dispatched
+// together with the line that follows them (their body).
+constexpr int kAtRowCmt = 10;
+constexpr int kAtRowCft = 11;
+constexpr int kAtRowCpt = 12;
+constexpr int kAtRowCds = 26;
+
+// The framer's states: where it stands in the byte stream.
+enum class AtFramerState : uint8_t {
+  kLineStart = 0,          // nothing of a line yet
+  kAfterCr = 1,            // CR seen
+  kAfterCrLf = 2,          // CR LF seen: a line or the "> " prompt starts
+  kAfterOrdinaryLine = 3,  // an ordinary line or a header ended with CR
+  kInLine = 4,             // storing a line's bytes
+  kAfterResultLine = 5,    // a result or a header's body ended with CR
+  kAfterPrompt = 6,        // '>' seen after CR LF
+  kComplete = 7,           // a response is complete and dispatched
+};
 
 // One row of the response table.
 struct AtResponseRow {
@@ -41,7 +59,7 @@ class CAtFramer {
   static bool IsHeaderClass(int cls);
 
   uint16_t LineCount() const { return m_nCount; }
-  int State() const { return m_nState; }
+  AtFramerState State() const { return m_nState; }
 
  private:
   void Store(uint8_t byte);
@@ -55,7 +73,7 @@ class CAtFramer {
   uint16_t m_nCount = 0;
   int m_nWriteLine = 0;   // line being written
   int m_nWritePos = 0;    // next byte in it
-  int m_nState = 0;       // 0 to 7
+  AtFramerState m_nState = AtFramerState::kLineStart;
   int m_nLastClass = kAtOrdinaryClass;
   int m_nClassIndex = 0;  // line of the last classified line
   bool m_bUncounted = false;  // the last ordinary line did not fit and was not counted

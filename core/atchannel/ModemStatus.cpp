@@ -62,7 +62,7 @@ int CModemStatus::Exchange(const std::string& command, ParseFn parse, Event* ans
     // leaves an answer still due to an earlier exchange with that exchange.
     // The answer cannot be handled before the exchange is recorded: its
     // callback takes the same lock.
-    std::lock_guard<std::mutex> lock(m_csExchange);
+    platform::CsLock lock(m_csExchange);
     if (answered) answered->Reset();
     if (!m_pPort->Send(bytes.data(), static_cast<uint16_t>(bytes.size()), showRefusal)) return kNotSent;
     ++m_nToken;
@@ -76,7 +76,7 @@ int CModemStatus::Exchange(const std::string& command, ParseFn parse, Event* ans
   if (!answered || ms == 0) return kAnswered;
   if (answered->Wait(ms) == platform::kWaitObject0) return kAnswered;
   {
-    std::lock_guard<std::mutex> lock(m_csExchange);
+    platform::CsLock lock(m_csExchange);
     // The answer may have been handled just as the time ran out.
     if (m_bExchangeAnswered && ticket->token == m_nToken) return kAnswered;
     m_bExchangeOpen = false;
@@ -90,7 +90,7 @@ int CModemStatus::Exchange(const std::string& command, ParseFn parse, Event* ans
 void CModemStatus::OnAnswer(void* ctx, const char (*lines)[kAtLineSize], uint16_t count) {
   auto* ticket = static_cast<Ticket*>(ctx);
   CModemStatus* self = ticket->self;
-  std::lock_guard<std::mutex> lock(self->m_csExchange);
+  platform::CsLock lock(self->m_csExchange);
   // Only the exchange this registration belongs to, and only while its
   // sender still waits, takes the answer.
   if (!self->m_bExchangeOpen || ticket->token != self->m_nToken) return;
@@ -148,14 +148,12 @@ int CModemStatus::SetShowHeaders() {
 
 int CModemStatus::SetNewSmsIndication(int mode, int mt) {
   char cmd[64];
-  std::snprintf(cmd, sizeof cmd, "%s%d,%d,,1", "AT+CNMI=", mode, mt);
+  std::snprintf(cmd, sizeof cmd, "AT+CNMI=%d,%d,,1", mode, mt);
   return Exchange(cmd, &CModemStatus::SetAnswerEvent, m_hAtAnswer.get(), 30000);
 }
 
 int CModemStatus::SetCharacterSet() {
-  char cmd[64];
-  std::snprintf(cmd, sizeof cmd, "AT+CSCS=\"%s\"", "UCS2");
-  return Exchange(cmd, &CModemStatus::SetAnswerEvent, m_hAtAnswer.get(), 30000);
+  return Exchange("AT+CSCS=\"UCS2\"", &CModemStatus::SetAnswerEvent, m_hAtAnswer.get(), 30000);
 }
 
 int CModemStatus::QueryFirmwareVersion() {
@@ -168,14 +166,14 @@ int CModemStatus::QuerySerialNumber() {
 
 int CModemStatus::SetMessagePriority() {
   char cmd[64];
-  std::snprintf(cmd, sizeof cmd, "%s%d,,,%d", "AT+HMSGP=", static_cast<int>(Messages_nDeliReport),
+  std::snprintf(cmd, sizeof cmd, "AT+HMSGP=%d,,,%d", static_cast<int>(Messages_nDeliReport),
                 static_cast<int>(Messages_nPriority));
   return Exchange(cmd, &CModemStatus::PriorityAnswer, m_hAtAnswer.get(), 30000, false);
 }
 
 int CModemStatus::SetMessageParameters() {
   char cmd[64];
-  std::snprintf(cmd, sizeof cmd, "%s,1,%d,1,%d", "AT+CSMP=", static_cast<int>(Messages_nValPeriod),
+  std::snprintf(cmd, sizeof cmd, "AT+CSMP=,1,%d,1,%d", static_cast<int>(Messages_nValPeriod),
                 static_cast<int>(Messages_nDefDelivery));
   return Exchange(cmd, &CModemStatus::ParametersAnswer, m_hAtAnswer.get(), 30000, false);
 }
@@ -195,8 +193,7 @@ int CModemStatus::QuerySysConfig() {
 }
 
 bool CModemStatus::HangUpAll() {
-  return Exchange(std::string("AT") + "+CHV0" + ";", &CModemStatus::HangUpAnswer, m_hAtAnswer.get(), 30000,
-                  false) == kAnswered;
+  return Exchange("AT+CHV0;", &CModemStatus::HangUpAnswer, m_hAtAnswer.get(), 30000, false) == kAnswered;
 }
 
 bool CModemStatus::QueryVoiceMail() {

@@ -10,7 +10,6 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
-#include <mutex>
 #include <string>
 
 #include "core/atchannel/AtDispatcher.h"
@@ -141,7 +140,7 @@ class CModemStatus {
 
   CAtDispatcher& m_dispatcher;
   IModemStatusSink& m_sink;
-  std::mutex m_csExchange;
+  platform::CriticalSection m_csExchange;
   uint64_t m_nToken = 0;
   bool m_bExchangeOpen = false;
   bool m_bExchangeAnswered = false;

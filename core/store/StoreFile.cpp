@@ -95,12 +95,12 @@ bool CStoreFile::Write(std::span<const uint8_t> bytes) {
 }
 
 void CStoreFile::Post(std::function<void()> fn) {
-  std::lock_guard<std::mutex> lock(m_pendingLock);
+  platform::CsLock lock(m_csPending);
   m_pending.push_back(std::move(fn));
 }
 
 void CStoreFile::Flush() {
-  std::unique_lock<std::mutex> lock(m_pendingLock);
+  std::unique_lock<platform::CriticalSection> lock(m_csPending);
   // One thread delivers at a time, in the order the work was queued: while
   // another thread is delivering (a call to the modem may take seconds), it
   // also runs what this thread queued, after its own. Two threads running

@@ -17,6 +17,7 @@
 
 #include "core/store/StoreNotifier.h"
 #include "platform/files/FileIo.h"
+#include "platform/win32/CriticalSection.h"
 
 class CStoreFile {
  public:
@@ -63,7 +64,7 @@ class CStoreFile {
   IStoreNotifier& m_notifier;
   unsigned m_mode;
   bool m_bWriteBlocked = false;
-  std::mutex m_pendingLock;
+  platform::CriticalSection m_csPending;
   std::vector<std::function<void()>> m_pending;
   bool m_bDelivering = false;  // a thread is running queued work
 };

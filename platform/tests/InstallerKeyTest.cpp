@@ -11,6 +11,7 @@
 #include "platform/files/MountTable.h"
 #include "platform/registry/InstallerKey.h"
 #include "platform/win32/NamedMutex.h"
+#include "tests/support/TempDir.h"
 
 using namespace platform;
 namespace fs = std::filesystem;
@@ -19,8 +20,7 @@ namespace {
 struct TempDir {
   fs::path path;
   TempDir() {
-    char tmpl[] = "/tmp/setup-layers-XXXXXX";
-    path = mkdtemp(tmpl);
+    path = testsupport::MakeTempDir("setup-layers");
   }
   ~TempDir() { fs::remove_all(path); }
 };

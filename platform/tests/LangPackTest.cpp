@@ -6,6 +6,7 @@
 
 #include "platform/langpack/LangPack.h"
 #include "platform/langpack/PackSourceCompiler.h"
+#include "tests/support/TempDir.h"
 
 using namespace platform;
 namespace fs = std::filesystem;
@@ -34,13 +35,8 @@ LangPackData RichPack() {
   return d;
 }
 
-struct TempDir {
-  fs::path path;
-  TempDir() {
-    char tmpl[] = "/tmp/langpack-test-XXXXXX";
-    path = mkdtemp(tmpl);
-  }
-  ~TempDir() { fs::remove_all(path); }
+struct TempDir : testsupport::TempDir {
+  TempDir() : testsupport::TempDir("langpack-test") {}
   void Write(const std::string& name, const std::string& text) const {
     fs::create_directories((path / name).parent_path());
     std::ofstream(path / name, std::ios::binary) << text;

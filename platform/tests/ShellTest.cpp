@@ -10,18 +10,14 @@
 
 #include "platform/ipc/LocalChannel.h"
 #include "platform/shell/Spawn.h"
+#include "tests/support/TempDir.h"
 
 using namespace platform;
 namespace fs = std::filesystem;
 
 namespace {
-struct TempDir {
-  fs::path path;
-  TempDir() {
-    char tmpl[] = "/tmp/shell-test-XXXXXX";
-    path = mkdtemp(tmpl);
-  }
-  ~TempDir() { fs::remove_all(path); }
+struct TempDir : testsupport::TempDir {
+  TempDir() : testsupport::TempDir("shell-test") {}
 };
 
 // A program that writes each of its arguments on a line of `out`.

@@ -12,6 +12,7 @@
 
 #include "platform/devices/DeviceList.h"
 #include "platform/devices/StorageEjector.h"
+#include "tests/support/TempDir.h"
 
 using namespace platform;
 namespace fs = std::filesystem;
@@ -20,8 +21,7 @@ namespace {
 struct TempDir {
   fs::path path;
   TempDir() {
-    char tmpl[] = "/tmp/ejector-test-XXXXXX";
-    path = mkdtemp(tmpl);
+    path = testsupport::MakeTempDir("ejector-test");
   }
   ~TempDir() { fs::remove_all(path); }
 };

@@ -10,12 +10,14 @@
 #include <fstream>
 #include <thread>
 
+#include "core/app/PackUiEnvironment.h"
 #include "core/app/StartupSteps.h"
 #include "core/app/tests/TestApp.h"
 #include "core/settings/LanguageResources.h"
 #include "core/settings/Settings.h"
 #include "platform/win32/Clock.h"
 #include "platform/win32/UiThread.h"
+#include "tests/support/TempDir.h"
 #include "ui/SplashDlg.h"
 #include "ui/UiEnvironment.h"
 
@@ -34,8 +36,7 @@ const fs::path kProgram = fs::path(DASH_BINARY_DIR) / "bin/orvo-talvex-nimb";
 class RunFolder {
  public:
   RunFolder() {
-    char tmpl[] = "/tmp/app-gui-test-XXXXXX";
-    root_ = mkdtemp(tmpl);
+    root_ = testsupport::MakeTempDir("app-gui-test");
     fs::create_directories(root_ / "lang");
     fs::create_directories(root_ / "runtime");
     setenv("DASHBOARD_APP_DIR", root_.c_str(), 1);
@@ -274,17 +275,21 @@ TEST(Help, OnlyAnExistingHelpFileIsHandedToTheDesktop) {
   EXPECT_EQ(TheTestApp().messages[0], LangString(154));
   // A missing file is reported and nothing is started.
   const std::string expected;
+  // Dialogs reach the same routine through the pack's environment.
+  CPackUiEnvironment().ShowHelp();
+  ASSERT_EQ(TheTestApp().messages.size(), 2u);
+  EXPECT_EQ(TheTestApp().messages[1], LangString(154));
 
   // No help file named: reported, and the program's folder is not opened.
   CopyToBuffer(Main_szHelpFile, std::size(Main_szHelpFile), u"");
   TheTestApp().WinHelp();
-  EXPECT_EQ(TheTestApp().messages.size(), 2u);
+  EXPECT_EQ(TheTestApp().messages.size(), 3u);
   // An existing file opens without a message.
   fs::create_directories(run.Root() / "help");
   std::ofstream(run.Root() / "help/index.html") << "<p>help</p>";
   CopyToBuffer(Main_szHelpFile, std::size(Main_szHelpFile), u"help\\index.html");
   TheTestApp().WinHelp();
-  EXPECT_EQ(TheTestApp().messages.size(), 2u);
+  EXPECT_EQ(TheTestApp().messages.size(), 3u);
   const std::string both = expected + (run.Root() / "help/index.html").string() + "\n";
   EXPECT_TRUE(PumpUntil([&] { return openedText() == both; })) << openedText();
   setenv("PATH", oldPath.c_str(), 1);
@@ -323,4 +328,9 @@ TEST(PackUiEnvironment, GivesTheToolkitThePackAndTheSettings) {
   EXPECT_EQ(env.AddTitlePrefix(u"Title"), u"ACME Title");
   env.ReloadSettings();  // the file has no prefix: the setting is read again
   EXPECT_EQ(env.SettingText(UiSetting::PrefixName), u"");
+  // The toolkit's message boxes are the program's (CDashboardApp::DoMessageBox).
+  TheTestApp().messages.clear();
+  env.MessageBox(u"from a dialog", wxOK);
+  ASSERT_EQ(TheTestApp().messages.size(), 1u);
+  EXPECT_EQ(TheTestApp().messages[0], u"from a dialog");
 }

@@ -16,6 +16,7 @@
 #include "core/settings/LanguageResources.h"
 #include "core/settings/Settings.h"
 #include "platform/win32/Clock.h"
+#include "tests/support/TempDir.h"
 #include "tools/modem-sim/AtModem.h"
 
 namespace fs = std::filesystem;
@@ -29,8 +30,7 @@ const fs::path kProgram = fs::path(DASH_BINARY_DIR) / "bin/orvo-talvex-nimb";
 class RoadFolder {
  public:
   RoadFolder() {
-    char tmpl[] = "/tmp/atchannel-road-XXXXXX";
-    root_ = mkdtemp(tmpl);
+    root_ = testsupport::MakeTempDir("atchannel-road");
     fs::create_directories(root_ / "lang");
     fs::create_directories(root_ / "runtime");
     fs::create_directories(root_ / "sim");

@@ -9,6 +9,7 @@
 #include "core/app/ModemWait.h"
 #include "core/settings/LanguageResources.h"
 #include "platform/win32/Clock.h"
+#include "tests/support/TempDir.h"
 
 using namespace platform;
 namespace fs = std::filesystem;
@@ -30,13 +31,8 @@ void WritePack(const fs::path& dir, const Pack& p) {
                                                        static_cast<std::streamsize>(bytes.size()));
 }
 
-struct TempDir {
-  fs::path path;
-  TempDir() {
-    char tmpl[] = "/tmp/startup-test-XXXXXX";
-    path = mkdtemp(tmpl);
-  }
-  ~TempDir() { fs::remove_all(path); }
+struct TempDir : testsupport::TempDir {
+  TempDir() : testsupport::TempDir("startup-test") {}
 };
 
 }  // namespace

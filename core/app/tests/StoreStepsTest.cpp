@@ -17,6 +17,7 @@
 #include "core/settings/Settings.h"
 #include "messages/SmsData.h"
 #include "phonebook/PbData.h"
+#include "tests/support/TempDir.h"
 
 namespace fs = std::filesystem;
 
@@ -30,8 +31,7 @@ struct RecordingSplash : ISplashWindow {
 class StoreSteps : public testing::Test {
  protected:
   void SetUp() override {
-    char tmpl[] = "/tmp/store-steps-XXXXXX";
-    dir_ = mkdtemp(tmpl);
+    dir_ = testsupport::MakeTempDir("store-steps");
     savedDir_ = g_strAppDir;
     savedCall_ = Main_nCall;
     g_strAppDir = dir_.string();

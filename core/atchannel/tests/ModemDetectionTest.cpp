@@ -9,6 +9,7 @@
 #include "core/atchannel/ModemDetection.h"
 #include "core/settings/Settings.h"
 #include "platform/text/WideText.h"
+#include "tests/support/TempDir.h"
 #include "tools/modem-sim/AtModem.h"
 
 namespace fs = std::filesystem;
@@ -24,8 +25,7 @@ void Write(const fs::path& p, const std::string& text) {
 class ModemDetection : public ::testing::Test {
  protected:
   void SetUp() override {
-    char tmpl[] = "/tmp/atchannel-detect-XXXXXX";
-    root = mkdtemp(tmpl);
+    root = testsupport::MakeTempDir("atchannel-detect");
     sim = root / "sim";
     fs::create_directories(sim);
     fs::create_directories(root / "sys/bus/usb/devices");

@@ -11,6 +11,7 @@
 #include "core/settings/Settings.h"
 #include "platform/crypto/DataProtection.h"
 #include "platform/crypto/PasswordHash.h"
+#include "tests/support/TempDir.h"
 
 using namespace platform;
 namespace fs = std::filesystem;
@@ -32,8 +33,7 @@ void WriteText(const fs::path& p, const std::string& s) {
 class SettingsTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    char tmpl[] = "/tmp/settings-test-XXXXXX";
-    dir_ = mkdtemp(tmpl);
+    dir_ = testsupport::MakeTempDir("settings-test");
     setenv("XDG_CONFIG_HOME", (dir_ / "cfg").c_str(), 1);
     g_strAppDir = dir_.string();
     LoadSettings();  // no file: every default

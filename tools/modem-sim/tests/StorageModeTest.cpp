@@ -8,6 +8,7 @@
 
 #include "platform/devices/DeviceList.h"
 #include "platform/devices/StorageEjector.h"
+#include "tests/support/TempDir.h"
 #include "tools/modem-sim/StorageMode.h"
 
 namespace fs = std::filesystem;
@@ -16,8 +17,7 @@ namespace {
 struct TempDir {
   fs::path path;
   TempDir() {
-    char tmpl[] = "/tmp/storage-sim-XXXXXX";
-    path = mkdtemp(tmpl);
+    path = testsupport::MakeTempDir("storage-sim");
   }
   ~TempDir() { fs::remove_all(path); }
 };

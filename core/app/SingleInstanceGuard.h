@@ -29,11 +29,11 @@ class CSingleInstanceGuard {
   bool AskRunningInstanceToRaise();
 
   // The file names used, in the per-user runtime folder.
-  const std::string& LockName() const { return lockName_; }
+  const std::string& LockName() const { return m_strLockName; }
   std::string ChannelPath() const;
 
  private:
-  std::string lockName_;
-  std::unique_ptr<wxSingleInstanceChecker> checker_;
-  platform::LocalChannelServer server_;
+  std::string m_strLockName;
+  std::unique_ptr<wxSingleInstanceChecker> m_pChecker;
+  platform::LocalChannelServer m_server;
 };

@@ -1,4 +1,4 @@
-#include "core/settings/TextUtils.h"
+#include "ui/TextUtils.h"
 
 using platform::WString;
 using platform::WStringView;

@@ -1,4 +1,4 @@
-#include "core/app/SingleInstance.h"
+#include "core/app/SingleInstanceGuard.h"
 
 #include <unistd.h>
 
@@ -17,28 +17,28 @@ CSingleInstanceGuard::CSingleInstanceGuard(platform::WStringView name) {
   // A file-name-safe form of the title, per user.
   for (char c : platform::WideToUtf8(name)) {
     const bool safe = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '-';
-    lockName_.push_back(safe ? c : '_');
+    m_strLockName.push_back(safe ? c : '_');
   }
-  lockName_ = "dashboard-" + lockName_ + "-" + std::to_string(::getuid());
+  m_strLockName = "dashboard-" + m_strLockName + "-" + std::to_string(::getuid());
 }
 
-CSingleInstanceGuard::~CSingleInstanceGuard() { server_.Stop(); }
+CSingleInstanceGuard::~CSingleInstanceGuard() { m_server.Stop(); }
 
 std::string CSingleInstanceGuard::ChannelPath() const {
-  return platform::RuntimeFolder() + "/" + lockName_ + ".sock";
+  return platform::RuntimeFolder() + "/" + m_strLockName + ".sock";
 }
 
 bool CSingleInstanceGuard::Acquire(std::function<void()> onRaise) {
-  checker_ = std::make_unique<wxSingleInstanceChecker>();
-  if (!checker_->Create(wxString::FromUTF8(lockName_ + ".lock"), wxString::FromUTF8(platform::RuntimeFolder()))) {
+  m_pChecker = std::make_unique<wxSingleInstanceChecker>();
+  if (!m_pChecker->Create(wxString::FromUTF8(m_strLockName + ".lock"), wxString::FromUTF8(platform::RuntimeFolder()))) {
     // The lock cannot be made: taken as another copy running, as when a
     // named mutex cannot be created.
     std::fprintf(stderr, "single instance: cannot make the lock in %s\n", platform::RuntimeFolder().c_str());
     return false;
   }
-  if (checker_->IsAnotherRunning()) return false;
+  if (m_pChecker->IsAnotherRunning()) return false;
   std::string error;
-  if (!server_.Start(ChannelPath(),
+  if (!m_server.Start(ChannelPath(),
                      [onRaise = std::move(onRaise)](const std::string& line) {
                        if (line == kRaise && onRaise) onRaise();
                      },

@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "core/settings/TextUtils.h"
+#include "ui/TextUtils.h"
 
 using namespace platform;
 
