@@ -22,6 +22,7 @@ constexpr int PB_GROUP_SLOTS = 20;
 
 // The device phonebook lists, filled by the device reader: element i is the
 // storage index i + 1. Searched by the lookup only once their flag is set.
+// Changed only under g_csDeviceLists (phonebook/PbDeviceLists.h).
 extern std::unique_ptr<PbContactRecord[]> g_pSimContacts;
 extern int g_nSimContacts;
 extern bool g_bSimContactsRead;

@@ -28,7 +28,6 @@
 #include "platform/shell/Spawn.h"
 #include "platform/wx/WxUiThread.h"
 
-bool g_bAppLocked = false;
 CDashboardDlg* g_pMainDlg = nullptr;
 
 namespace {

@@ -13,6 +13,7 @@
 #include <string>
 
 #include "core/app/ISplashWindow.h"
+#include "core/settings/Settings.h"  // g_bAppLocked
 #include "platform/text/WideText.h"
 
 class CModemPort;
@@ -28,8 +29,6 @@ namespace platform {
 class WxUiThread;
 }
 
-// The application password lock in force (from Setup_nModemLock at start-up).
-extern bool g_bAppLocked;
 // The main window object from its construction to the end of start-up.
 extern CDashboardDlg* g_pMainDlg;
 

@@ -78,8 +78,11 @@ void CAtDispatcher::ClearAtHandler(int slot) {
   } else if (slot == kAllSlots) {
     if (m_hArmed) m_hArmed->Reset();
     for (auto& s : m_slots) s = {};
+    for (auto& k : m_kept) k = {};
   } else if (slot >= 0 && slot < kSlotCount) {
     m_slots[slot] = {};
+    // A line already queued for the queue thread finds no handler either.
+    if (int kept = KeptIndex(slot); kept >= 0) m_kept[kept] = {};
   }
 }
 
@@ -256,8 +259,12 @@ void CAtDispatcher::AtQueueThreadProc(std::atomic<int>* incomingCall) {
       {
         platform::CsLock lock(m_csSlots);
         h = m_kept[isRing ? kKeptRing : kKeptClip];
+        if (h.handler) ++m_nSlotHandlers;
       }
-      if (h.handler) h.handler(h.context, work, n);
+      if (h.handler) {
+        h.handler(h.context, work, n);
+        --m_nSlotHandlers;
+      }
       continue;
     }
     if (!waitGate()) break;
@@ -275,8 +282,12 @@ void CAtDispatcher::AtQueueThreadProc(std::atomic<int>* incomingCall) {
       {
         platform::CsLock lock(m_csSlots);
         h = m_kept[kKeptCmti];
+        if (h.handler) ++m_nSlotHandlers;
       }
-      if (h.handler) h.handler(h.context, work, n);
+      if (h.handler) {
+        h.handler(h.context, work, n);
+        --m_nSlotHandlers;
+      }
     }
   }
 }

@@ -61,7 +61,7 @@ class CAtDispatcher {
   // owner that abandoned its registrations may then go away).
   void WaitForAnswerHandlers();
   // Waits until no handler of the other slots, taken before it was cleared,
-  // is still running on the parse thread (an owner that cleared its slots
+  // is still running on the parse or queue thread (an owner that cleared its slots
   // may then go away).
   void WaitForSlotHandlers();
 

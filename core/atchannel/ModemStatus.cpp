@@ -38,68 +38,35 @@ CModemStatus::CModemStatus(CModemPort* port, CAtDispatcher& dispatcher, IModemSt
       m_hMdnAnswer(Event::Create(false, false)),
       m_hVoiceMailAnswer(Event::Create(false, false)),
       m_dispatcher(dispatcher),
-      m_sink(sink) {
-  for (auto& t : m_tickets) t.self = this;
+      m_sink(sink),
+      m_exchange(port, dispatcher) {
+  m_exchange.SetTranscript({[this](const std::string& c) { m_sink.OnCommand(c); },
+                            [this](const std::vector<std::string>& a) { m_sink.OnAnswer(a); }});
 }
 
-CModemStatus::~CModemStatus() {
-  // No registration in slot 26, and no answer being handled, may outlive
-  // this object.
-  for (auto& t : m_tickets) m_dispatcher.AbandonAnswer(&OnAnswer, &t, m_pPort);
-  m_dispatcher.WaitForAnswerHandlers();
-}
+CModemStatus::~CModemStatus() = default;
 
 int CModemStatus::Exchange(const std::string& command, ParseFn parse, Event* answered, uint32_t ms,
-                           bool showRefusal) {
-  // The answer is parsed on the parse thread: waiting there for it would
-  // wait for ever.
-  if (m_dispatcher.IsParseThread() || !m_pPort) return kNotSent;
-  Ticket* ticket;
-  const std::string bytes = command + "\r";
-  m_sink.OnCommand(command);
-  {
-    // An exchange exists only once its command went out: a refused one
-    // leaves an answer still due to an earlier exchange with that exchange.
-    // The answer cannot be handled before the exchange is recorded: its
-    // callback takes the same lock.
-    platform::CsLock lock(m_csExchange);
-    if (answered) answered->Reset();
-    if (!m_pPort->Send(bytes.data(), static_cast<uint16_t>(bytes.size()), showRefusal)) return kNotSent;
-    ++m_nToken;
-    ticket = &m_tickets[m_nToken % 8];
-    ticket->token = m_nToken;
-    m_pfnParse = parse;
-    m_bExchangeOpen = true;
-    m_bExchangeAnswered = false;
-  }
-  m_dispatcher.SetAtHandler(CAtDispatcher::kAnswerSlot, &OnAnswer, ticket);
-  if (!answered || ms == 0) return kAnswered;
-  if (answered->Wait(ms) == platform::kWaitObject0) return kAnswered;
-  {
-    platform::CsLock lock(m_csExchange);
-    // The answer may have been handled just as the time ran out.
-    if (m_bExchangeAnswered && ticket->token == m_nToken) return kAnswered;
-    m_bExchangeOpen = false;
-  }
-  // Every time-out clears slot 26 and makes the port ready again.
-  m_dispatcher.AbandonAnswer(&OnAnswer, ticket, m_pPort);
-  m_sink.OnAnswer({});
-  return kTimedOut;
+                           bool showRefusal, uint32_t abandonAfterMs) {
+  m_exchange.SetPort(m_pPort);
+  return m_exchange.Run(
+      command, [this, parse](const char (*lines)[kAtLineSize], uint16_t count) { (this->*parse)(lines, count); },
+      answered, ms, showRefusal, abandonAfterMs);
 }
 
-void CModemStatus::OnAnswer(void* ctx, const char (*lines)[kAtLineSize], uint16_t count) {
-  auto* ticket = static_cast<Ticket*>(ctx);
-  CModemStatus* self = ticket->self;
-  platform::CsLock lock(self->m_csExchange);
-  // Only the exchange this registration belongs to, and only while its
-  // sender still waits, takes the answer.
-  if (!self->m_bExchangeOpen || ticket->token != self->m_nToken) return;
-  std::vector<std::string> transcript;
-  for (int i = 0; i < count; ++i) transcript.emplace_back(lines[i]);
-  self->m_sink.OnAnswer(transcript);
-  self->m_bExchangeOpen = false;
-  self->m_bExchangeAnswered = true;
-  (self->*self->m_pfnParse)(lines, count);
+std::string CModemStatus::OperatorName() const {
+  platform::CsLock lock(m_csOperator);
+  return std::string(m_szOperatorName, platform::BoundedLength(m_szOperatorName, sizeof m_szOperatorName));
+}
+
+bool CModemStatus::OperatorKnown() const {
+  platform::CsLock lock(m_csOperator);
+  return m_szOperatorName[0] != 0;
+}
+
+void CModemStatus::SetOperatorName(std::string_view name) {
+  platform::CsLock lock(m_csOperator);
+  platform::CopyToBuffer(m_szOperatorName, sizeof m_szOperatorName, name);
 }
 
 // ---- the family of senders ----
@@ -133,7 +100,8 @@ int CModemStatus::QueryOperator() {
 }
 
 bool CModemStatus::RequestOperator() {
-  return Exchange("AT+COPS?", &CModemStatus::OperatorAnswerNoEvent, nullptr, 0, false) == kAnswered;
+  return Exchange("AT+COPS?", &CModemStatus::OperatorAnswerNoEvent, nullptr, 0, false, kRequestOperatorLimitMs) ==
+         kAnswered;
 }
 
 int CModemStatus::QuerySignal() { return Exchange("AT+CSQ", &CModemStatus::SignalAnswer, m_hAtAnswer.get(), 30000); }
@@ -194,6 +162,15 @@ int CModemStatus::QuerySysConfig() {
 
 bool CModemStatus::HangUpAll() {
   return Exchange("AT+CHV0;", &CModemStatus::HangUpAnswer, m_hAtAnswer.get(), 30000, false) == kAnswered;
+}
+
+int CModemStatus::QueryCad() {
+  if (!m_pPort || !m_pPort->CheckReady()) return kNotSent;
+  return Exchange("AT+CAD?", &CModemStatus::CadAnswer, m_hAtAnswer.get(), 30000);
+}
+
+bool CModemStatus::RequestSimLockState() {
+  return Exchange("AT+CLCK=\"SC\",2", &CModemStatus::SimLockAnswer, nullptr, 0, true, 30000) == kAnswered;
 }
 
 bool CModemStatus::QueryVoiceMail() {
@@ -274,7 +251,7 @@ void CModemStatus::OperatorAnswerNoEvent(const char (*lines)[kAtLineSize], uint1
   if (!atanswers::ParseOperator(First(lines, count), Last(lines, count), m_nCadState, name,
                                 sizeof m_szOperatorName - 1))
     return;
-  platform::CopyToBuffer(m_szOperatorName, sizeof m_szOperatorName, name);
+  SetOperatorName(name);
   m_sink.PostIndicator(kIndNetwork, 1);
 }
 
@@ -287,7 +264,7 @@ void CModemStatus::SignalAnswer(const char (*lines)[kAtLineSize], uint16_t count
   int level = 0;
   if (atanswers::ParseSignal(First(lines, count), level)) {
     m_nSignalLevel = level;
-    if (m_szOperatorName[0]) m_sink.PostIndicator(kIndSignal, level);
+    if (OperatorKnown()) m_sink.PostIndicator(kIndSignal, level);
     m_sink.PostIndicator(kIndNetwork, level == 6 ? 0 : 1);
   }
   m_hAtAnswer->Set();
@@ -336,6 +313,17 @@ void CModemStatus::SysConfigAnswer(const char (*lines)[kAtLineSize], uint16_t co
 }
 
 void CModemStatus::HangUpAnswer(const char (*)[kAtLineSize], uint16_t) { m_hAtAnswer->Set(); }
+
+void CModemStatus::CadAnswer(const char (*lines)[kAtLineSize], uint16_t count) {
+  m_nCadState = Last(lines, count) == "OK" ? atanswers::LeadingValue(First(lines, count)) : 0;
+  m_hAtAnswer->Set();
+}
+
+void CModemStatus::SimLockAnswer(const char (*lines)[kAtLineSize], uint16_t count) {
+  const int lock = atanswers::ParseSimLock(First(lines, count));
+  if (lock >= 0) m_bSimLockOn = lock;
+  if (m_bSimLockOn) m_sink.PostAskPin();
+}
 
 void CModemStatus::VoiceMailAnswer(const char (*lines)[kAtLineSize], uint16_t count) {
   if (First(lines, count) == "ERROR") {
@@ -394,7 +382,7 @@ void CModemStatus::ResetNetworkState() {
   m_nSmsStorageState = 0;
   m_nPbStorageState = 0;
   m_nQcpdsi = 0;
-  std::memset(m_szOperatorName, 0, sizeof m_szOperatorName);
+  ClearOperatorName();
 }
 
 void CModemStatus::ShowSplashFor(const WString& text, uint32_t ms) {

@@ -13,6 +13,7 @@
 #include <string>
 
 #include "core/atchannel/AtDispatcher.h"
+#include "core/atchannel/AtExchange.h"
 #include "core/atchannel/ModemPort.h"
 #include "core/atchannel/ModemStatusSink.h"
 #include "platform/text/WideText.h"
@@ -50,7 +51,10 @@ class CModemStatus {
   int SetPcOnline(bool on);
   int QueryHandset();
   int QueryOperator();
+  // Sends "AT+COPS?" and returns at once; an answer that has not come
+  // within 30 s no longer holds slot 26 and the port.
   bool RequestOperator();
+  static constexpr uint32_t kRequestOperatorLimitMs = 30000;
   int QuerySignal();
   int SetSmsFormat(int n);
   int SetShowHeaders();
@@ -65,6 +69,11 @@ class CModemStatus {
   int QuerySysConfig();
   bool HangUpAll();
   bool QueryVoiceMail();
+  // "AT+CAD?": 0 answered, 1 not sent (port not ready or refused), 2 time-out.
+  int QueryCad();
+  // "AT+CLCK=\"SC\",2" without waiting; the answer sets m_bSimLockOn and
+  // asks the sink for the PIN dialog (WM_USER+304).
+  bool RequestSimLockState();
 
   void BuildInitTable();
   void ResetNetworkState();
@@ -80,6 +89,13 @@ class CModemStatus {
     platform::CsLock lock(m_csFlags);
     return m_bQuietPortErrors != 0;
   }
+  // The operator name (8-bit text, at most 127 bytes), under its lock:
+  // written by the parse thread, read by the window and its pages.
+  std::string OperatorName() const;
+  bool OperatorKnown() const;
+  void SetOperatorName(std::string_view name);
+  void ClearOperatorName() { SetOperatorName({}); }
+  CAtExchange& Exchanger() { return m_exchange; }
 
   // Members the window and its pages read.
   CModemPort* m_pPort;
@@ -92,13 +108,13 @@ class CModemStatus {
   std::atomic<int> m_nPbStorageState{0};
   std::atomic<int> m_nHMIN{0};
   std::atomic<int> m_nHMINCount{0};
-  char m_szOperatorName[128] = {};
-  int m_nCadState = 0;
-  std::atomic<int> m_nSignalLevel{0};
+  std::atomic<int> m_nCadState{0};
+  std::atomic<int> m_nSignalLevel{4};
   platform::WString m_strFirmwareVersion, m_strDeviceId, m_strMdn;
   int m_nSysMode = 15, m_nAcqOrder = 3;
-  int m_bSimLockOn = 0;
-  int m_nQcpdsi = 0, m_nNwRat = 0, m_nRoamStatus = 0, m_nSrvStatus = 2, m_nNetworkClass = 0, m_nNetworkType = -1;
+  std::atomic<int> m_bSimLockOn{0};
+  std::atomic<int> m_nQcpdsi{0}, m_nNwRat{0}, m_nRoamStatus{0}, m_nSrvStatus{2}, m_nNetworkClass{0},
+      m_nNetworkType{-1}, m_nNetworkService{-1};
   std::string m_strVoiceMailCount;
   int m_nVoiceMailValue = 0;
   std::function<int()> m_initSteps[kInitSteps];
@@ -106,15 +122,10 @@ class CModemStatus {
 
  private:
   using ParseFn = void (CModemStatus::*)(const char (*lines)[kAtLineSize], uint16_t count);
-  struct Ticket {
-    CModemStatus* self = nullptr;
-    uint64_t token = 0;
-  };
-  static void OnAnswer(void* ctx, const char (*lines)[kAtLineSize], uint16_t count);
   // The blocking exchange: sends `command` + CR, registers the answer
   // callback, waits on `answered` up to `ms` (no wait when `ms` is 0).
   int Exchange(const std::string& command, ParseFn parse, platform::Event* answered, uint32_t ms,
-               bool showRefusal = true);
+               bool showRefusal = true, uint32_t abandonAfterMs = 0);
 
   void SetAnswerEvent(const char (*)[kAtLineSize], uint16_t);
   void RadioAnswer(const char (*)[kAtLineSize], uint16_t);
@@ -135,15 +146,16 @@ class CModemStatus {
   void SysConfigAnswer(const char (*)[kAtLineSize], uint16_t);
   void HangUpAnswer(const char (*)[kAtLineSize], uint16_t);
   void VoiceMailAnswer(const char (*)[kAtLineSize], uint16_t);
+  void CadAnswer(const char (*)[kAtLineSize], uint16_t);
+  void SimLockAnswer(const char (*)[kAtLineSize], uint16_t);
   void AppendActivationLog(const char* firstLine);
   void ShowSplashFor(const platform::WString& text, uint32_t ms);
 
   CAtDispatcher& m_dispatcher;
   IModemStatusSink& m_sink;
-  platform::CriticalSection m_csExchange;
-  uint64_t m_nToken = 0;
-  bool m_bExchangeOpen = false;
-  bool m_bExchangeAnswered = false;
-  ParseFn m_pfnParse = nullptr;
-  Ticket m_tickets[8];
+  mutable platform::CriticalSection m_csOperator;
+  char m_szOperatorName[128] = {};
+  // Last: the exchange goes first, so no answer callback runs into members
+  // already gone.
+  CAtExchange m_exchange;
 };

@@ -22,6 +22,9 @@ class IModemStatusSink {
   virtual void KillWindowTimer(int id) = 0;
   // WM_USER+n to the connection page (posted).
   virtual void PostToConnectionPage(int n) = 0;
+  // The SIM lock answer came with the lock on: WM_USER+304, the PIN entry
+  // (posted).
+  virtual void PostAskPin() {}
 
   // A message box with message `id`, returning when it is closed.
   virtual void ShowMessageBox(int id) = 0;

@@ -88,6 +88,7 @@ int32_t Setup_nStartMini = 0;
 int32_t Setup_nAllowSleep = 1;
 int32_t Setup_nNDIS = 0;
 int32_t Setup_nModemLock = 0;
+bool g_bAppLocked = false;
 int32_t Messages_nAlertWindow = 1;
 int32_t Messages_nAlertTone = 1;
 int32_t Messages_nPriority = 2;

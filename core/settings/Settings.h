@@ -112,6 +112,9 @@ extern int32_t Setup_nStartMini;
 extern int32_t Setup_nAllowSleep;
 extern int32_t Setup_nNDIS;
 extern int32_t Setup_nModemLock;
+// The application password lock in force: Setup_nModemLock copied at
+// start-up; an accepted password prompt lifts it for the rest of the run.
+extern bool g_bAppLocked;
 extern int32_t Messages_nAlertWindow;
 extern int32_t Messages_nAlertTone;
 extern int32_t Messages_nPriority;

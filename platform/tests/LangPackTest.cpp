@@ -161,7 +161,7 @@ TEST(LangPack, EnglishPackSourcesAndBuiltPack) {
 TEST(PackSourceCompiler, SourcesAndTheirErrors) {
   TempDir dir;
   dir.Write("pack.ini", "# comment\ncompany = 3\nlanguage=9\nname=Test\n");
-  dir.Write("strings-a.txt", "# c\n\n10\tTab\\there\\nand \\\\ back\n11\t\n12\tskin\\default.ini\\\n");
+  dir.Write("strings-a.txt", "# c\n\n10\tTab\\there\\nand \\\\ back\\r\\n\n11\t\n12\tskin\\default.ini\\\n");
   dir.Write("dialogs-a.dlg",
             "DIALOG 5 0 0 200 100 \"Cap \\\"q\\\"\" MODAL\n"
             "  CONTROL 1001 EDIT 1 2 3 4 \"\" PASSWORD NUMBER\n"
@@ -173,7 +173,7 @@ TEST(PackSourceCompiler, SourcesAndTheirErrors) {
   std::string error;
   ASSERT_TRUE(c.Compile(dir.path.string(), d, error)) << error;
   EXPECT_EQ(d.company, 3);
-  EXPECT_EQ(d.strings[10], u"Tab\there\nand \\ back");
+  EXPECT_EQ(d.strings[10], u"Tab\there\nand \\ back\r\n");
   EXPECT_EQ(d.strings[11], u"");
   EXPECT_EQ(d.strings[12], u"skin\\default.ini\\");  // other backslashes stand for themselves
   EXPECT_EQ(d.dialogs[5].caption, u"Cap \"q\"");

@@ -58,7 +58,7 @@ TEST_F(SettingsFileTest, NewFileHasDefaultEntries) {
   EXPECT_EQ(global[11], "9,");
   EXPECT_EQ(global[4], "Local");
   EXPECT_EQ(s.currentEntryName, "Local");
-  EXPECT_EQ(global[3], "ATZ^M");  // the profile's initialisation string
+  EXPECT_EQ(global[3], "ATZ\r");  // the profile's initialisation string
   EXPECT_TRUE(reports.empty());
 }
 

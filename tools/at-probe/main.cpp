@@ -22,6 +22,7 @@
 #include "core/atchannel/ModemStatus.h"
 #include "core/settings/Settings.h"
 #include "platform/text/WideText.h"
+#include "tools/at-probe/PhonebookProbe.h"
 
 namespace {
 
@@ -71,10 +72,12 @@ class ConsoleSink : public IModemStatusSink {
 
 int Usage() {
   std::fprintf(stderr,
-               "usage: at-probe [--quiet] [--net-type WCDMA|CDMA2000] [--log-dir DIR] (PORT | --find)\n"
+               "usage: at-probe [--quiet] [--net-type WCDMA|CDMA2000] [--log-dir DIR] [--phonebook ME|SM]\n"
+               "                (PORT | --find)\n"
                "  PORT       the modem's AT port, e.g. /dev/ttyUSB2\n"
                "  --find     look for the port as the dashboard does (also the simulated devices)\n"
-               "  --log-dir  the folder of the activation log (default: a new temporary folder)\n");
+               "  --log-dir  the folder of the activation log (default: a new temporary folder)\n"
+               "  --phonebook  after the initialisation, read that phonebook storage and print it\n");
   return 2;
 }
 
@@ -90,6 +93,7 @@ std::string MakeLogFolder() {
 int main(int argc, char** argv) {
   std::string port, logDir;
   bool find = false, quiet = false;
+  int phonebook = -1;
   for (int i = 1; i < argc; ++i) {
     std::string a = argv[i];
     if (a == "--find") find = true;
@@ -97,6 +101,11 @@ int main(int argc, char** argv) {
     else if (a == "--net-type" && i + 1 < argc)
       platform::CopyToBuffer(Setup_sz3GType, std::size(Setup_sz3GType), platform::Utf8ToWide(argv[++i]));
     else if (a == "--log-dir" && i + 1 < argc) logDir = argv[++i];
+    else if (a == "--phonebook" && i + 1 < argc) {
+      const std::string storage = argv[++i];
+      if (storage != "ME" && storage != "SM") return Usage();
+      phonebook = storage == "ME" ? 0 : 1;
+    }
     else if (!a.empty() && a[0] != '-') port = a;
     else return Usage();
   }
@@ -146,7 +155,7 @@ int main(int argc, char** argv) {
     std::printf("port: %s\n", port.c_str());
     std::printf("initialisation: %s\n", result ? "succeeded" : "failed");
     std::printf("provisioning: %d (count %d)\n", status.m_nHMIN.load(), status.m_nHMINCount.load());
-    std::printf("operator: %s\n", status.m_szOperatorName);
+    std::printf("operator: %s\n", status.OperatorName().c_str());
     std::printf("signal: %d\n", status.m_nSignalLevel.load());
     std::printf("network type: %s\n",
                 platform::WideToUtf8(platform::FromBuffer(Setup_sz3GType, std::size(Setup_sz3GType))).c_str());
@@ -155,6 +164,7 @@ int main(int argc, char** argv) {
     std::printf("software version: %s\n", platform::WideToUtf8(status.m_strFirmwareVersion).c_str());
     std::printf("voice mail: %s\n", status.m_strVoiceMailCount.c_str());
     std::fflush(stdout);
+    if (phonebook >= 0 && PrintPhonebook(modem, dispatcher, phonebook) != 0) result = 0;
     // The readiness slots point at `status`: nothing may reach it once it is gone.
     dispatcher.ClearAtHandler(6);
     dispatcher.ClearAtHandler(7);

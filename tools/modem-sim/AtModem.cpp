@@ -143,6 +143,18 @@ void AtModem::Update(const std::function<void(AtModemState&)>& change) {
   change(state_);
 }
 
+void AtModem::Announce() {
+  std::vector<std::string> lines;
+  {
+    std::lock_guard<std::mutex> lock(m_);
+    if (!state_.radioOn) return;
+    lines = NetworkAnnouncement(state_.network, state_.rssi, state_.operatorName);
+  }
+  std::string out;
+  for (const auto& l : lines) out += "\r\n" + l + "\r\n";
+  Write(out);
+}
+
 void AtModem::Write(const std::string& bytes) {
   std::lock_guard<std::mutex> w(writeM_);
   size_t done = 0;
@@ -241,15 +253,17 @@ void AtModem::Run() {
     }
     ssize_t got = ::read(atMaster_, buf, sizeof buf);
     if (got <= 0) continue;
+    bool echo, charEcho;
+    {
+      std::lock_guard<std::mutex> lock(m_);
+      echo = state_.echo;
+      charEcho = state_.charEcho;
+    }
     for (ssize_t i = 0; i < got; ++i) {
       char c = buf[i];
+      if (echo && charEcho) Write(std::string(1, c));
       if (c == '\r') {
-        bool echo;
-        {
-          std::lock_guard<std::mutex> lock(m_);
-          echo = state_.echo;
-        }
-        if (echo) Write(line + "\r");
+        if (echo && !charEcho) Write(line + "\r");
         if (!line.empty()) Handle(line);
         line.clear();
       } else if (c != '\n' && c != 0) {
@@ -322,8 +336,17 @@ void AtModem::Handle(const std::string& command) {
   Write(out);
 }
 
+void AtModem::AddAnswerer(Answerer answerer) {
+  std::lock_guard<std::mutex> lock(m_);
+  answerers_.push_back(std::move(answerer));
+}
+
 std::vector<std::string> AtModem::Answer(const std::string& raw, std::vector<std::string>& after) {
   std::lock_guard<std::mutex> lock(m_);
+  for (const auto& answerer : answerers_) {
+    std::vector<std::string> lines;
+    if (answerer(raw, lines)) return lines;
+  }
   AtModemState& s = state_;
   const std::string c = Upper(raw);
   const bool wcdma = s.netType == "WCDMA";
@@ -339,6 +362,7 @@ std::vector<std::string> AtModem::Answer(const std::string& raw, std::vector<std
   }
   if (StartsWith(c, "AT+RF=")) {
     s.radioOn = value("AT+RF=") == 1;
+    if (s.radioOn) after = NetworkAnnouncement(s.network, s.rssi, s.operatorName);
     return {"OK"};
   }
   if (StartsWith(c, "AT+CLVL=")) {
@@ -389,6 +413,7 @@ std::vector<std::string> AtModem::Answer(const std::string& raw, std::vector<std
   if (c == "AT+CAD?") return ok({std::to_string(s.cad)});
   if (c == "AT+CLCK=\"SC\",2") return ok({"+CLCK: " + std::to_string(s.simLock)});
   if (c == "AT+PRL") return ok({"+PRL: 10021"});
+  if (auto pinAnswer = AnswerPinCommand(s.pin, c)) return *pinAnswer;
   return {"ERROR"};
 }
 

@@ -15,6 +15,8 @@
 #include <thread>
 #include <vector>
 
+#include "tools/modem-sim/SimNetwork.h"
+
 namespace modemsim {
 
 struct AtModemState {
@@ -25,6 +27,9 @@ struct AtModemState {
   std::string operatorName = "Orvo Net";  // empty: "+COPS: 0" without a name
   bool radioOn = false;
   bool echo = true;
+  // Echo each character as it arrives, as a modem echoes typing (the
+  // terminal's paced sender waits for these), instead of the line at CR.
+  bool charEcho = false;
   int smsReady = 1;   // "$CSMSS: n"
   int pbReady = 1;    // "$CPBSS: n"
   bool announceReady = false;  // after a "0" readiness answer, say "+CSMSS: 1" / "+CPBSS: 1"
@@ -40,6 +45,8 @@ struct AtModemState {
   int simLock = 0;
   int volume = 0;
   bool pcOnline = false;
+  SimNetwork network;  // announced once the radio is on, and on each change
+  SimPin pin;
 };
 
 enum class Fault {
@@ -76,6 +83,8 @@ class AtModem {
   // State.
   AtModemState State();
   void Update(const std::function<void(AtModemState&)>& change);
+  // Announces the network state (while the radio is on).
+  void Announce();
 
   // Control.
   void Inject(const std::string& line);  // an unsolicited code now
@@ -99,6 +108,12 @@ class AtModem {
   // Total bytes written to the AT port.
   uint64_t BytesWritten() const;
 
+  // A part of the modem kept in its own class (a phonebook, ...): asked
+  // first for every command that no fault took, under the modem's lock; it
+  // fills the answer's lines and returns true when the command is its own.
+  using Answerer = std::function<bool(const std::string& command, std::vector<std::string>& lines)>;
+  void AddAnswerer(Answerer answerer);
+
  private:
   struct FaultRule {
     std::string prefix;
@@ -119,6 +134,7 @@ class AtModem {
   std::vector<std::pair<std::string, std::string>> injections_;
   std::deque<std::string> held_;
   std::vector<std::string> commands_;
+  std::vector<Answerer> answerers_;
   std::mutex writeM_;
   uint64_t written_ = 0;
 

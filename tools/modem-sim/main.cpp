@@ -13,8 +13,10 @@
 
 #include "platform/devices/DeviceList.h"
 #include "platform/files/FileIo.h"
+#include "platform/text/WideText.h"
 #include "tools/modem-sim/AtModem.h"
 #include "tools/modem-sim/ControlServer.h"
+#include "tools/modem-sim/PhonebookSim.h"
 #include "tools/modem-sim/StorageMode.h"
 #include "tools/modem-sim/qmi/QmiSimulator.h"
 
@@ -24,10 +26,12 @@ void Usage() {
   std::fprintf(stderr,
                "usage: modem-sim [--sim-folder DIR] [--name NAME] [--control SOCKET]\n"
                "                 [--net-type WCDMA|CDMA2000] [--hmin STATE,COUNT] [--announce-ready]\n"
-               "                 [--description TEXT] [--pid PID] [--qmi]\n"
+               "                 [--description TEXT] [--pid PID] [--qmi] [--char-echo]\n"
+               "                 [--pb-entry ME|SM,INDEX,NUMBER,NAME]...\n"
                "                 [--storage-mode [--disk-name NAME] [--scsi-refuse N]]\n"
                "--qmi also starts the modem's QMI device on a socket in the simulated-device\n"
                "folder and registers its network adapter there.\n"
+               "--char-echo echoes each character as it arrives, as a modem echoes typing.\n"
                "--storage-mode first shows only the modem's disk (storage interface and\n"
                "CD-ROM drive NAME); each SCSI command is printed as \"cdb=..\", the first N\n"
                "are refused, and an eject brings up the modem.\n");
@@ -46,6 +50,8 @@ int main(int argc, char** argv) {
   std::string diskName = "USB Modem Disk";
   int scsiRefuse = 0;
   modemsim::AtModem modem;
+  modemsim::PhonebookSim phonebook;
+  phonebook.Attach(modem);
   for (int i = 1; i < argc; ++i) {
     std::string a = argv[i];
     auto next = [&]() -> std::string {
@@ -76,7 +82,20 @@ int main(int argc, char** argv) {
         s.pbReady = 0;
         s.announceReady = true;
       });
+    } else if (a == "--pb-entry") {
+      // STORAGE,INDEX,NUMBER,NAME (the name in UTF-8, may hold commas).
+      const std::string v = next();
+      char storage[3] = {};
+      int index = 0, used = 0;
+      char number[64] = {};
+      if (std::sscanf(v.c_str(), "%2[A-Za-z],%d,%63[^,],%n", storage, &index, number, &used) < 3 || used == 0) {
+        Usage();
+        return 2;
+      }
+      const std::string num = number;
+      phonebook.Load(storage, index, {num, num.rfind('+', 0) == 0 ? 145 : 129, platform::Utf8ToWide(v.substr(used))});
     } else if (a == "--qmi") qmi = true;
+    else if (a == "--char-echo") modem.Update([](modemsim::AtModemState& s) { s.charEcho = true; });
     else if (a == "--storage-mode") storageMode = true;
     else if (a == "--disk-name") diskName = next();
     else if (a == "--scsi-refuse") scsiRefuse = std::atoi(next().c_str());
@@ -118,6 +137,7 @@ int main(int argc, char** argv) {
     return 1;
   }
   modemsim::ControlServer server(modem);
+  phonebook.AttachControl(server);
   if (!control.empty() && !server.Start(control)) {
     std::fprintf(stderr, "modem-sim: cannot listen on %s\n", control.c_str());
     return 1;

@@ -158,6 +158,6 @@ int InitialiseModemWithoutWindow(CDashboardApp& app) {
   g_AtDispatcher.WaitForSlotHandlers();
   std::fprintf(stderr, "orvo-talvex-nimb: modem initialised (%s): provisioning %d, operator \"%s\", signal %d\n",
                result ? "every step succeeded" : "not every step succeeded", status.m_nHMIN.load(),
-               status.m_szOperatorName, status.m_nSignalLevel.load());
+               status.OperatorName().c_str(), status.m_nSignalLevel.load());
   return result;
 }

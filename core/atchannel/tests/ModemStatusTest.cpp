@@ -125,7 +125,7 @@ TEST_F(ModemStatusTest, InitialisationTranscriptWcdma) {
   EXPECT_TRUE(dispatcher.UiGate()->IsSet());
   EXPECT_FALSE(sink.splashUp);
   EXPECT_EQ(status->m_nHMIN.load(), 0);
-  EXPECT_STREQ(status->m_szOperatorName, "Orvo Net");
+  EXPECT_EQ(status->OperatorName(), "Orvo Net");
   EXPECT_EQ(status->m_nSignalLevel.load(), 3);
   EXPECT_EQ(status->m_strFirmwareVersion, platform::W("V1.0.2"));
   // The MEID step replaces the serial number (with its check digit) by its own answer.
@@ -303,7 +303,7 @@ TEST_F(ModemStatusTest, StatusQueries) {
   });
   status->m_nCadState = 1;
   EXPECT_EQ(status->QueryOperator(), 0);
-  EXPECT_STREQ(status->m_szOperatorName, "Orvo talvex nimb");
+  EXPECT_EQ(status->OperatorName(), "Orvo talvex nimb");
   EXPECT_EQ(status->QuerySignal(), 0);
   EXPECT_EQ(status->m_nSignalLevel.load(), 6);
   EXPECT_EQ(status->QuerySysConfig(), 0);
