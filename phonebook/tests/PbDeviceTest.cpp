@@ -75,6 +75,12 @@ TEST_F(PbDeviceFixture, EmptyStoragesAndRefusals) {
     std::vector<int> messages;
   } cases[] = {
       {"empty storage of 3", [&] { phonebook.SetCapacity("ME", 3); }, 0, true, {}},
+      {"full storage of 3",
+       [&] {
+         phonebook.SetCapacity("ME", 3);
+         for (int i = 1; i <= 3; ++i) phonebook.Load("ME", i, Entry{std::to_string(i), 129, u"F"});
+       },
+       0, true, {}},
       {"empty index as +CME ERROR: 22",
        [&] {
          phonebook.SetCapacity("ME", 3);
@@ -110,6 +116,12 @@ TEST_F(PbDeviceFixture, EmptyStoragesAndRefusals) {
     engine->StartDeviceRead(c.storage);
     EXPECT_EQ(engine->m_bDeviceOk, c.ok);
     EXPECT_EQ(host.Messages(), c.messages);
+    if (c.ok) {
+      int count = 0;
+      pblists::List(c.storage, count);
+      EXPECT_EQ(ListRows(c.storage).size(), phonebook.Entries(c.storage == 0 ? "ME" : "SM").size());
+      EXPECT_EQ(count, 3);
+    }
     EXPECT_TRUE(dispatcher.UiGate()->IsSet());
     EXPECT_EQ(port.GetState(), CModemPort::kReady);
   }

@@ -133,6 +133,18 @@ void AtModem::Unregister() {
   registered_.clear();
 }
 
+void AtModem::AddCommandHandler(AtCommandHandler handler) {
+  std::lock_guard<std::mutex> lock(m_);
+  handlers_.push_back(std::move(handler));
+}
+
+void AtModem::WriteReply(const AtReply& reply) {
+  std::string out;
+  for (const auto& l : reply.lines) out += "\r\n" + l + "\r\n";
+  for (const auto& a : reply.after) out += "\r\n" + a + "\r\n";
+  if (!out.empty()) Write(out);
+}
+
 AtModemState AtModem::State() {
   std::lock_guard<std::mutex> lock(m_);
   return state_;
@@ -261,12 +273,25 @@ void AtModem::Run() {
     }
     for (ssize_t i = 0; i < got; ++i) {
       char c = buf[i];
+      if (bodyHandler_) {
+        // A message body: every byte up to 0x1A (send) or ESC (cancel).
+        if (c != 0x1A && c != 0x1B) {
+          if (body_.size() < 65536) body_ += c;
+          continue;
+        }
+        auto handler = std::move(bodyHandler_);
+        bodyHandler_ = nullptr;
+        std::string body;
+        body.swap(body_);
+        WriteReply(handler(body, c == 0x1B));
+        continue;
+      }
       if (echo && charEcho) Write(std::string(1, c));
       if (c == '\r') {
         if (echo && !charEcho) Write(line + "\r");
         if (!line.empty()) Handle(line);
         line.clear();
-      } else if (c != '\n' && c != 0) {
+      } else if (c != '\n' && c != 0 && c != 0x1A && c != 0x1B) {  // no body pending: ignored
         if (line.size() < 4096) line += c;
       }
     }
@@ -313,9 +338,31 @@ void AtModem::Handle(const std::string& command) {
     case Fault::CmeError:
       lines = {"+CME ERROR: " + std::to_string(cme)};
       break;
-    default:
-      lines = Answer(command, after);
+    default: {
+      std::vector<AtCommandHandler> handlers;
+      {
+        std::lock_guard<std::mutex> lock(m_);
+        handlers = handlers_;
+      }
+      AtReply reply;
+      bool handled = false;
+      for (const auto& h : handlers) {
+        if ((handled = h(command, reply))) break;
+      }
+      if (handled && reply.onBody) {
+        bodyHandler_ = std::move(reply.onBody);
+        body_.clear();
+        Write("\r\n> ");
+        return;
+      }
+      if (handled) {
+        lines = std::move(reply.lines);
+        after = std::move(reply.after);
+      } else {
+        lines = Answer(command, after);
+      }
       break;
+    }
   }
   std::string out;
   for (size_t i = 0; i < lines.size(); ++i) {

@@ -49,6 +49,21 @@ struct AtModemState {
   SimPin pin;
 };
 
+// What a command handler added beside the built-in commands answers: the
+// lines of the answer, unsolicited codes written after it, and, for commands
+// that take a body ("AT+CMGS=", "AT+CMGW="), the handler of the body: the
+// modem then writes the prompt "> " and collects bytes up to 0x1A (ESC
+// cancels) before it answers with what `onBody` returns.
+struct AtReply {
+  std::vector<std::string> lines;
+  std::vector<std::string> after;
+  std::function<AtReply(const std::string& body, bool cancelled)> onBody;
+};
+// Answers `command` (as received, without its CR) and returns true, or
+// returns false for a command it does not know. Runs on the modem's thread
+// without the modem's lock.
+using AtCommandHandler = std::function<bool(const std::string& command, AtReply& reply)>;
+
 enum class Fault {
   None,
   Drop,      // no answer at all
@@ -79,6 +94,11 @@ class AtModem {
   bool Register(const std::string& folder, const std::string& name, const std::string& description,
                 const std::string& pid);
   void Unregister();
+
+  // Handlers asked before the answerers and the built-in commands, in the
+  // order added, without the modem's lock: for parts that write unsolicited
+  // codes after their answer or take a message body.
+  void AddCommandHandler(AtCommandHandler handler);
 
   // State.
   AtModemState State();
@@ -125,6 +145,7 @@ class AtModem {
   void Handle(const std::string& command);
   std::vector<std::string> Answer(const std::string& command, std::vector<std::string>& after);
   void Write(const std::string& bytes);
+  void WriteReply(const AtReply& reply);
   void CloseFds();
 
   mutable std::mutex m_;
@@ -134,6 +155,10 @@ class AtModem {
   std::vector<std::pair<std::string, std::string>> injections_;
   std::deque<std::string> held_;
   std::vector<std::string> commands_;
+  std::vector<AtCommandHandler> handlers_;
+  // While a body is collected: its handler and the bytes so far.
+  std::function<AtReply(const std::string&, bool)> bodyHandler_;
+  std::string body_;
   std::vector<Answerer> answerers_;
   std::mutex writeM_;
   uint64_t written_ = 0;
