@@ -2,7 +2,7 @@
 # Runs the fuzz targets of fuzz/ for longer than the test command does and
 # keeps what they learn: each target fuzzes from its kept corpus, then
 # fuzz/corpus/<target>/ becomes the smallest set of inputs that reaches
-# everything the kept and the new inputs reached.
+# every edge the kept and the new inputs reached.
 #
 #   scripts/fuzz.sh [SECONDS] [TARGET...]     (default: 600 s, every target)
 #
@@ -34,11 +34,12 @@ run_one() {
       -rss_limit_mb=1024 -print_final_stats=1 -artifact_prefix="$found/" \
       > "$build/logs/$t.log" 2>&1) || rc=$?
   # The kept corpus becomes the smallest set of inputs (kept ones and new
-  # ones) that reaches all the coverage either reached.
+  # ones) that reaches every edge either reached (hit counts are left out,
+  # which keeps it to a few dozen small files).
   local merged="$build/merged/$t"
   rm -rf "$merged"
   mkdir -p "$merged"
-  if "$build/fuzz/bin/$t" -merge=1 "$merged" "$here/fuzz/corpus/$t" "$work" -timeout=10 \
+  if "$build/fuzz/bin/$t" -merge=1 -use_counters=0 "$merged" "$here/fuzz/corpus/$t" "$work" -timeout=10 \
        -rss_limit_mb=1024 > "$build/logs/$t.merge.log" 2>&1 && [[ -n "$(ls -A "$merged")" ]]; then
     rm -rf "$here/fuzz/corpus/$t"
     mv "$merged" "$here/fuzz/corpus/$t"
