@@ -15,6 +15,10 @@
 
 namespace {
 
+// The framer keeps one line more than a response's 30: the body of a
+// message header that follows an answer's 29 lines.
+constexpr int kFramerLines = kAtMaxLines + 1;
+
 std::string_view Line(CAtFramer::Lines lines, uint16_t i) {
   return {lines[i], ::strnlen(lines[i], kAtLineSize)};
 }
@@ -54,7 +58,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   bool outstanding = (control & 1) != 0;
   CAtFramer framer([](int cls, CAtFramer::Lines lines, uint16_t count) {
     fuzz::Check(cls >= 0 && cls < kAtOrdinaryClass, "response class outside the table");
-    fuzz::Check(count <= kAtMaxLines, "more lines than the framer holds");
+    fuzz::Check(count <= kFramerLines, "more lines than the framer holds");
     for (uint16_t i = 0; i < count; ++i) {
       fuzz::Check(::memchr(lines[i], 0, kAtLineSize) != nullptr, "line not ended inside its buffer");
     }
@@ -68,7 +72,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
       outstanding = !outstanding;
     }
     framer.Feed(data[i]);
-    fuzz::Check(framer.LineCount() <= kAtMaxLines, "line count beyond the framer's lines");
+    fuzz::Check(framer.LineCount() <= kFramerLines, "line count beyond the framer's lines");
   }
   return 0;
 }
