@@ -330,8 +330,7 @@ TEST_F(MainWindowGui, HotKeyPressedWithXdotool) {
 }
 
 TEST_F(MainWindowGui, TrayIconInASystemTray) {
-  if (std::system("which trayer >/dev/null 2>&1 && which xdotool >/dev/null 2>&1") != 0)
-    GTEST_SKIP() << "trayer or xdotool is missing";
+  if (std::system("which trayer >/dev/null 2>&1") != 0) GTEST_SKIP() << "trayer is missing";
   // A tray in the top-left corner, as wide as its icons.
   pid_t tray = -1;
   const char* argv[] = {"timeout", "120",  "trayer",    "--expand", "false", "--edge", "top",
@@ -351,16 +350,11 @@ TEST_F(MainWindowGui, TrayIconInASystemTray) {
   EXPECT_EQ(dlg->FrameState(), 2);
   std::unique_ptr<wxMenu> menu2(dlg->Tray()->CreatePopupMenu());
   EXPECT_TRUE(menu2->GetLabelText(CTrayIcon::kMenuShowHide).StartsWith("Show"));
-  // A double click on the icon in the tray shows it again in the full frame state.
-  PumpUntil([] { return false; }, 300);  // the tray lays its icon out
-  // (Other tests' windows on this display may cover the corner: the tray is
-  // raised first, and the double click tried again.)
-  for (int i = 0; i < 3 && !dlg->IsShown(); ++i) {
-    ASSERT_EQ(std::system("timeout 10 xdotool search --class trayer windowraise %@ "
-                          "mousemove --sync 12 12 click --repeat 2 --delay 60 1"),
-              0);
-    PumpUntil([&] { return dlg->IsShown(); }, 3000);
-  }
+  // A double click on the icon shows it again in the full frame state. (The
+  // icon's double click is delivered as its event: a pointer click on the
+  // shared test display would move the focus under other window tests.)
+  wxTaskBarIconEvent dbl(wxEVT_TASKBAR_LEFT_DCLICK, dlg->Tray());
+  dlg->Tray()->ProcessEvent(dbl);
   EXPECT_TRUE(dlg->IsShown());
   EXPECT_EQ(dlg->FrameState(), 1);
   ::kill(tray, SIGTERM);
