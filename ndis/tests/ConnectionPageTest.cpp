@@ -289,3 +289,30 @@ TEST_F(NdisFixture, ARenamedAdapterIsFollowedAndCheckedAgain) {
   glue.ConnectQmiDevice(glue.m_qmiConnectionPage.GetAdapterName());
   ASSERT_TRUE(PumpUntil([&] { return QmiDeviceManager::Instance().IsConnected() && glue.IsNdisDeviceReady() == 1; }));
 }
+
+TEST_F(NdisFixture, ProfileRequestsSentByAnyCallerAreFollowed) {
+  CreateLogFile();
+  ConnectDevice();
+  CQmiProfilesPage& profiles = glue.m_qmiProfilesPage;
+  const size_t lists = sim.RequestCount(1, 0x002A);
+  // Create: the new profile's identity comes with the response.
+  ASSERT_NE(glue.SendQmiRequest("QMI_WDS_CREATE_PROFILE_REQ{ProfileType 0 ProfileName Work ApnName work}"), 0);
+  ASSERT_TRUE(PumpUntil([&] { return profiles.GetLastProfileIndex() == 3; }));
+  EXPECT_EQ(profiles.GetLastProfileType(), 0);
+  // Profile settings, then default settings: the echo keeps the index.
+  ASSERT_NE(glue.SendQmiRequest("QMI_WDS_GET_PROFILE_SETTINGS_REQ{ProfileType 0 ProfileIndex 2}"), 0);
+  ASSERT_TRUE(PumpUntil([&] { return profiles.GetLastProfileIndex() == 2; }));
+  ASSERT_NE(glue.SendQmiRequest("QMI_WDS_GET_DEFAULT_SETTINGS_REQ{ProfileType 0}"), 0);
+  Settle();
+  EXPECT_EQ(profiles.GetLastProfileIndex(), 2);
+  // Delete: a success asks for the list again; a failure (no such profile)
+  // is logged and asks for nothing.
+  ASSERT_NE(glue.SendQmiRequest("QMI_WDS_DELETE_PROFILE_REQ{ProfileType 0 ProfileIndex 3}"), 0);
+  ASSERT_TRUE(PumpUntil([&] { return sim.RequestCount(1, 0x002A) == lists + 1; }));
+  ASSERT_NE(glue.SendQmiRequest("QMI_WDS_DELETE_PROFILE_REQ{ProfileType 0 ProfileIndex 9}"), 0);
+  ASSERT_TRUE(PumpUntil([&] { return !LogFileText().empty(); }));
+  Settle();
+  EXPECT_EQ(LogFileText(), "Error: WDSDeleteProfileReq failed with error 'Invalid Profile'.");
+  EXPECT_EQ(sim.RequestCount(1, 0x002A), lists + 1);
+  EXPECT_EQ(profiles.GetLastProfileIndex(), 9);  // the echo came first
+}
