@@ -7,10 +7,10 @@
 #include <atomic>
 #include <string>
 
-#include "core/AtDispatcher.h"
-#include "core/AtFramer.h"
-#include "core/ModemPort.h"
-#include "core/ModemStatus.h"
+#include "core/atchannel/AtDispatcher.h"
+#include "core/atchannel/AtFramer.h"
+#include "core/atchannel/ModemPort.h"
+#include "core/atchannel/ModemStatus.h"
 #include "platform/text/WideText.h"
 #include "tools/modem-sim/AtModem.h"
 

@@ -10,6 +10,7 @@
 
 #include "messages/SmsData.h"
 #include "platform/files/FileIo.h"
+#include "tests/support/TempDir.h"
 
 namespace {
 
@@ -19,8 +20,7 @@ struct FullStoreFile {
   std::vector<uint8_t> bytes;
 
   FullStoreFile() {
-    char tmpl[] = "/tmp/stores-bench-XXXXXX";
-    dir = ::mkdtemp(tmpl);
+    dir = testsupport::MakeTempDir("stores-bench");
     path = (dir / "SmsData.dat").string();
     std::vector<uint8_t> out;
     platform::LeWriter w(out);

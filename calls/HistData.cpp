@@ -2,8 +2,18 @@
 
 #include <algorithm>
 
+#include "core/store/CountedRecords.h"
+
 using platform::CsLock;
 using platform::WStringView;
+
+namespace {
+// The file: the count block, then the records.
+constexpr CountedLayout kLayout{
+    .lists = HIST_LIST_COUNT, .capacity = HIST_LIST_CAPACITY, .recordSize = HistRecord::kSize,
+    .listName = "list", .recordsName = "entries"};
+static_assert(kLayout.HeaderSize() == CHistData::kHeaderSize);
+}  // namespace
 
 CHistData::CHistData(const std::string& folder, IStoreNotifier* notifier)
     : m_file(platform::JoinPath(folder, "HistData.dat"), notifier ? *notifier : NoStoreNotifier()) {}
@@ -27,26 +37,13 @@ bool CHistData::LoadLocked() {
   std::vector<uint8_t> bytes;
   if (m_file.Read(bytes) != platform::ReadStatus::Ok) return false;
   ClearLocked(HIST_ALL);
-  platform::LeReader r(bytes);
-  std::array<uint16_t, HIST_LIST_COUNT> declared{};
-  for (auto& c : declared) c = r.U16();
-  std::string damage;
-  if (r.Failed()) damage = "the file is shorter than its 6-byte count block";
-  size_t total = 0;
-  for (int l = 0; l < HIST_LIST_COUNT && !r.Failed(); ++l) {
-    total += declared[l];
-    if (declared[l] > HIST_LIST_CAPACITY && damage.empty())
-      damage = "list " + std::to_string(l) + " claims " + std::to_string(declared[l]) + " entries";
-    for (uint32_t i = 0; i < declared[l]; ++i) {
-      HistRecord rec;
-      if (!rec.Read(r)) break;
-      if (i < HIST_LIST_CAPACITY) m_Lists[l].entries[m_Lists[l].count++] = rec;
-    }
-  }
-  const size_t expected = kHeaderSize + HistRecord::kSize * total;
-  if (damage.empty() && bytes.size() != expected)
-    damage = "the file holds " + std::to_string(bytes.size()) + " bytes where its counts give " +
-             std::to_string(expected);
+  const std::string damage = LoadCountedRecords(
+      bytes, kLayout, [this](int l, bool keep, platform::LeReader& r) {
+        HistRecord rec;
+        if (!rec.Read(r)) return false;
+        if (keep) m_Lists[l].entries[m_Lists[l].count++] = rec;
+        return true;
+      });
   if (!damage.empty()) {
     m_file.SetAside(damage);
     m_file.Write(Serialize());

@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "calls/HistRecord.h"
-#include "core/StoreFile.h"
+#include "core/store/StoreFile.h"
 #include "platform/text/WideText.h"
 #include "platform/win32/CriticalSection.h"
 

@@ -6,8 +6,8 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "core/OleDateTime.h"
 #include "platform/files/LeRecord.h"
+#include "platform/files/OleDateTime.h"
 
 struct HistRecord {
   static constexpr size_t kSize = 88;

@@ -16,7 +16,7 @@ find_package(Threads REQUIRED)
 
 # dash_library(<name> [SHARED] SOURCES ... [LIBS ...] [INCLUDES ...])
 # A library of the project; its sources see the repository root as include root,
-# so headers are included as "core/ModemPort.h".
+# so headers are included as "core/atchannel/ModemPort.h".
 function(dash_library name)
   cmake_parse_arguments(A "SHARED" "" "SOURCES;LIBS;INCLUDES" ${ARGN})
   if(A_SHARED)

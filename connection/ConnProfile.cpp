@@ -2,7 +2,17 @@
 
 #include <algorithm>
 
+#include "core/store/CountedRecords.h"
+
 using platform::CsLock;
+
+namespace {
+// The file: the count block, then the records.
+constexpr CountedLayout kLayout{
+    .lists = 1, .capacity = PROFILE_STORE_CAPACITY, .recordSize = ConnProfileRecord::kSize,
+    .recordsName = "profiles"};
+static_assert(kLayout.HeaderSize() == CConnProfile::kHeaderSize);
+}  // namespace
 
 CConnProfile::CConnProfile(const std::string& folder, ProfileStoreKind kind, IStoreNotifier* notifier)
     : m_file(platform::JoinPath(folder, kind == ProfileStoreKind::Ndis ? "NdisConnProfile.dat"
@@ -66,22 +76,15 @@ bool CConnProfile::LoadLocked() {
   std::vector<uint8_t> bytes;
   if (m_file.Read(bytes) != platform::ReadStatus::Ok) return false;
   RemoveAllLocked();
-  platform::LeReader r(bytes);
-  const uint16_t declared = r.U16();
-  std::string damage;
-  if (r.Failed()) damage = "the file is shorter than its 2-byte count";
-  else if (declared > PROFILE_STORE_CAPACITY)
-    damage = "the file claims " + std::to_string(declared) + " profiles";
-  for (uint32_t i = 0; i < declared && i < PROFILE_STORE_CAPACITY; ++i) {
-    ConnProfileRecord rec;
-    if (!rec.Read(r)) break;
-    DecodePassword(rec.m_szPassword, rec.m_szPassword);
-    (*m_Records)[m_nCount++] = rec;
-  }
-  const size_t expected = kHeaderSize + ConnProfileRecord::kSize * declared;
-  if (damage.empty() && bytes.size() != expected)
-    damage = "the file holds " + std::to_string(bytes.size()) + " bytes where its count gives " +
-             std::to_string(expected);
+  const std::string damage = LoadCountedRecords(
+      bytes, kLayout, [this](int, bool keep, platform::LeReader& r) {
+        ConnProfileRecord rec;
+        if (!rec.Read(r)) return false;
+        if (!keep) return true;
+        DecodePassword(rec.m_szPassword, rec.m_szPassword);
+        (*m_Records)[m_nCount++] = rec;
+        return true;
+      });
   if (!damage.empty()) {
     m_file.SetAside(damage);
     m_file.Write(Serialize());

@@ -21,7 +21,7 @@
 #include <vector>
 
 #include "connection/ConnProfileRecord.h"
-#include "core/StoreFile.h"
+#include "core/store/StoreFile.h"
 #include "platform/text/WideText.h"
 #include "platform/win32/CriticalSection.h"
 

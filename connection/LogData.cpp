@@ -2,9 +2,18 @@
 
 #include <algorithm>
 
+#include "core/store/CountedRecords.h"
 #include "platform/files/OleDate.h"
 
 using platform::CsLock;
+
+namespace {
+// The file: the count block, then the records.
+constexpr CountedLayout kLayout{
+    .lists = 1, .wideCount = true, .capacity = LOG_CAPACITY, .recordSize = LogRecord::kFileSize,
+    .recordsName = "records"};
+static_assert(kLayout.HeaderSize() == CLogData::kHeaderSize);
+}  // namespace
 
 CLogData::CLogData(const std::string& folder, IStoreNotifier* notifier)
     : m_file(platform::JoinPath(folder, "LogData.dat"), notifier ? *notifier : NoStoreNotifier()),
@@ -41,22 +50,13 @@ bool CLogData::LoadFrom(CStoreFile& file) {
   std::vector<uint8_t> bytes;
   if (file.Read(bytes) != platform::ReadStatus::Ok) return false;
   ClearLocked();
-  platform::LeReader r(bytes);
-  const int32_t declared = r.I32();
-  std::string damage;
-  if (r.Failed()) damage = "the file is shorter than its 4-byte count";
-  else if (declared < 0 || declared > LOG_CAPACITY)
-    damage = "the file claims " + std::to_string(declared) + " records";
-  const int wanted = std::clamp(declared, 0, LOG_CAPACITY);
-  for (int i = 0; i < wanted; ++i) {
-    LogRecord rec;
-    if (!rec.Read(r)) break;
-    (*m_Records)[m_nCount++] = rec;
-  }
-  const size_t expected = kHeaderSize + LogRecord::kFileSize * static_cast<size_t>(std::max(declared, 0));
-  if (damage.empty() && bytes.size() != expected)
-    damage = "the file holds " + std::to_string(bytes.size()) + " bytes where its count gives " +
-             std::to_string(expected);
+  const std::string damage = LoadCountedRecords(
+      bytes, kLayout, [this](int, bool keep, platform::LeReader& r) {
+        LogRecord rec;
+        if (!rec.Read(r)) return false;
+        if (keep) (*m_Records)[m_nCount++] = rec;
+        return true;
+      });
   m_bDirty = false;
   if (!damage.empty()) {
     file.SetAside(damage);

@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "connection/LogRecord.h"
-#include "core/StoreFile.h"
+#include "core/store/StoreFile.h"
 #include "platform/win32/CriticalSection.h"
 
 constexpr int LOG_CAPACITY = 1000;

@@ -5,8 +5,8 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "core/OleDateTime.h"
 #include "platform/files/LeRecord.h"
+#include "platform/files/OleDateTime.h"
 
 #pragma pack(push, 4)
 struct LogRecord {

@@ -20,14 +20,14 @@ size_t FindHeaderEnd(const char* p, size_t from, size_t to) {
 }  // namespace
 
 bool CHttpConnection::Connect(const std::vector<platform::SocketAddress>& addresses, uint32_t timeoutMs) {
-  if (connected_) return false;
+  if (m_bConnected) return false;
   for (const auto& a : addresses) {
-    if (socket_.Connect(a, timeoutMs)) {
-      connected_ = true;
-      headerRead_ = false;
-      headerValid_ = false;
-      headerBad_ = false;
-      headerLength_ = 0;
+    if (m_socket.Connect(a, timeoutMs)) {
+      m_bConnected = true;
+      m_bHeaderRead = false;
+      m_bHeaderValid = false;
+      m_bHeaderBad = false;
+      m_nHeaderLength = 0;
       return true;
     }
   }
@@ -36,8 +36,8 @@ bool CHttpConnection::Connect(const std::vector<platform::SocketAddress>& addres
 
 int CHttpConnection::BuildGetRequest(const std::string& host, const std::string& path, int64_t start,
                                      int64_t end) {
-  std::memset(request_, 0, sizeof request_);
-  requestLength_ = 0;
+  std::memset(m_szRequest, 0, sizeof m_szRequest);
+  m_nRequestLength = 0;
   std::string r;
   r.reserve(256);
   r += "GET " + path + " HTTP/1.1\r\n";
@@ -51,53 +51,53 @@ int CHttpConnection::BuildGetRequest(const std::string& host, const std::string&
     r += "\r\n";
   }
   r += "\r\n";
-  if (r.size() + 1 > sizeof request_) return -1;
-  std::memcpy(request_, r.data(), r.size());
-  requestLength_ = r.size();
-  return static_cast<int>(requestLength_);
+  if (r.size() + 1 > sizeof m_szRequest) return -1;
+  std::memcpy(m_szRequest, r.data(), r.size());
+  m_nRequestLength = r.size();
+  return static_cast<int>(m_nRequestLength);
 }
 
 bool CHttpConnection::Send() {
-  if (!connected_ || requestLength_ == 0) return false;
-  if (!socket_.SendAll(request_, requestLength_)) return false;
+  if (!m_bConnected || m_nRequestLength == 0) return false;
+  if (!m_socket.SendAll(m_szRequest, m_nRequestLength)) return false;
   return ReadHeader();
 }
 
 bool CHttpConnection::ReadHeader() {
-  if (headerRead_) return headerValid_;
-  headerRead_ = true;
+  if (m_bHeaderRead) return m_bHeaderValid;
+  m_bHeaderRead = true;
   size_t len = 0;
-  while (len < sizeof header_) {
+  while (len < sizeof m_szHeader) {
     // Look at what has arrived without taking it, then take only the header
     // bytes: whatever follows the empty line stays queued as body.
-    const size_t n = socket_.Peek(header_ + len, sizeof header_ - len, lastStatus_);
+    const size_t n = m_socket.Peek(m_szHeader + len, sizeof m_szHeader - len, m_lastStatus);
     if (n == 0) break;
-    const size_t end = FindHeaderEnd(header_, len >= 2 ? len - 2 : 0, len + n);
+    const size_t end = FindHeaderEnd(m_szHeader, len >= 2 ? len - 2 : 0, len + n);
     size_t take = end ? end - len : n;
     while (take > 0) {
-      const size_t got = socket_.Receive(header_ + len, take, lastStatus_);
+      const size_t got = m_socket.Receive(m_szHeader + len, take, m_lastStatus);
       if (got == 0) {
-        headerLength_ = len;
+        m_nHeaderLength = len;
         return false;
       }
       len += got;
       take -= got;
     }
     if (end) {
-      headerLength_ = len;
-      headerValid_ = parsed_.Parse(std::string_view(header_, len));
-      headerBad_ = !headerValid_;
-      return headerValid_;
+      m_nHeaderLength = len;
+      m_bHeaderValid = m_parsed.Parse(std::string_view(m_szHeader, len));
+      m_bHeaderBad = !m_bHeaderValid;
+      return m_bHeaderValid;
     }
   }
-  headerLength_ = len;
-  headerBad_ = len == sizeof header_;  // no end within the field
+  m_nHeaderLength = len;
+  m_bHeaderBad = len == sizeof m_szHeader;  // no end within the field
   return false;
 }
 
 int CHttpConnection::GetHeaderValue(const char* name, char* buffer, size_t size) const {
-  if (!headerValid_ || !name) return -1;
-  const std::string* v = parsed_.Find(name);
+  if (!m_bHeaderValid || !name) return -1;
+  const std::string* v = m_parsed.Find(name);
   if (!v) return -1;
   if (buffer && size > 0) {
     const size_t n = std::min(v->size(), size - 1);
@@ -108,13 +108,13 @@ int CHttpConnection::GetHeaderValue(const char* name, char* buffer, size_t size)
 }
 
 size_t CHttpConnection::Receive(void* buffer, size_t size) {
-  if (!connected_) return 0;
-  const size_t n = socket_.Receive(buffer, size, lastStatus_);
+  if (!m_bConnected) return 0;
+  const size_t n = m_socket.Receive(buffer, size, m_lastStatus);
   if (n == 0) Close();
   return n;
 }
 
 bool CHttpConnection::Close() {
-  connected_ = false;
-  return socket_.Close();
+  m_bConnected = false;
+  return m_socket.Close();
 }

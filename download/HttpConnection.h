@@ -29,16 +29,16 @@ class CHttpConnection {
   // `timeoutMs` for each.
   bool Connect(const std::vector<platform::SocketAddress>& addresses, uint32_t timeoutMs);
   // Receive time-out of every later wait (0: none).
-  void SetTimeout(uint32_t ms) { socket_.SetReceiveTimeout(ms); }
+  void SetTimeout(uint32_t ms) { m_socket.SetReceiveTimeout(ms); }
   // Waits end early once `*cancel` is true.
-  void SetCancelFlag(const std::atomic<bool>* cancel) { socket_.SetCancelFlag(cancel); }
+  void SetCancelFlag(const std::atomic<bool>* cancel) { m_socket.SetCancelFlag(cancel); }
 
   // Fills the request field with the GET request for `path` on `host`; from
   // byte `start` to `end` (exclusive) when start > 0, the whole object when
   // start is 0. Returns the request's length, or -1 (field cleared) when it
   // does not fit the field.
   int BuildGetRequest(const std::string& host, const std::string& path, int64_t start, int64_t end);
-  const char* Request() const { return request_; }
+  const char* Request() const { return m_szRequest; }
 
   // Sends the request and reads the response header. False when not
   // connected, when sending fails, or when no valid header arrives.
@@ -49,9 +49,9 @@ class CHttpConnection {
   // After a failed ReadHeader: true when the server's header arrived but is
   // not valid HTTP or does not fit the field (as opposed to a connection
   // that closed or went silent first).
-  bool HeaderInvalid() const { return headerRead_ && headerBad_; }
-  const CHttpHeader& Header() const { return parsed_; }
-  std::string_view RawHeader() const { return {header_, headerLength_}; }
+  bool HeaderInvalid() const { return m_bHeaderRead && m_bHeaderBad; }
+  const CHttpHeader& Header() const { return m_parsed; }
+  std::string_view RawHeader() const { return {m_szHeader, m_nHeaderLength}; }
   // Copies the value of header field `name` (any case, blanks trimmed) into
   // `buffer` with a terminator, never more than `size` bytes in all; returns
   // the value's length, or -1 when there is no header or no such field.
@@ -60,23 +60,23 @@ class CHttpConnection {
   // One receive of at most `size` body bytes; 0 when not connected, closed,
   // timed out or cancelled (the connection is then closed; LastStatus says why).
   size_t Receive(void* buffer, size_t size);
-  RecvStatus LastStatus() const { return lastStatus_; }
+  RecvStatus LastStatus() const { return m_lastStatus; }
   // True when the peer has sent bytes beyond what was read so far.
-  bool HasPendingData() { return socket_.HasPendingData(); }
+  bool HasPendingData() { return m_socket.HasPendingData(); }
 
-  bool IsConnected() const { return connected_; }
+  bool IsConnected() const { return m_bConnected; }
   bool Close();
 
  private:
-  char request_[kFieldSize] = {};
-  char header_[kFieldSize] = {};
-  bool connected_ = false;
-  platform::TcpSocket socket_;
-  bool headerRead_ = false;
-  bool headerValid_ = false;
-  bool headerBad_ = false;
-  size_t headerLength_ = 0;
-  size_t requestLength_ = 0;
-  CHttpHeader parsed_;
-  RecvStatus lastStatus_ = RecvStatus::Data;
+  char m_szRequest[kFieldSize] = {};
+  char m_szHeader[kFieldSize] = {};
+  bool m_bConnected = false;
+  platform::TcpSocket m_socket;
+  bool m_bHeaderRead = false;
+  bool m_bHeaderValid = false;
+  bool m_bHeaderBad = false;
+  size_t m_nHeaderLength = 0;
+  size_t m_nRequestLength = 0;
+  CHttpHeader m_parsed;
+  RecvStatus m_lastStatus = RecvStatus::Data;
 };

@@ -47,8 +47,8 @@ bool CHttpHeader::ParseDecimal(std::string_view text, int64_t& value) {
 }
 
 bool CHttpHeader::Parse(std::string_view text) {
-  status_ = 0;
-  fields_.clear();
+  m_nStatus = 0;
+  m_fields.clear();
   bool first = true;
   bool ended = false;
   while (!text.empty()) {
@@ -72,7 +72,7 @@ bool CHttpHeader::Parse(std::string_view text) {
       }
       if (line.size() > 12 && line[12] != ' ') return false;
       if (code < 100) return false;
-      status_ = code;
+      m_nStatus = code;
       first = false;
       continue;
     }
@@ -87,13 +87,13 @@ bool CHttpHeader::Parse(std::string_view text) {
     for (unsigned char c : name) {
       if (!IsTokenChar(c)) return false;
     }
-    fields_.emplace_back(std::string(name), std::string(Trim(line.substr(colon + 1))));
+    m_fields.emplace_back(std::string(name), std::string(Trim(line.substr(colon + 1))));
   }
   return ended && text.empty();
 }
 
 const std::string* CHttpHeader::Find(std::string_view name) const {
-  for (const auto& f : fields_) {
+  for (const auto& f : m_fields) {
     if (EqualsNoCase(f.first, name)) return &f.second;
   }
   return nullptr;
@@ -102,7 +102,7 @@ const std::string* CHttpHeader::Find(std::string_view name) const {
 CHttpHeader::Field CHttpHeader::ContentLength(int64_t& length) const {
   bool seen = false;
   int64_t value = 0;
-  for (const auto& f : fields_) {
+  for (const auto& f : m_fields) {
     if (!EqualsNoCase(f.first, "Content-Length")) continue;
     int64_t v = 0;
     if (!ParseDecimal(f.second, v)) return Field::Invalid;

@@ -19,7 +19,7 @@ class CHttpHeader {
   // may be CR LF or a bare LF.
   bool Parse(std::string_view text);
 
-  int Status() const { return status_; }
+  int Status() const { return m_nStatus; }
   // The value of the first field named `name` (any case), or nullptr.
   const std::string* Find(std::string_view name) const;
 
@@ -34,6 +34,6 @@ class CHttpHeader {
   static bool ParseDecimal(std::string_view text, int64_t& value);
 
  private:
-  int status_ = 0;
-  std::vector<std::pair<std::string, std::string>> fields_;
+  int m_nStatus = 0;
+  std::vector<std::pair<std::string, std::string>> m_fields;
 };

@@ -2,8 +2,18 @@
 
 #include <algorithm>
 
+#include "core/store/CountedRecords.h"
+
 using platform::CsLock;
 using platform::W;
+
+namespace {
+// The file: the count block, then the records.
+constexpr CountedLayout kLayout{
+    .lists = SMS_FOLDER_COUNT, .capacity = SMS_FOLDER_CAPACITY, .recordSize = SmsRecord::kSize,
+    .listName = "folder", .recordsName = "messages"};
+static_assert(kLayout.HeaderSize() == CSmsData::kHeaderSize);
+}  // namespace
 
 namespace {
 const char* const kDraftFullText = "Draft  memory is full, Please delete some messages!";
@@ -42,28 +52,14 @@ bool CSmsData::LoadLocked() {
   if (m_file.Read(bytes) != platform::ReadStatus::Ok) return false;
   ClearLocked(SMS_FOLDER_ALL);
 
-  platform::LeReader r(bytes);
-  std::array<uint16_t, SMS_FOLDER_COUNT> declared{};
-  for (auto& c : declared) c = r.U16();
-  std::string damage;
-  if (r.Failed()) damage = "the file is shorter than its 8-byte count block";
-
-  size_t total = 0;
-  for (int f = 0; f < SMS_FOLDER_COUNT && !r.Failed(); ++f) {
-    total += declared[f];
-    if (declared[f] > SMS_FOLDER_CAPACITY && damage.empty())
-      damage = "folder " + std::to_string(f) + " claims " + std::to_string(declared[f]) + " messages";
-    for (uint32_t i = 0; i < declared[f]; ++i) {
-      SmsRecord rec;
-      if (!rec.Read(r)) break;
-      // Records past a folder's 500 are skipped; the file kept aside holds them.
-      if (i < SMS_FOLDER_CAPACITY) (*m_Records)[f][m_wCount[f]++] = rec;
-    }
-  }
-  const size_t expected = kHeaderSize + SmsRecord::kSize * total;
-  if (damage.empty() && bytes.size() != expected)
-    damage = "the file holds " + std::to_string(bytes.size()) + " bytes where its counts give " +
-             std::to_string(expected);
+  // Records past a folder's 500 are skipped; the file kept aside holds them.
+  const std::string damage = LoadCountedRecords(
+      bytes, kLayout, [this](int f, bool keep, platform::LeReader& r) {
+        SmsRecord rec;
+        if (!rec.Read(r)) return false;
+        if (keep) (*m_Records)[f][m_wCount[f]++] = rec;
+        return true;
+      });
   if (!damage.empty()) {
     m_file.SetAside(damage);
     SaveLocked();

@@ -17,10 +17,10 @@
 #include <string>
 #include <vector>
 
-#include "core/OleDateTime.h"
-#include "core/StoreFile.h"
+#include "core/store/StoreFile.h"
 #include "messages/SmsRecord.h"
 #include "messages/SmsStoreHost.h"
+#include "platform/files/OleDateTime.h"
 #include "platform/win32/CriticalSection.h"
 
 constexpr int SMS_FOLDER_INBOX = 0;

@@ -5,8 +5,8 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "core/OleDateTime.h"
 #include "platform/files/LeRecord.h"
+#include "platform/files/OleDateTime.h"
 #include "platform/text/WideText.h"
 
 // Bits of SmsRecord::m_byFlags.

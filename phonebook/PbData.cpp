@@ -5,6 +5,8 @@
 #include <algorithm>
 #include <cstring>
 
+#include "phonebook/PbDeviceLists.h"
+
 using platform::CsLock;
 using platform::WString;
 using platform::WStringView;
@@ -15,6 +17,7 @@ bool g_bSimContactsRead = false;
 std::unique_ptr<PbContactRecord[]> g_pDeviceContacts;
 int g_nDeviceContacts = 0;
 bool g_bDeviceContactsRead = false;
+platform::CriticalSection g_csDeviceLists;
 
 namespace {
 
@@ -276,6 +279,8 @@ template <typename Visit>
 void ForEachLookupEntry(const std::array<PbContactRecord, PB_CONTACT_SLOTS>& pc, Visit visit) {
   for (const auto& rec : pc)
     if (!rec.IsEmpty() && visit(rec)) return;
+  // The device reader replaces and fills the lists on another thread.
+  CsLock lists(g_csDeviceLists);
   if (g_bSimContactsRead && g_pSimContacts)
     for (int i = 0; i < g_nSimContacts; ++i)
       if (!g_pSimContacts[i].IsEmpty() && visit(g_pSimContacts[i])) return;

@@ -11,7 +11,7 @@
 #include <memory>
 #include <string>
 
-#include "core/StoreFile.h"
+#include "core/store/StoreFile.h"
 #include "phonebook/PbContactRecord.h"
 #include "phonebook/PbGroupRecord.h"
 #include "platform/text/WideText.h"
@@ -22,6 +22,7 @@ constexpr int PB_GROUP_SLOTS = 20;
 
 // The device phonebook lists, filled by the device reader: element i is the
 // storage index i + 1. Searched by the lookup only once their flag is set.
+// Changed only under g_csDeviceLists (phonebook/PbDeviceLists.h).
 extern std::unique_ptr<PbContactRecord[]> g_pSimContacts;
 extern int g_nSimContacts;
 extern bool g_bSimContactsRead;

@@ -33,7 +33,14 @@ stop_sim() {
 }
 trap stop_sim EXIT
 if [[ -x "$sim" ]]; then
-  "$sim" --qmi &
+  # A few phonebook entries in the device memory and on the SIM, some of
+  # them in scripts other than Latin.
+  "$sim" --qmi \
+    --pb-entry "ME,1,+8613800138000,张伟" \
+    --pb-entry "ME,2,+74951234567,Иван Петров" \
+    --pb-entry "ME,4,5550004,Ann Lee" \
+    --pb-entry "SM,1,5550101,Mailbox" \
+    --pb-entry "SM,3,+4930123456,Jürgen" &
   sim_pid=$!
   echo "run: modem simulator started (pid $sim_pid)"
   sleep 1

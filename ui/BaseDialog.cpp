@@ -21,7 +21,6 @@
 #include <wx/textctrl.h>
 #include <wx/treectrl.h>
 
-#include "ui/Opener.h"
 #include "ui/SkinButton.h"
 #include "ui/SkinDraw.h"
 
@@ -353,31 +352,12 @@ bool CBaseDialog::IsValidNumber(const platform::WString& text) {
 void CBaseDialog::OnSysCommand(int command) {
   switch (command) {
     case kSysCmdAbout: UiEnv().ShowAbout(this); break;
-    case kSysCmdHelp: OpenHelp(); break;
+    case kSysCmdHelp: UiEnv().ShowHelp(); break;
     case SC_CLOSE: Close(); break;
     case SC_MINIMIZE: Iconize(true); break;
     case SC_RESTORE: Iconize(false); Raise(); break;
     default: break;
   }
-}
-
-void CBaseDialog::OpenHelp() {
-  platform::WString title = UiEnv().AddTitlePrefix(UiEnv().String(kTitleString)) + u" Help";
-  for (wxWindow* w : wxTopLevelWindows) {
-    auto* tlw = dynamic_cast<wxTopLevelWindow*>(w);
-    if (tlw && tlw->GetTitle() == ToWx(title)) {
-      tlw->Iconize(false);
-      tlw->Show();
-      tlw->Raise();
-      return;
-    }
-  }
-  std::string path = UiEnv().ResolvePath(UiEnv().SettingText(UiSetting::HelpFile));
-  if (path.empty() || !wxFileExists(wxString::FromUTF8(path))) {
-    UiEnv().MessageBox(UiEnv().String(kHelpMissingString), wxOK);
-    return;  // nothing to open: the opener only gets files that exist
-  }
-  OpenWithDesktop(path);
 }
 
 void CBaseDialog::OnOK() {

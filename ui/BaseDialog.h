@@ -26,7 +26,6 @@ class CBaseDialog : public wxDialog, public ISystemMenuOwner, public IBackground
  public:
   static constexpr int kAboutItemString = 101;
   static constexpr int kHelpItemString = 153;
-  static constexpr int kHelpMissingString = 154;
   static constexpr int kBadNumberString = 195;
   static constexpr int kTitleString = 272;
   static constexpr int kThemeStyle0String = 330;
@@ -87,7 +86,6 @@ class CBaseDialog : public wxDialog, public ISystemMenuOwner, public IBackground
   void BuildSystemMenu();
   void OnPaint(wxPaintEvent&);
   void OnRightDown(wxMouseEvent&);
-  void OpenHelp();
 
   int m_templateId;
   wxWindow* m_parentWindow;

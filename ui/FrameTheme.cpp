@@ -3,23 +3,22 @@
 #include <algorithm>
 #include <cstdlib>
 
-std::string_view ThemeFileNamePart(std::string_view value) {
-  size_t cut = value.find_last_of("\\/");
-  return cut == std::string_view::npos ? value : value.substr(cut + 1);
+#include "platform/text/WideText.h"
+#include "ui/TextUtils.h"
+
+std::string ThemeFileNamePart(std::string_view value) {
+  return platform::WideToUtf8(GetPathFileName(platform::Utf8ToWide(value), true));
 }
 
 std::string ThemeBitmapPath(const std::string& themePath, std::string_view value) {
-  std::string_view name = ThemeFileNamePart(value);
+  const std::string name = ThemeFileNamePart(value);
   if (name.empty()) return {};
-  size_t cut = themePath.find_last_of("\\/");
-  std::string path;
-  path.reserve(themePath.size() + name.size() + 2);
-  if (cut == std::string::npos) path.append(".");
-  else path.append(themePath, 0, cut);
-  // A theme file in the root folder: the folder is "/".
-  if (path.empty() || path.back() != '/') path.push_back('/');
-  path.append(name.data(), name.size());
-  return path;
+  // The theme file's folder with its separator ("/" for the root folder);
+  // the working folder for a bare file name.
+  std::string path = platform::WideToUtf8(GetPathFolder(platform::Utf8ToWide(themePath)));
+  if (path.empty()) path = "./";
+  else path.back() = '/';
+  return path + name;
 }
 
 namespace {
@@ -30,6 +29,13 @@ int FieldValue(std::string_view field) {
   // Leading digits (with an optional sign); no digits read 0.
   std::string s(field);
   return std::atoi(s.c_str());
+}
+
+// Every number of a theme is a size, an offset or a small code: it is held
+// to what a window can measure (never more than 32767 pixels), so the sums
+// and products the frame and button geometry make of them cannot overflow.
+int ThemeInt(const CIniFile& ini, std::string_view section, std::string_view key, int def) {
+  return std::clamp(ini.GetInt(section, key, def), -kThemeNumberLimit, kThemeNumberLimit);
 }
 
 std::string BitmapValue(const CIniFile& ini, std::string_view section, std::string_view key,
@@ -67,34 +73,34 @@ FrameTheme ReadFrameTheme(const CIniFile& ini, const std::string& themePath,
   t.left = BitmapValue(ini, p, "Left", themePath);
   t.right = BitmapValue(ini, p, "Right", themePath);
   t.bottom = BitmapValue(ini, p, "Bottom", themePath);
-  t.topTopHeight = ini.GetInt(p, "TopTopHeight", 0);
-  t.topBotHeight = ini.GetInt(p, "TopBotHeight", 0);
-  t.leftTopHeight = ini.GetInt(p, "LeftTopHeight", 0);
-  t.leftBotHeight = ini.GetInt(p, "LeftBotHeight", 0);
-  t.rightTopHeight = ini.GetInt(p, "RightTopHeight", 0);
-  t.rightBotHeight = ini.GetInt(p, "RightBotHeight", 0);
-  t.bottomTopHeight = ini.GetInt(p, "BottomTopHeight", 0);
-  t.bottomBotHeight = ini.GetInt(p, "BottomBotHeight", 0);
-  t.buttonCount = std::max(0, ini.GetInt(p, "ButtonCount", 0));
+  t.topTopHeight = ThemeInt(ini, p, "TopTopHeight", 0);
+  t.topBotHeight = ThemeInt(ini, p, "TopBotHeight", 0);
+  t.leftTopHeight = ThemeInt(ini, p, "LeftTopHeight", 0);
+  t.leftBotHeight = ThemeInt(ini, p, "LeftBotHeight", 0);
+  t.rightTopHeight = ThemeInt(ini, p, "RightTopHeight", 0);
+  t.rightBotHeight = ThemeInt(ini, p, "RightBotHeight", 0);
+  t.bottomTopHeight = ThemeInt(ini, p, "BottomTopHeight", 0);
+  t.bottomBotHeight = ThemeInt(ini, p, "BottomBotHeight", 0);
+  t.buttonCount = std::max(0, ThemeInt(ini, p, "ButtonCount", 0));
   // A frame count below one would divide the button image by zero: such an
   // image is taken as one frame.
-  t.buttonImgCount = std::max(1, ini.GetInt(p, "ButtonImgCount", 3));
+  t.buttonImgCount = std::max(1, ThemeInt(ini, p, "ButtonImgCount", 3));
   int sections = std::min(t.buttonCount, kMaxThemeButtons);
   for (int i = 0; i < sections; ++i) {
     std::string sec = "Button" + std::to_string(i);
     FrameThemeButton b;
     b.image = BitmapValue(ini, sec, "ButtonImage", themePath);
-    b.action = ini.GetInt(sec, "Action", 0);
-    b.x = ini.GetInt(sec, "XCoord", 0);
-    b.y = ini.GetInt(sec, "YCoord", 0);
+    b.action = ThemeInt(ini, sec, "Action", 0);
+    b.x = ThemeInt(ini, sec, "XCoord", 0);
+    b.y = ThemeInt(ini, sec, "YCoord", 0);
     t.buttons.push_back(std::move(b));
   }
-  t.textShift = ini.GetInt(p, "TextShift", 0);
-  t.textShiftVert = ini.GetInt(p, "TextShiftVert", 0);
+  t.textShift = ThemeInt(ini, p, "TextShift", 0);
+  t.textShiftVert = ThemeInt(ini, p, "TextShiftVert", 0);
   const char* c = "Colours";
   t.titleText = GetProfileColor(ini, c, "TitleText", sys.captionText);
   t.inactiveTitleText = GetProfileColor(ini, c, "InactiveTitleText", sys.captionText);
-  t.usesTran = ini.GetInt(p, "UsesTran", 0);
+  t.usesTran = ThemeInt(ini, p, "UsesTran", 0);
   if (t.usesTran != 0) t.transColor = GetProfileColor(ini, c, "TransColor", kKeyMagenta);
   t.barColor = GetProfileColor(ini, c, "BarColor", 0xCFCFCF);
   t.menuColor = GetProfileColor(ini, c, "MenuColor", 0xCFCFCF);
@@ -110,10 +116,10 @@ ButtonSkinValues ReadButtonSkinValues(const CIniFile& ini, const std::string& th
   ButtonSkinValues v;
   const char* s = "Buttons";
   v.image = BitmapValue(ini, s, imageKey, themePath);
-  v.topHeight = ini.GetInt(s, "TopHeight", 0);
-  v.bottomHeight = ini.GetInt(s, "BottomHeight", 0);
-  v.leftWidth = ini.GetInt(s, "LeftWidth", 0);
-  v.rightWidth = ini.GetInt(s, "RightWidth", 0);
-  v.trans = ini.GetInt(s, "Trans", 0);
+  v.topHeight = ThemeInt(ini, s, "TopHeight", 0);
+  v.bottomHeight = ThemeInt(ini, s, "BottomHeight", 0);
+  v.leftWidth = ThemeInt(ini, s, "LeftWidth", 0);
+  v.rightWidth = ThemeInt(ini, s, "RightWidth", 0);
+  v.trans = ThemeInt(ini, s, "Trans", 0);
   return v;
 }

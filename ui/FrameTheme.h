@@ -13,6 +13,8 @@
 
 // Every string of a theme file is read into a buffer of this many characters.
 constexpr size_t kThemeStringBuffer = 1000;
+// Theme numbers are held to [-limit, limit] when they are read.
+constexpr int kThemeNumberLimit = 32767;
 // Sections [Button0] ... read at most; a theme never has more than a handful.
 constexpr int kMaxThemeButtons = 64;
 
@@ -54,7 +56,7 @@ struct ButtonSkinValues {
 };
 
 // The file-name part of a value: everything after the last '\' or '/'.
-std::string_view ThemeFileNamePart(std::string_view value);
+std::string ThemeFileNamePart(std::string_view value);
 // The path of a bitmap named in the theme file `themePath`.
 std::string ThemeBitmapPath(const std::string& themePath, std::string_view value);
 

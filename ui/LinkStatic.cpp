@@ -36,7 +36,7 @@ wxColour CLinkStatic::TextColour() const {
 }
 
 int CLinkStatic::OnClicked() {
-  int r = OpenWithDesktop(platform::WideToUtf8(m_url));
+  int r = OpenLinkTarget(platform::WideToUtf8(m_url));
   m_visited = r > 32;
   if (m_visited) {
     MarkVisited(true);

@@ -18,6 +18,7 @@ class CMemoryUiEnvironment : public IUiEnvironment {
   bool compact = false;
   std::vector<platform::WString> messageBoxes;
   int aboutShown = 0;
+  int helpShown = 0;
   int viewMessageClicks = 0;
 
   platform::WString String(int id) const override;
@@ -34,6 +35,7 @@ class CMemoryUiEnvironment : public IUiEnvironment {
     return 1;
   }
   void ShowAbout(void*) override { ++aboutShown; }
+  void ShowHelp() override { ++helpShown; }
   void OnViewMessageClick() override { ++viewMessageClicks; }
 };
 

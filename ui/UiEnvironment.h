@@ -50,6 +50,9 @@ class IUiEnvironment {
   virtual int MessageBox(const platform::WString& text, long style);
   // The About dialog, modal over `parent`.
   virtual void ShowAbout(void* /*parent*/) {}
+  // The program's help (the Help item of a dialog's system menu); the
+  // program's one help routine decides what opens.
+  virtual void ShowHelp() {}
   // The user clicked while a window titled "View Message" was active: the
   // message module drops its pending new message and closes its pop-up.
   virtual void OnViewMessageClick() {}

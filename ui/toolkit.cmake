@@ -14,6 +14,7 @@ dash_library(ui_logic SOURCES
   ${CMAKE_CURRENT_LIST_DIR}/MenuBarHop.cpp
   ${CMAKE_CURRENT_LIST_DIR}/NumberChars.cpp
   ${CMAKE_CURRENT_LIST_DIR}/LinkTarget.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/TextUtils.cpp
   LIBS platform_base platform_profile
 )
 
@@ -22,6 +23,7 @@ dash_test(ui_logic_tests
     ${CMAKE_CURRENT_LIST_DIR}/tests/FrameThemeTest.cpp
     ${CMAKE_CURRENT_LIST_DIR}/tests/FrameGeometryTest.cpp
     ${CMAKE_CURRENT_LIST_DIR}/tests/SkinLogicTest.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/tests/TextUtilsTest.cpp
   LIBS ui_logic
   LABELS ui)
 

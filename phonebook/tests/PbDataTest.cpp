@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <random>
 
@@ -366,4 +368,35 @@ TEST(PbData, UnreadableFilesAreMovedAsideNotOverwritten) {
   EXPECT_EQ(ReadAll(notes.keptAside[0] + "/x"), std::vector<uint8_t>{7});
   EXPECT_EQ(std::filesystem::file_size(dir.File("PbGroup.dat")), 1440u);
   EXPECT_FALSE(store.IsGroupListFull());
+}
+
+// A writer killed during a save leaves "<file>.tmp<pid>-<n>" behind: loading
+// removes those of writers that no longer run, and nothing else.
+TEST(PbData, LoadRemovesTemporariesOfWritersThatNoLongerRun) {
+  const pid_t dead = ::fork();
+  ASSERT_GE(dead, 0);
+  if (dead == 0) ::_exit(0);
+  ASSERT_EQ(::waitpid(dead, nullptr, 0), dead);
+  const std::string d = std::to_string(dead), self = std::to_string(::getpid());
+  TempDir dir;
+  InstallFixture(dir);
+  const std::vector<uint8_t> partial(4096, 0x5A);
+  const std::vector<std::string> stale = {"Pbdata.dat.tmp" + d + "-123456789", "PbGroup.dat.tmp" + d + "-1"};
+  const std::vector<std::string> kept = {
+      "Pbdata.dat.tmp" + self + "-1",  // this process's own save, still running
+      "Pbdata.dat.tmp1-7",             // a running process's
+      "Pbdata.dat.tmp" + d + "-",      // names of another shape
+      "Pbdata.dat.tmp" + d + "-1x",
+      "Pbdata.dat.tmp" + d,
+      "Pbdata.datx.tmp" + d + "-1",
+      "Other.dat.tmp" + d + "-1",
+  };
+  for (const auto& name : stale) WriteAll(dir.File(name), partial);
+  for (const auto& name : kept) WriteAll(dir.File(name), partial);
+  CPbData store(dir.Dir());
+  ASSERT_TRUE(store.LoadContacts());
+  ASSERT_TRUE(store.LoadGroups());
+  EXPECT_EQ(NameOf(store.m_Contacts[0]), u"Li Wei");
+  for (const auto& name : stale) EXPECT_FALSE(std::filesystem::exists(dir.File(name))) << name;
+  for (const auto& name : kept) EXPECT_EQ(ReadAll(dir.File(name)), partial) << name;
 }

@@ -46,6 +46,31 @@ std::vector<fs::path> SortedEntries(const fs::path& dir) {
   return out;
 }
 
+// The SCSI devices of a storage interface: <interface>/hostN/targetN:C:T/
+// N:C:T:L, each with its generic node (scsi_generic/sgN) and block node
+// (block/srN).
+std::vector<ScsiDevice> ReadScsiDevices(const fs::path& interfaceDir, const fs::path& dev) {
+  std::vector<ScsiDevice> out;
+  for (const auto& host : SortedEntries(interfaceDir)) {
+    if (host.filename().string().rfind("host", 0) != 0) continue;
+    for (const auto& target : SortedEntries(host)) {
+      if (target.filename().string().rfind("target", 0) != 0) continue;
+      for (const auto& unit : SortedEntries(target)) {
+        const std::string n = unit.filename().string();
+        if (n.empty() || n[0] < '0' || n[0] > '9' || std::count(n.begin(), n.end(), ':') != 3) continue;
+        ScsiDevice d;
+        d.sysPath = unit.string();
+        const std::string sg = FirstChild(unit, "scsi_generic");
+        const std::string block = FirstChild(unit, "block");
+        if (!block.empty()) d.blockNode = (dev / block).string();
+        d.node = !sg.empty() ? (dev / sg).string() : d.blockNode;
+        if (!d.node.empty()) out.push_back(std::move(d));
+      }
+    }
+  }
+  return out;
+}
+
 }  // namespace
 
 std::string BuildUsbHardwareId(const std::string& vid, const std::string& pid,
@@ -108,6 +133,7 @@ void DeviceEnumerator::ReadSysfs(DeviceSnapshot& snap) const {
     std::string wdm = FirstChild(dir, "usbmisc");
     if (wdm.empty()) wdm = FirstChild(dir, "usb");
     if (!wdm.empty()) u.qmiPath = (dev / wdm).string();
+    u.scsiDevices = ReadScsiDevices(dir, dev);
     snap.interfaces.push_back(std::move(u));
   }
   // CD-ROM drives: block devices "sr*"; the model is the friendly name.
@@ -150,6 +176,7 @@ void DeviceEnumerator::ReadSimFolder(DeviceSnapshot& snap) const {
       u.ttyPath = kv["tty"];
       u.netInterface = kv["net"];
       u.qmiPath = kv["qmi"];
+      if (!kv["scsi"].empty()) u.scsiDevices.push_back(ScsiDevice{kv["scsi"], {}, {}});
       u.sysPath = e.string();
       u.simulated = true;
       snap.interfaces.push_back(std::move(u));

@@ -12,12 +12,20 @@
 // A simulated device is one file "<name>.dev" in the folder, lines of
 // "key=value": kind (usb-interface or cdrom), hardware_id, description,
 // friendly_name, tty, net, qmi (a device path, or "unix:<socket path>"),
+// scsi (the SCSI target of a storage interface, "unix:<socket path>"),
 // devnode. Lines starting with '#' are comments.
 
 #include <string>
 #include <vector>
 
 namespace platform {
+
+// A SCSI device under a USB storage interface (one logical unit).
+struct ScsiDevice {
+  std::string node;       // "/dev/sg1" (or the block node when there is no sg), "unix:<socket>"
+  std::string blockNode;  // "/dev/sr0"; empty when the unit has no block device
+  std::string sysPath;    // its sysfs folder (holds "delete"); empty when simulated
+};
 
 struct UsbInterface {
   std::string hardwareId;    // "USB\VID_1614&PID_0800&MI_02"
@@ -27,6 +35,7 @@ struct UsbInterface {
   std::string netInterface;  // "wwan0"; empty when not a network adapter
   std::string qmiPath;       // "/dev/cdc-wdm0" or "unix:/path"; empty when none
   std::string sysPath;       // sysfs folder, or the simulated device's file
+  std::vector<ScsiDevice> scsiDevices;  // a storage interface's units, in sysfs order
   bool simulated = false;
 };
 

@@ -221,13 +221,38 @@ std::unique_ptr<LangPack> LangPack::Parse(std::span<const uint8_t> bytes, std::s
   LangPackData& d = pack->data_;
   if (flags & 1) d.company = company;
   if (flags & 2) d.language = language;
+  // Every entry's data is copied out, so entries must lie apart: entries
+  // pointing at one range again and again would make a small pack ask for
+  // any amount of memory. Empty entries take no room and may share a place.
+  struct Range {
+    uint32_t offset, size, index;
+  };
+  std::vector<Range> ranges;
+  ranges.reserve(count);
+  {
+    LeReader table(bytes.subspan(kHeaderSize, count * kEntrySize));
+    for (uint32_t i = 0; i < count; ++i) {
+      table.U32();
+      table.U32();
+      table.U32();
+      const uint32_t offset = table.U32(), size = table.U32();
+      if (offset > bytes.size() || size > bytes.size() - offset) {
+        return fail("language pack is truncated (entry " + std::to_string(i) + " beyond the end)");
+      }
+      if (size > 0) ranges.push_back({offset, size, i});
+    }
+  }
+  std::sort(ranges.begin(), ranges.end(), [](const Range& a, const Range& b) { return a.offset < b.offset; });
+  for (size_t k = 1; k < ranges.size(); ++k) {
+    if (uint64_t{ranges[k - 1].offset} + ranges[k - 1].size > ranges[k].offset) {
+      return fail("language pack is damaged (entries " + std::to_string(std::min(ranges[k - 1].index, ranges[k].index)) +
+                  " and " + std::to_string(std::max(ranges[k - 1].index, ranges[k].index)) + " overlap)");
+    }
+  }
   LeReader table(bytes.subspan(kHeaderSize, count * kEntrySize));
   for (uint32_t i = 0; i < count; ++i) {
     const uint32_t kind = table.U32(), id = table.U32(), format = table.U32();
     const uint32_t offset = table.U32(), size = table.U32();
-    if (offset > bytes.size() || size > bytes.size() - offset) {
-      return fail("language pack is truncated (entry " + std::to_string(i) + " beyond the end)");
-    }
     const auto blob = bytes.subspan(offset, size);
     auto wide = [&] {
       WString s;

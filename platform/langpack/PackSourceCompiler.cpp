@@ -186,11 +186,11 @@ bool PackSourceCompiler::ParseStrings(const std::string& file, std::string_view 
         value.push_back(body[i]);
         continue;
       }
-      // \n, \t and \\ are escapes; any other backslash stands for itself
+      // \r, \n, \t and \\ are escapes; any other backslash stands for itself
       // (Windows-style paths such as skin\default.ini).
       const char e = i + 1 < body.size() ? body[i + 1] : '\0';
-      if (e == 'n' || e == 't' || e == '\\') {
-        value.push_back(e == 'n' ? '\n' : e == 't' ? '\t' : '\\');
+      if (e == 'r' || e == 'n' || e == 't' || e == '\\') {
+        value.push_back(e == 'r' ? '\r' : e == 'n' ? '\n' : e == 't' ? '\t' : '\\');
         ++i;
       } else {
         value.push_back('\\');

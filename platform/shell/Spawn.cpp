@@ -40,26 +40,56 @@ std::string FindProgram(const std::string& name) {
   return {};
 }
 
-bool SpawnDetached(const std::string& program, const std::vector<std::string>& args, std::string* error) {
+namespace {
+// posix_spawn with an argument vector and, when given, a working folder. The
+// child's pid on success; -1 with `error` set otherwise.
+pid_t Start(const std::string& program, const std::vector<std::string>& args, std::string* error,
+            const std::string& workingFolder) {
   if (program.empty() || program[0] != '/') {
     if (error) *error = "not an absolute program path: " + program;
-    return false;
+    return -1;
   }
   std::vector<char*> argv;
   argv.push_back(const_cast<char*>(program.c_str()));
   for (const auto& a : args) argv.push_back(const_cast<char*>(a.c_str()));
   argv.push_back(nullptr);
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  if (!workingFolder.empty()) posix_spawn_file_actions_addchdir_np(&actions, workingFolder.c_str());
   pid_t pid = 0;
-  const int rc = ::posix_spawn(&pid, program.c_str(), nullptr, nullptr, argv.data(), environ);
+  const int rc = ::posix_spawn(&pid, program.c_str(), &actions, nullptr, argv.data(), environ);
+  posix_spawn_file_actions_destroy(&actions);
   if (rc != 0) {
     if (error) *error = "cannot start " + program + ": " + std::strerror(rc);
-    return false;
+    return -1;
   }
-  std::thread([pid] {
-    int status;
-    while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {
-    }
-  }).detach();
+  return pid;
+}
+
+int WaitForExit(pid_t pid) {
+  int status = 0;
+  while (::waitpid(pid, &status, 0) < 0) {
+    if (errno != EINTR) return -1;
+  }
+  if (WIFSIGNALED(status)) return 128 + WTERMSIG(status);
+  return WEXITSTATUS(status);
+}
+}  // namespace
+
+bool SpawnDetached(const std::string& program, const std::vector<std::string>& args, std::string* error,
+                   const std::string& workingFolder) {
+  const pid_t pid = Start(program, args, error, workingFolder);
+  if (pid < 0) return false;
+  std::thread([pid] { WaitForExit(pid); }).detach();
+  return true;
+}
+
+bool SpawnAndWait(const std::string& program, const std::vector<std::string>& args, int* exitStatus,
+                  std::string* error, const std::string& workingFolder) {
+  const pid_t pid = Start(program, args, error, workingFolder);
+  if (pid < 0) return false;
+  const int status = WaitForExit(pid);
+  if (exitStatus) *exitStatus = status;
   return true;
 }
 

@@ -14,9 +14,17 @@ namespace platform {
 std::string FindProgram(const std::string& name);
 
 // Starts `program` (an absolute path) with `args` (argv[1..]) and does not
-// wait for it. False with `error` set when it could not be started.
+// wait for it. `workingFolder`: the folder it starts in (empty: ours). False
+// with `error` set when it could not be started (missing, not executable,
+// the working folder unusable).
 bool SpawnDetached(const std::string& program, const std::vector<std::string>& args,
-                   std::string* error = nullptr);
+                   std::string* error = nullptr, const std::string& workingFolder = {});
+
+// Starts `program` like SpawnDetached and waits for it without a time limit.
+// `exitStatus` gets its exit code, or 128 + the signal that ended it. False
+// (and no status) when it could not be started.
+bool SpawnAndWait(const std::string& program, const std::vector<std::string>& args, int* exitStatus,
+                  std::string* error = nullptr, const std::string& workingFolder = {});
 
 // Opens a file or web address with the desktop's default handler
 // (xdg-open). False when xdg-open is missing or could not be started.

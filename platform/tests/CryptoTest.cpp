@@ -7,6 +7,7 @@
 #include "platform/crypto/Base64.h"
 #include "platform/crypto/DataProtection.h"
 #include "platform/crypto/PasswordHash.h"
+#include "tests/support/TempDir.h"
 
 using namespace platform;
 namespace fs = std::filesystem;
@@ -16,8 +17,7 @@ struct ConfigHome {
   fs::path path;
   std::string old;
   ConfigHome() {
-    char tmpl[] = "/tmp/crypto-test-XXXXXX";
-    path = mkdtemp(tmpl);
+    path = testsupport::MakeTempDir("crypto-test");
     if (const char* o = std::getenv("XDG_CONFIG_HOME")) old = o;
     setenv("XDG_CONFIG_HOME", (path / "cfg").c_str(), 1);
   }

@@ -5,6 +5,7 @@
 #include <fstream>
 
 #include "platform/devices/DeviceList.h"
+#include "tests/support/TempDir.h"
 
 using namespace platform;
 namespace fs = std::filesystem;
@@ -20,8 +21,7 @@ void Write(const fs::path& p, const std::string& text) {
 struct FakeSysfs {
   fs::path root;
   FakeSysfs() {
-    char tmpl[] = "/tmp/fake-sysfs-XXXXXX";
-    root = mkdtemp(tmpl);
+    root = testsupport::MakeTempDir("fake-sysfs");
     const fs::path dev = root / "devices/pci0000:00/usb1/1-1";
     Write(dev / "idVendor", "1614");
     Write(dev / "idProduct", "0a0b");
@@ -62,8 +62,7 @@ TEST(DeviceList, ReadsInterfacesAndCdromsFromSysfs) {
 }
 
 TEST(DeviceList, SimulatedDevicesAppearAndDisappear) {
-  char tmpl[] = "/tmp/sim-devices-XXXXXX";
-  const std::string folder = mkdtemp(tmpl);
+  const std::string folder = testsupport::MakeTempDir("sim-devices");
   const auto path = RegisterSimulatedDevice(folder, "modem",
                                             {{"kind", "usb-interface"},
                                              {"hardware_id", "USB\\VID_1614&PID_0800&MI_02"},

@@ -7,19 +7,14 @@
 
 #include "platform/files/FileIo.h"
 #include "platform/files/LeRecord.h"
+#include "tests/support/TempDir.h"
 
 using namespace platform;
 namespace fs = std::filesystem;
 
 namespace {
-struct TempDir {
-  fs::path path;
-  TempDir() {
-    char tmpl[] = "/tmp/platform-test-XXXXXX";
-    path = mkdtemp(tmpl);
-  }
-  ~TempDir() { fs::remove_all(path); }
-  std::string File(const char* name) const { return (path / name).string(); }
+struct TempDir : testsupport::TempDir {
+  TempDir() : testsupport::TempDir("platform-test") {}
 };
 }  // namespace
 

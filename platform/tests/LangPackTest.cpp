@@ -6,6 +6,7 @@
 
 #include "platform/langpack/LangPack.h"
 #include "platform/langpack/PackSourceCompiler.h"
+#include "tests/support/TempDir.h"
 
 using namespace platform;
 namespace fs = std::filesystem;
@@ -34,13 +35,8 @@ LangPackData RichPack() {
   return d;
 }
 
-struct TempDir {
-  fs::path path;
-  TempDir() {
-    char tmpl[] = "/tmp/langpack-test-XXXXXX";
-    path = mkdtemp(tmpl);
-  }
-  ~TempDir() { fs::remove_all(path); }
+struct TempDir : testsupport::TempDir {
+  TempDir() : testsupport::TempDir("langpack-test") {}
   void Write(const std::string& name, const std::string& text) const {
     fs::create_directories((path / name).parent_path());
     std::ofstream(path / name, std::ios::binary) << text;
@@ -108,6 +104,44 @@ TEST(LangPack, TruncatedOrDamagedPacksGiveAnErrorNeverACrash) {
   EXPECT_NE(error.find("truncated"), std::string::npos) << error;
 }
 
+// Entries whose data overlap: every entry is copied out, so a small pack of
+// entries all naming one large range would ask for entries x range bytes.
+TEST(LangPack, EntriesSharingTheirDataRefused) {
+  const uint32_t entries = 200;
+  const uint32_t tableEnd = 32 + 20 * entries, dataSize = 4096;
+  std::vector<uint8_t> bytes(tableEnd + dataSize, 0x41);
+  auto put = [&bytes](size_t at, uint32_t v) {
+    for (int i = 0; i < 4; ++i) bytes[at + i] = static_cast<uint8_t>(v >> (8 * i));
+  };
+  std::copy_n("DASHLANG", 8, bytes.begin());
+  put(8, 1);
+  put(12, 3);
+  put(16, 7);
+  put(20, 9);
+  put(24, entries);
+  put(28, 0);
+  for (uint32_t i = 0; i < entries; ++i) {
+    const size_t e = 32 + 20 * i;
+    put(e, 1);          // string
+    put(e + 4, 1000 + i);
+    put(e + 8, 0);
+    put(e + 12, tableEnd);
+    put(e + 16, dataSize);
+  }
+  std::string error;
+  EXPECT_FALSE(LangPack::Parse(bytes, &error));
+  EXPECT_NE(error.find("overlap"), std::string::npos) << error;
+  // Laid apart, the same entries are read.
+  for (uint32_t i = 0; i < entries; ++i) {
+    put(32 + 20 * i + 12, tableEnd + i * 20);
+    put(32 + 20 * i + 16, 20);
+  }
+  auto pack = LangPack::Parse(bytes, &error);
+  ASSERT_TRUE(pack) << error;
+  EXPECT_EQ(pack->Data().strings.size(), entries);
+  EXPECT_EQ(pack->Text(1000).size(), 10u);
+}
+
 TEST(LangPack, EnglishPackSourcesAndBuiltPack) {
   PackSourceCompiler compiler;
   LangPackData d;
@@ -127,7 +161,7 @@ TEST(LangPack, EnglishPackSourcesAndBuiltPack) {
 TEST(PackSourceCompiler, SourcesAndTheirErrors) {
   TempDir dir;
   dir.Write("pack.ini", "# comment\ncompany = 3\nlanguage=9\nname=Test\n");
-  dir.Write("strings-a.txt", "# c\n\n10\tTab\\there\\nand \\\\ back\n11\t\n12\tskin\\default.ini\\\n");
+  dir.Write("strings-a.txt", "# c\n\n10\tTab\\there\\nand \\\\ back\\r\\n\n11\t\n12\tskin\\default.ini\\\n");
   dir.Write("dialogs-a.dlg",
             "DIALOG 5 0 0 200 100 \"Cap \\\"q\\\"\" MODAL\n"
             "  CONTROL 1001 EDIT 1 2 3 4 \"\" PASSWORD NUMBER\n"
@@ -139,7 +173,7 @@ TEST(PackSourceCompiler, SourcesAndTheirErrors) {
   std::string error;
   ASSERT_TRUE(c.Compile(dir.path.string(), d, error)) << error;
   EXPECT_EQ(d.company, 3);
-  EXPECT_EQ(d.strings[10], u"Tab\there\nand \\ back");
+  EXPECT_EQ(d.strings[10], u"Tab\there\nand \\ back\r\n");
   EXPECT_EQ(d.strings[11], u"");
   EXPECT_EQ(d.strings[12], u"skin\\default.ini\\");  // other backslashes stand for themselves
   EXPECT_EQ(d.dialogs[5].caption, u"Cap \"q\"");

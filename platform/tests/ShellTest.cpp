@@ -10,18 +10,14 @@
 
 #include "platform/ipc/LocalChannel.h"
 #include "platform/shell/Spawn.h"
+#include "tests/support/TempDir.h"
 
 using namespace platform;
 namespace fs = std::filesystem;
 
 namespace {
-struct TempDir {
-  fs::path path;
-  TempDir() {
-    char tmpl[] = "/tmp/shell-test-XXXXXX";
-    path = mkdtemp(tmpl);
-  }
-  ~TempDir() { fs::remove_all(path); }
+struct TempDir : testsupport::TempDir {
+  TempDir() : testsupport::TempDir("shell-test") {}
 };
 
 // A program that writes each of its arguments on a line of `out`.
@@ -52,6 +48,33 @@ TEST(Spawn, ArgumentsReachTheProgramAsTheyStand) {
   EXPECT_FALSE(SpawnDetached("rec", {}, &error));  // never a relative path
   EXPECT_FALSE(SpawnDetached((dir.path / "none").string(), {}, &error));
   EXPECT_FALSE(error.empty());
+}
+
+TEST(Spawn, WaitGivesTheExitStatusAndTheProgramStartsInItsFolder) {
+  TempDir dir;
+  const fs::path prog = dir.path / "prog";
+  std::ofstream(prog) << "#!/bin/sh\npwd > \"$1\"\ncase \"$2\" in kill) kill -9 $$;; esac\nexit \"$2\"\n";
+  fs::permissions(prog, fs::perms::owner_all);
+  fs::create_directories(dir.path / "a folder");
+  struct Case {
+    const char* how;
+    int status;
+  } cases[] = {{"0", 0}, {"3", 3}, {"255", 255}, {"kill", 128 + 9}};
+  for (const auto& c : cases) {
+    const fs::path out = dir.path / (std::string("pwd-") + c.how);
+    int status = -1;
+    ASSERT_TRUE(SpawnAndWait(prog.string(), {out.string(), c.how}, &status, nullptr,
+                             (dir.path / "a folder").string()));
+    EXPECT_EQ(status, c.status) << c.how;
+    EXPECT_EQ(WaitForFile(out), (dir.path / "a folder").string() + "\n");
+  }
+  // Nothing starts in a folder that is not there, and no status is made up.
+  int status = -1;
+  std::string error;
+  EXPECT_FALSE(SpawnAndWait(prog.string(), {"x", "0"}, &status, &error, (dir.path / "none").string()));
+  EXPECT_EQ(status, -1);
+  EXPECT_FALSE(SpawnAndWait((dir.path / "none").string(), {}, &status, &error));
+  EXPECT_FALSE(SpawnDetached(prog.string(), {"x", "0"}, &error, (dir.path / "none").string()));
 }
 
 TEST(Spawn, FindProgramAndOpenWithDesktop) {

@@ -1,10 +1,10 @@
 #include "qmi/framework/DeviceAccess.h"
 
 #include <cstdio>
-#include <mutex>
 
 #include "platform/qmidevice/QmiDriver.h"
 #include "platform/win32/CriticalSection.h"
+#include "qmi/framework/ScopedMutexLock.h"
 
 using platform::QmiDriver;
 
@@ -17,7 +17,7 @@ platform::CriticalSection& TransactionLock() {
 uint16_t g_transactionCounter = 0;
 
 struct AdapterSource {
-  std::mutex m;
+  platform::CriticalSection m;
   bool set = false;
   std::string sysfsRoot, devRoot, simFolder;
 };
@@ -28,7 +28,7 @@ AdapterSource& Source() {
 
 platform::DeviceEnumerator MakeEnumerator() {
   AdapterSource& s = Source();
-  std::lock_guard<std::mutex> lock(s.m);
+  ScopedMutexLock lock(s.m);
   if (!s.set) return platform::DeviceEnumerator();
   return platform::DeviceEnumerator(s.sysfsRoot, s.devRoot, s.simFolder);
 }
@@ -37,7 +37,7 @@ platform::DeviceEnumerator MakeEnumerator() {
 
 void SetAdapterSource(const std::string& sysfsRoot, const std::string& devRoot, const std::string& simFolder) {
   AdapterSource& s = Source();
-  std::lock_guard<std::mutex> lock(s.m);
+  ScopedMutexLock lock(s.m);
   s.set = true;
   s.sysfsRoot = sysfsRoot;
   s.devRoot = devRoot;
@@ -48,7 +48,7 @@ platform::DeviceSnapshot EnumerateAdapterDevices() { return MakeEnumerator().Enu
 
 std::string AdapterSimFolder() {
   AdapterSource& s = Source();
-  std::lock_guard<std::mutex> lock(s.m);
+  ScopedMutexLock lock(s.m);
   return s.set ? s.simFolder : platform::DeviceEnumerator::DefaultSimFolder();
 }
 

@@ -7,6 +7,7 @@
 #include "qmi/framework/MessageManager.h"
 #include "qmi/framework/MsgBuf.h"
 #include "qmi/framework/QmiNames.h"
+#include "qmi/framework/ScopedMutexLock.h"
 #include "qmi/framework/TextNotice.h"
 
 using platform::QmiDriver;
@@ -38,7 +39,7 @@ bool QmiService::Open(const std::string& deviceName) {
   stopEvent_->Reset();
   uint64_t generation;
   {
-    std::lock_guard<std::mutex> lock(stateMutex_);
+    ScopedMutexLock lock(stateMutex_);
     file_ = file;
     generation = ++generation_;
     open_ = true;
@@ -46,7 +47,7 @@ bool QmiService::Open(const std::string& deviceName) {
   thread_ = std::make_unique<platform::Thread>();
   if (!thread_->Start([this, file, generation] { ReadThread(file, generation); }, "qmi-service")) {
     {
-      std::lock_guard<std::mutex> lock(stateMutex_);
+      ScopedMutexLock lock(stateMutex_);
       file_ = kInvalidQmiHandle;
       open_ = false;
     }
@@ -78,7 +79,7 @@ bool QmiService::Close() {
   }
   QmiHandle file;
   {
-    std::lock_guard<std::mutex> lock(stateMutex_);
+    ScopedMutexLock lock(stateMutex_);
     file = file_;
     file_ = kInvalidQmiHandle;
     open_ = false;
@@ -96,7 +97,7 @@ bool QmiService::Close() {
 bool QmiService::Send(const MsgBuf& buf) {
   QmiHandle file;
   {
-    std::lock_guard<std::mutex> lock(stateMutex_);
+    ScopedMutexLock lock(stateMutex_);
     file = file_;
   }
   for (int attempt = 0; attempt < kSendAttempts; ++attempt) {
@@ -121,7 +122,7 @@ void QmiService::Deliver(const uint8_t* bytes, uint32_t count) {
 void QmiService::CloseFile(uint64_t generation) {
   QmiHandle file = kInvalidQmiHandle;
   {
-    std::lock_guard<std::mutex> lock(stateMutex_);
+    ScopedMutexLock lock(stateMutex_);
     if (generation != generation_ || !open_) return;  // closed by the manager meanwhile
     file = file_;
     file_ = kInvalidQmiHandle;
@@ -150,7 +151,7 @@ void QmiService::ReadThread(QmiHandle file, uint64_t generation) {
       continue;
     }
     {
-      std::lock_guard<std::mutex> lock(stateMutex_);
+      ScopedMutexLock lock(stateMutex_);
       if (generation != generation_) return;  // a late thread of a closed channel
     }
     MessageManager::Instance().Report(

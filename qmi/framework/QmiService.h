@@ -8,11 +8,11 @@
 #include <atomic>
 #include <cstdint>
 #include <memory>
-#include <mutex>
 #include <string>
 #include <vector>
 
 #include "platform/qmidevice/QmiHandle.h"
+#include "platform/win32/CriticalSection.h"
 #include "platform/win32/Event.h"
 #include "platform/win32/Thread.h"
 
@@ -47,7 +47,7 @@ class QmiService {
 
   const uint8_t serviceType_;
   std::atomic<bool> open_{false};
-  std::mutex stateMutex_;  // the file, the open flag and the generation
+  platform::CriticalSection stateMutex_;  // the file, the open flag and the generation
   QmiHandle file_ = kInvalidQmiHandle;
   uint64_t generation_ = 0;
   std::unique_ptr<platform::Thread> thread_;

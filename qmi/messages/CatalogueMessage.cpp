@@ -1,9 +1,9 @@
 #include "qmi/messages/CatalogueMessage.h"
 
 #include <map>
-#include <mutex>
 #include <ostream>
 
+#include "platform/win32/CriticalSection.h"
 #include "qmi/framework/MessageManager.h"
 #include "qmi/framework/TextNotice.h"
 
@@ -33,9 +33,9 @@ bool CatalogueMessage::BuildFromString(const std::string& attributes) {
 
 const AttributeMap& CatalogueMessage::GetAttributeMap() const {
   // One map per message table, built on first use.
-  static std::mutex lock;
+  static platform::CriticalSection lock;
   static std::map<const qmicat::MessageDesc*, AttributeMap> maps;
-  std::lock_guard<std::mutex> guard(lock);
+  platform::CsLock guard(lock);
   auto it = maps.find(&desc_);
   if (it != maps.end()) return it->second;
   AttributeMap& map = maps[&desc_];

@@ -5,6 +5,8 @@
 // tables, so every message class is a table plus its getters.
 #pragma once
 
+#include <array>
+#include <cstddef>
 #include <cstdint>
 #include <span>
 
@@ -155,5 +157,14 @@ struct MessageDesc {
 
 // Helpers for the common pieces.
 constexpr uint8_t kResultType = 0x02;
+
+// `first` followed by the TLVs of `set`, as one table.
+template <size_t N>
+constexpr std::array<TlvDesc, N + 1> WithFirst(const TlvDesc& first, const std::array<TlvDesc, N>& set) {
+  std::array<TlvDesc, N + 1> all{};
+  all[0] = first;
+  for (size_t i = 0; i < N; ++i) all[i + 1] = set[i];
+  return all;
+}
 
 }  // namespace qmicat

@@ -148,13 +148,4 @@ inline constexpr std::array<TlvDesc, 12> kProfileSettingsResponseSet = {{
      .lengthLine = "Expected IPv4 Address Preference length is 4 bytes, unpacked length is "},
 }};
 
-// `first` followed by the TLVs of `set`, as one table.
-template <size_t N>
-constexpr std::array<TlvDesc, N + 1> WithFirst(const TlvDesc& first, const std::array<TlvDesc, N>& set) {
-  std::array<TlvDesc, N + 1> all{};
-  all[0] = first;
-  for (size_t i = 0; i < N; ++i) all[i + 1] = set[i];
-  return all;
-}
-
 }  // namespace qmicat

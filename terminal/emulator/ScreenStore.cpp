@@ -13,6 +13,7 @@ void ScreenStore::InitLines(int rows, int columns) {
     uint8_t* line = &block_[i * kLineBytes];
     std::memset(line, ' ', kMaxColumns);
     line[160] = 0;
+    std::fill_n(&pens_[i * kMaxColumns], kMaxColumns, Pen{});
   }
   MarkAllChanged();
 }
@@ -23,12 +24,14 @@ void ScreenStore::BlankColumns(int row, int from, int to) {
   from = std::clamp(from, 0, kMaxColumns);
   to = std::clamp(to, from, kMaxColumns);
   std::memset(Row(row) + from, ' ', to - from);
+  std::fill(PenRow(row) + from, PenRow(row) + to, pen_);
   changed_.set(row);
 }
 
 void ScreenStore::FillAll(uint8_t c) {
   for (int r = 0; r < rows_; ++r) {
     std::memset(Row(r), c, kMaxColumns);
+    std::fill_n(PenRow(r), kMaxColumns, pen_);
     changed_.set(r);
   }
 }
@@ -63,6 +66,9 @@ void ScreenStore::InsertBlanks(int row, int column, int n) {
   uint8_t* line = Row(row);
   std::memmove(line + column + n, line + column, columns_ - column - n);
   std::memset(line + column, ' ', n);
+  Pen* pens = PenRow(row);
+  std::copy_backward(pens + column, pens + columns_ - n, pens + columns_);
+  std::fill_n(pens + column, n, pen_);
   changed_.set(row);
 }
 
@@ -72,6 +78,9 @@ void ScreenStore::DeleteChars(int row, int column, int n) {
   uint8_t* line = Row(row);
   std::memmove(line + column, line + column + n, columns_ - column - n);
   std::memset(line + columns_ - n, ' ', n);
+  Pen* pens = PenRow(row);
+  std::copy(pens + column + n, pens + columns_, pens + column);
+  std::fill_n(pens + columns_ - n, n, pen_);
   changed_.set(row);
 }
 

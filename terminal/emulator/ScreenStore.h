@@ -5,6 +5,11 @@
 // rows are an order over the buffers, so scrolling moves buffer indices, not
 // text. Rows that changed since the last `TakeChanged` are remembered for the
 // drawing layer.
+//
+// Beside each character the store keeps the pen it was written with (the
+// SGR state: colour indices, bright, bold, underline, reverse), so that the
+// window can draw any row again as it first appeared; erased cells take the
+// pen in force, as an erase paints the current background.
 
 #include <array>
 #include <bitset>
@@ -13,6 +18,17 @@
 #include <string_view>
 
 namespace terminal {
+
+// A cell's pen: colour indices 0-7 (kDefaultColour: none), bright, face.
+struct Pen {
+  static constexpr uint8_t kDefaultColour = 15;
+  static constexpr uint8_t kBold = 1, kUnderline = 4, kReverse = 0x80;
+  uint8_t fore = kDefaultColour;
+  uint8_t back = kDefaultColour;
+  uint8_t bright = 0;  // 0 or 8
+  uint8_t face = 0;    // kBold, kUnderline, kReverse
+  bool operator==(const Pen&) const = default;
+};
 
 class ScreenStore {
  public:
@@ -36,8 +52,14 @@ class ScreenStore {
   }
   void Put(int row, int column, uint8_t c) {
     Row(row)[column] = c;
+    PenRow(row)[column] = pen_;
     changed_.set(row);
   }
+  // The pens of a row's cells.
+  Pen* PenRow(int row) { return &pens_[order_[row] * kMaxColumns]; }
+  const Pen* PenRow(int row) const { return &pens_[order_[row] * kMaxColumns]; }
+  void setPen(const Pen& pen) { pen_ = pen; }
+  const Pen& pen() const { return pen_; }
   void BlankRow(int row);
   // Blanks columns [from, to) of a row.
   void BlankColumns(int row, int from, int to);
@@ -68,6 +90,8 @@ class ScreenStore {
 
  private:
   std::array<uint8_t, kMaxRows * kLineBytes> block_{};
+  std::array<Pen, kMaxRows * kMaxColumns> pens_{};
+  Pen pen_;
   std::array<int16_t, kMaxRows> order_{};
   int rows_ = 24;
   int columns_ = 80;

@@ -90,6 +90,7 @@ void Terminal::termSoftReset() {
   reverse_ = false;
   fore_ = back_ = -1;
   bright_ = 0;
+  UpdatePen();
   cursorKeys_ = origin_ = newline_ = appKeypad_ = insert_ = false;
   cursorBlock_ = config_.blockCursor;
   cursorSteady_ = config_.steadyCursor;
@@ -311,6 +312,7 @@ void Terminal::DECRC() {
   row_ = std::clamp(saved_.row, 0, screen_.rows() - 1);
   face_ = saved_.face;
   reverse_ = saved_.reverse;
+  UpdatePen();
   g_[0] = saved_.g0;
   g_[1] = saved_.g1;
   shift_ = saved_.shift;
@@ -575,6 +577,16 @@ void Terminal::SGR() {
       back_ = static_cast<int>(p - 40);
     }
   }
+  UpdatePen();
+}
+
+void Terminal::UpdatePen() {
+  Pen pen;
+  pen.fore = fore_ < 0 ? Pen::kDefaultColour : static_cast<uint8_t>(fore_);
+  pen.back = back_ < 0 ? Pen::kDefaultColour : static_cast<uint8_t>(back_);
+  pen.bright = static_cast<uint8_t>(bright_);
+  pen.face = static_cast<uint8_t>((face_ & (Pen::kBold | Pen::kUnderline)) | (reverse_ ? Pen::kReverse : 0));
+  screen_.setPen(pen);
 }
 
 void Terminal::DSR() {

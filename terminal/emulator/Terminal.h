@@ -119,6 +119,8 @@ class Terminal : private IVtDispatch {
   void CursorStyle();
 
   void Keep(int row);
+  // The screen store's pen follows the SGR state.
+  void UpdatePen();
   int EffectiveColumn() const { return column_ < screen_.columns() ? column_ : screen_.columns() - 1; }
   void ResetTabs();
   void Send(std::string_view s) { host_.SendToPort(s); }

@@ -40,6 +40,25 @@ int ResourceFile::Parse(std::span<const uint8_t> b, ResourceFile& out, std::stri
   const uint64_t typeCount = (GetBe16(map, typeListOff) + 1u) & 0xFFFFu;
   if (typeListOff + 2 + 8 * typeCount > mapLen) return Fail(why, "type list overruns the map");
 
+  // Each type has its own reference list. Lists that overlap would let a
+  // small map name any number of resources (many types sharing one list of
+  // empty references), so they mark a damaged file; apart, the lists bound
+  // the resources by the map's size.
+  std::vector<std::pair<uint64_t, uint64_t>> refLists;  // [begin, end) in the map
+  for (uint64_t t = 0; t < typeCount; ++t) {
+    const uint64_t entry = typeListOff + 2 + 8 * t;
+    const uint64_t count = GetBe16(map, entry + 4) + 1u;
+    const uint64_t refOff = typeListOff + GetBe16(map, entry + 6);
+    if (refOff + 12 * count > mapLen) return Fail(why, "reference list overruns the map");
+    refLists.emplace_back(refOff, refOff + 12 * count);
+  }
+  std::sort(refLists.begin(), refLists.end());
+  for (size_t i = 1; i < refLists.size(); ++i) {
+    if (refLists[i].first < refLists[i - 1].second) {
+      return Fail(why, "two types share a reference list");
+    }
+  }
+
   ResourceFile f;
   std::set<std::pair<ResType, int16_t>> seen;  // a crafted map may list very many
   // Every resource gets its own copy of its data. In a well-formed file the

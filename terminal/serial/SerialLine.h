@@ -81,6 +81,10 @@ class SerialLine {
   bool serialPoll();
   void waitForQuiet(uint32_t ticks);
   uint32_t lastReadCount() const { return lastReadCount_; }
+  // Whether data is arriving (cleared after 240 quiet ticks) and the tick
+  // of the last read that brought bytes.
+  bool dataArrived() const { return dataArrived_; }
+  uint32_t lastDataTick() const { return lastDataTick_; }
   // A throughput measurement: started at the next byte, reported when the
   // line has been quiet for a second.
   void requestThroughput() { throughputRequested_ = true; throughputBytes_ = 0; }
@@ -95,6 +99,9 @@ class SerialLine {
   void serialWriteCancel() { pending_.clear(); }
   bool serialWriteNow(const uint8_t* bytes, size_t length);
   bool serialWritePending() const { return !pending_.empty(); }
+  // Offers the pending rest of a block write once more without waiting;
+  // true when nothing is left pending.
+  bool serialWriteProgress() { return WritePendingOnce(); }
   void putOutByte(uint8_t byte);
   void flushOutBuf();
   void setOutThreshold(size_t next) { nextThreshold_ = next == 0 || next > kOutBufferSize ? kOutBufferSize : next; }

@@ -83,10 +83,12 @@ ResourceFile MakeProgramResources() {
   r.Add(kPrefsType, 0, std::nullopt, PrefsTemplate());
   r.Add(kDialType, 128, ".Default", EntryTemplate());
   r.Add(kStrListType, 0, "Default",
-        BuildStringList({"Attention", "AT^M", "Modem info", "ATI^M", "Signal", "AT+CSQ^M",
-                         "Hang up", "+++~~ATH^M"}));
+        // Texts are sent byte for byte: CR ends a command, the byte 222 is
+        // a one-second pause.
+        BuildStringList({"Attention", "AT\r", "Modem info", "ATI\r", "Signal", "AT+CSQ\r",
+                         "Hang up", "+++\xDE\xDE" "ATH\r"}));
   r.Add(kStrListType, kDefaultProfileId, "Generic modem",
-        BuildStringList({"ATDT", "^M", "ATDP", "^M", "ATZ^M", "\r", "+++", "ATH^M", "",
+        BuildStringList({"ATDT", "\r", "ATDP", "\r", "ATZ\r", "\r", "+++", "ATH\r", "",
                          "CCONNECT", "BBUSY", "NNO CARRIER", "DNO DIALTONE", "ANO ANSWER",
                          "EERROR", "OOK", "RRING"}));
   r.Add(kStrListType, kTextsListId, std::nullopt,

@@ -248,8 +248,7 @@ int SettingsFile::saveEntry(std::optional<int16_t> id) {
     if (!file_.Has(kDialType, *id)) return kResNotFound;
     file_.markChanged();
   } else {
-    Resource* r = file_.Get(kDialType, entryId);
-    if (!r) {
+    if (!file_.Has(kDialType, entryId)) {
       Report(kResNotFound, 20);
       return kResNotFound;
     }
@@ -264,6 +263,9 @@ int SettingsFile::saveEntry(std::optional<int16_t> id) {
     if (ReadList(listId) != entryList || !file_.Has(kStrListType, listId)) {
       StoreListResource(listId, entryList);
     }
+    // Storing the list may have added a resource and moved the others in
+    // memory: look the entry up only now.
+    Resource* r = file_.Get(kDialType, entryId);
     std::vector<uint8_t> bytes(entry.bytes.begin(), entry.bytes.end());
     if (r->data != bytes) {
       r->data = std::move(bytes);

@@ -175,6 +175,44 @@ TEST(ResourceFile, ReferencesSharingOneLargeBlockRefused) {
   EXPECT_EQ(g.Get(kDial, 0)->data.size(), blockLen);
 }
 
+// Many types pointing at one reference list of empty resources: a file of a
+// few kilobytes would name types x references resources. Refused, and the
+// file and the resources already held are left as they are.
+TEST(ResourceFile, TypesSharingOneReferenceListRefused) {
+  const uint32_t types = 300, refs = 300;
+  std::vector<uint8_t> f;
+  BeWriter w(f);
+  const uint32_t typeList = 2 + 8 * types;
+  const uint32_t mapLen = 28 + typeList + 12 * refs;
+  w.U32(256); w.U32(256 + 4); w.U32(4); w.U32(mapLen);
+  f.resize(256, 0);
+  w.U32(0);  // one empty resource's data
+  for (int i = 0; i < 16; ++i) w.U8(f[i]);
+  w.U32(0); w.U16(0); w.U16(0);
+  w.U16(28); w.U16(static_cast<uint16_t>(mapLen));
+  w.U16(static_cast<uint16_t>(types - 1));
+  for (uint32_t t = 0; t < types; ++t) {
+    w.U32(0x41410000 + t); w.U16(static_cast<uint16_t>(refs - 1)); w.U16(static_cast<uint16_t>(typeList));
+  }
+  for (uint32_t i = 0; i < refs; ++i) {
+    w.U16(static_cast<uint16_t>(i)); w.U16(0xFFFF); w.U8(0); w.U24(0); w.U32(0);
+  }
+  TempDir dir;
+  const std::string path = dir / "file";
+  ASSERT_TRUE(platform::ReplaceFileAtomically(path, f));
+  ResourceFile g;
+  g.Add(kStr, 1, std::nullopt, {1, 2});
+  EXPECT_EQ(g.Load(path), kMapReadErr);
+  EXPECT_EQ(g.resources().size(), 1u);
+  std::vector<uint8_t> after;
+  platform::ReadFileBytes(path, after);
+  EXPECT_EQ(after, f);
+  // The same map with the types' lists laid apart is an ordinary file.
+  PutBe16(f, 256 + 4 + 28, 0);  // one type
+  ASSERT_EQ(ResourceFile::Parse(f, g), kNoErr);
+  EXPECT_EQ(g.resources().size(), refs);
+}
+
 TEST(ResourceFile, UniqueIdGivesUpAfter500) {
   ResourceFile f;
   EXPECT_EQ(f.UniqueId(kDial, 3000), 3000);

@@ -58,7 +58,7 @@ TEST_F(SettingsFileTest, NewFileHasDefaultEntries) {
   EXPECT_EQ(global[11], "9,");
   EXPECT_EQ(global[4], "Local");
   EXPECT_EQ(s.currentEntryName, "Local");
-  EXPECT_EQ(global[3], "ATZ^M");  // the profile's initialisation string
+  EXPECT_EQ(global[3], "ATZ\r");  // the profile's initialisation string
   EXPECT_TRUE(reports.empty());
 }
 
@@ -295,6 +295,33 @@ TEST_F(SettingsFileTest, PasswordsKeptOutOfTheFile) {
   ASSERT_EQ(s.saveEntry(), kNoErr);
   EXPECT_EQ(GetItem(s.ReadList(3000), kPasswordItem), "");
   EXPECT_EQ(s.getEntryPassword(), "new-secret");
+}
+
+// An entry whose list does not exist yet: saving it adds the list, which
+// moves every resource in memory when the resource list is full. The
+// entry's record must still reach the file.
+TEST_F(SettingsFileTest, EntrySavedWhenItsNewListMovesTheResources) {
+  WriteEdited([](ResourceFile& f) {
+    DialRec d;
+    std::copy_n(f.Get(kDialType, 3000)->data.begin(), DialRec::kSize, d.bytes.begin());
+    d.set_entryListId(3777);
+    f.Get(kDialType, 3000)->data.assign(d.bytes.begin(), d.bytes.end());
+  });
+  SettingsFile s = Make();
+  ASSERT_EQ(s.loadSettingsFile(SettingsPath(), false), kNoErr);
+  ASSERT_EQ(s.selectEntry(3000), kNoErr);
+  ASSERT_FALSE(s.file().Has(kStrListType, 3777));
+  for (int16_t id = 20000; s.file().resources().size() < s.file().resources().capacity(); ++id) {
+    ASSERT_TRUE(s.file().Add(MakeResType("fill"), id, std::nullopt, {}));
+  }
+  s.entry.set_echo(1);
+  SetItem(s.entryList, kNumberItem, "5550100");
+  ASSERT_EQ(s.saveEntry(), kNoErr);
+  ResourceFile f;
+  ASSERT_EQ(f.Load(SettingsPath()), kNoErr);
+  EXPECT_EQ(f.Get(kDialType, 3000)->data[DialRec::k_echo], 1);
+  ASSERT_TRUE(f.Has(kStrListType, 3777));
+  EXPECT_EQ(GetItem(*ParseStringList(f.Get(kStrListType, 3777)->data), kNumberItem), "5550100");
 }
 
 TEST_F(SettingsFileTest, MalformedFilesRefusedAndKept) {

@@ -3,8 +3,6 @@
 // and writes, the committed fixtures, and a notifier that records what the
 // stores would show.
 
-#include <stdlib.h>
-
 #include <cstdint>
 #include <filesystem>
 #include <fstream>
@@ -12,22 +10,13 @@
 #include <utility>
 #include <vector>
 
-#include "core/StoreNotifier.h"
+#include "core/store/StoreNotifier.h"
+#include "tests/support/TempDir.h"
 
 namespace storetest {
 
-struct TempDir {
-  std::filesystem::path path;
-  TempDir() {
-    char tmpl[] = "/tmp/store-test-XXXXXX";
-    path = ::mkdtemp(tmpl);
-  }
-  ~TempDir() {
-    std::error_code ec;
-    std::filesystem::remove_all(path, ec);
-  }
-  std::string File(const std::string& name) const { return (path / name).string(); }
-  std::string Dir() const { return path.string(); }
+struct TempDir : testsupport::TempDir {
+  TempDir() : testsupport::TempDir("store-test") {}
 };
 
 inline std::vector<uint8_t> ReadAll(const std::string& path) {

@@ -2,21 +2,27 @@
 // for it as the dashboard does), it runs the dashboard's modem
 // initialisation and prints the transcript of commands and answers and the
 // state found: provisioning, operator, signal, network type, identity, MDN,
-// software version, voice-mail count.
+// software version, voice-mail count. The modem's activation log goes into
+// the folder given with --log-dir, or into a new temporary folder that is
+// named on stderr; never into the folder the tool was started from.
+
+#include <stdlib.h>
 
 #include <cstdarg>
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
 #include <mutex>
 #include <string>
 #include <vector>
 
-#include "core/AtDispatcher.h"
-#include "core/ModemDetection.h"
-#include "core/ModemPort.h"
-#include "core/ModemStatus.h"
-#include "core/Settings.h"
+#include "core/atchannel/AtDispatcher.h"
+#include "core/atchannel/ModemDetection.h"
+#include "core/atchannel/ModemPort.h"
+#include "core/atchannel/ModemStatus.h"
+#include "core/settings/Settings.h"
 #include "platform/text/WideText.h"
+#include "tools/at-probe/PhonebookProbe.h"
 
 namespace {
 
@@ -66,23 +72,40 @@ class ConsoleSink : public IModemStatusSink {
 
 int Usage() {
   std::fprintf(stderr,
-               "usage: at-probe [--quiet] [--net-type WCDMA|CDMA2000] (PORT | --find)\n"
-               "  PORT    the modem's AT port, e.g. /dev/ttyUSB2\n"
-               "  --find  look for the port as the dashboard does (also the simulated devices)\n");
+               "usage: at-probe [--quiet] [--net-type WCDMA|CDMA2000] [--log-dir DIR] [--phonebook ME|SM]\n"
+               "                (PORT | --find)\n"
+               "  PORT       the modem's AT port, e.g. /dev/ttyUSB2\n"
+               "  --find     look for the port as the dashboard does (also the simulated devices)\n"
+               "  --log-dir  the folder of the activation log (default: a new temporary folder)\n"
+               "  --phonebook  after the initialisation, read that phonebook storage and print it\n");
   return 2;
+}
+
+// A new private folder under the temporary folder; empty when none could be made.
+std::string MakeLogFolder() {
+  std::string pattern = (std::filesystem::temp_directory_path() / "at-probe-XXXXXX").string();
+  if (!::mkdtemp(pattern.data())) return {};
+  return pattern;
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
-  std::string port;
+  std::string port, logDir;
   bool find = false, quiet = false;
+  int phonebook = -1;
   for (int i = 1; i < argc; ++i) {
     std::string a = argv[i];
     if (a == "--find") find = true;
     else if (a == "--quiet") quiet = true;
     else if (a == "--net-type" && i + 1 < argc)
       platform::CopyToBuffer(Setup_sz3GType, std::size(Setup_sz3GType), platform::Utf8ToWide(argv[++i]));
+    else if (a == "--log-dir" && i + 1 < argc) logDir = argv[++i];
+    else if (a == "--phonebook" && i + 1 < argc) {
+      const std::string storage = argv[++i];
+      if (storage != "ME" && storage != "SM") return Usage();
+      phonebook = storage == "ME" ? 0 : 1;
+    }
     else if (!a.empty() && a[0] != '-') port = a;
     else return Usage();
   }
@@ -95,7 +118,18 @@ int main(int argc, char** argv) {
     port = platform::WideToUtf8(platform::FromBuffer(name, 50));
   }
   if (port.empty()) return Usage();
-  if (g_strAppDir.empty()) g_strAppDir.assign(1, '.');  // the activation log goes to the working folder
+  if (logDir.empty()) {
+    logDir = MakeLogFolder();
+    if (logDir.empty()) {
+      std::fprintf(stderr, "at-probe: cannot make a temporary folder for the activation log\n");
+      return 1;
+    }
+    std::fprintf(stderr, "at-probe: activation log folder %s\n", logDir.c_str());
+  } else if (!std::filesystem::is_directory(logDir)) {
+    std::fprintf(stderr, "at-probe: %s is not a folder\n", logDir.c_str());
+    return 1;
+  }
+  g_strAppDir = logDir;  // the initialisation writes its activation log there
 
   CModemPort modem;
   if (!modem.Open(platform::Utf8ToWide(port).c_str(), true)) {
@@ -121,7 +155,7 @@ int main(int argc, char** argv) {
     std::printf("port: %s\n", port.c_str());
     std::printf("initialisation: %s\n", result ? "succeeded" : "failed");
     std::printf("provisioning: %d (count %d)\n", status.m_nHMIN.load(), status.m_nHMINCount.load());
-    std::printf("operator: %s\n", status.m_szOperatorName);
+    std::printf("operator: %s\n", status.OperatorName().c_str());
     std::printf("signal: %d\n", status.m_nSignalLevel.load());
     std::printf("network type: %s\n",
                 platform::WideToUtf8(platform::FromBuffer(Setup_sz3GType, std::size(Setup_sz3GType))).c_str());
@@ -130,6 +164,7 @@ int main(int argc, char** argv) {
     std::printf("software version: %s\n", platform::WideToUtf8(status.m_strFirmwareVersion).c_str());
     std::printf("voice mail: %s\n", status.m_strVoiceMailCount.c_str());
     std::fflush(stdout);
+    if (phonebook >= 0 && PrintPhonebook(modem, dispatcher, phonebook) != 0) result = 0;
     // The readiness slots point at `status`: nothing may reach it once it is gone.
     dispatcher.ClearAtHandler(6);
     dispatcher.ClearAtHandler(7);

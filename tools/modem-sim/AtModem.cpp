@@ -133,6 +133,18 @@ void AtModem::Unregister() {
   registered_.clear();
 }
 
+void AtModem::AddCommandHandler(AtCommandHandler handler) {
+  std::lock_guard<std::mutex> lock(m_);
+  handlers_.push_back(std::move(handler));
+}
+
+void AtModem::WriteReply(const AtReply& reply) {
+  std::string out;
+  for (const auto& l : reply.lines) out += "\r\n" + l + "\r\n";
+  for (const auto& a : reply.after) out += "\r\n" + a + "\r\n";
+  if (!out.empty()) Write(out);
+}
+
 AtModemState AtModem::State() {
   std::lock_guard<std::mutex> lock(m_);
   return state_;
@@ -141,6 +153,18 @@ AtModemState AtModem::State() {
 void AtModem::Update(const std::function<void(AtModemState&)>& change) {
   std::lock_guard<std::mutex> lock(m_);
   change(state_);
+}
+
+void AtModem::Announce() {
+  std::vector<std::string> lines;
+  {
+    std::lock_guard<std::mutex> lock(m_);
+    if (!state_.radioOn) return;
+    lines = NetworkAnnouncement(state_.network, state_.rssi, state_.operatorName);
+  }
+  std::string out;
+  for (const auto& l : lines) out += "\r\n" + l + "\r\n";
+  Write(out);
 }
 
 void AtModem::Write(const std::string& bytes) {
@@ -241,18 +265,33 @@ void AtModem::Run() {
     }
     ssize_t got = ::read(atMaster_, buf, sizeof buf);
     if (got <= 0) continue;
+    bool echo, charEcho;
+    {
+      std::lock_guard<std::mutex> lock(m_);
+      echo = state_.echo;
+      charEcho = state_.charEcho;
+    }
     for (ssize_t i = 0; i < got; ++i) {
       char c = buf[i];
-      if (c == '\r') {
-        bool echo;
-        {
-          std::lock_guard<std::mutex> lock(m_);
-          echo = state_.echo;
+      if (bodyHandler_) {
+        // A message body: every byte up to 0x1A (send) or ESC (cancel).
+        if (c != 0x1A && c != 0x1B) {
+          if (body_.size() < 65536) body_ += c;
+          continue;
         }
-        if (echo) Write(line + "\r");
+        auto handler = std::move(bodyHandler_);
+        bodyHandler_ = nullptr;
+        std::string body;
+        body.swap(body_);
+        WriteReply(handler(body, c == 0x1B));
+        continue;
+      }
+      if (echo && charEcho) Write(std::string(1, c));
+      if (c == '\r') {
+        if (echo && !charEcho) Write(line + "\r");
         if (!line.empty()) Handle(line);
         line.clear();
-      } else if (c != '\n' && c != 0) {
+      } else if (c != '\n' && c != 0 && c != 0x1A && c != 0x1B) {  // no body pending: ignored
         if (line.size() < 4096) line += c;
       }
     }
@@ -299,9 +338,31 @@ void AtModem::Handle(const std::string& command) {
     case Fault::CmeError:
       lines = {"+CME ERROR: " + std::to_string(cme)};
       break;
-    default:
-      lines = Answer(command, after);
+    default: {
+      std::vector<AtCommandHandler> handlers;
+      {
+        std::lock_guard<std::mutex> lock(m_);
+        handlers = handlers_;
+      }
+      AtReply reply;
+      bool handled = false;
+      for (const auto& h : handlers) {
+        if ((handled = h(command, reply))) break;
+      }
+      if (handled && reply.onBody) {
+        bodyHandler_ = std::move(reply.onBody);
+        body_.clear();
+        Write("\r\n> ");
+        return;
+      }
+      if (handled) {
+        lines = std::move(reply.lines);
+        after = std::move(reply.after);
+      } else {
+        lines = Answer(command, after);
+      }
       break;
+    }
   }
   std::string out;
   for (size_t i = 0; i < lines.size(); ++i) {
@@ -322,8 +383,17 @@ void AtModem::Handle(const std::string& command) {
   Write(out);
 }
 
+void AtModem::AddAnswerer(Answerer answerer) {
+  std::lock_guard<std::mutex> lock(m_);
+  answerers_.push_back(std::move(answerer));
+}
+
 std::vector<std::string> AtModem::Answer(const std::string& raw, std::vector<std::string>& after) {
   std::lock_guard<std::mutex> lock(m_);
+  for (const auto& answerer : answerers_) {
+    std::vector<std::string> lines;
+    if (answerer(raw, lines)) return lines;
+  }
   AtModemState& s = state_;
   const std::string c = Upper(raw);
   const bool wcdma = s.netType == "WCDMA";
@@ -339,6 +409,7 @@ std::vector<std::string> AtModem::Answer(const std::string& raw, std::vector<std
   }
   if (StartsWith(c, "AT+RF=")) {
     s.radioOn = value("AT+RF=") == 1;
+    if (s.radioOn) after = NetworkAnnouncement(s.network, s.rssi, s.operatorName);
     return {"OK"};
   }
   if (StartsWith(c, "AT+CLVL=")) {
@@ -389,6 +460,7 @@ std::vector<std::string> AtModem::Answer(const std::string& raw, std::vector<std
   if (c == "AT+CAD?") return ok({std::to_string(s.cad)});
   if (c == "AT+CLCK=\"SC\",2") return ok({"+CLCK: " + std::to_string(s.simLock)});
   if (c == "AT+PRL") return ok({"+PRL: 10021"});
+  if (auto pinAnswer = AnswerPinCommand(s.pin, c)) return *pinAnswer;
   return {"ERROR"};
 }
 

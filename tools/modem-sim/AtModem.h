@@ -15,6 +15,8 @@
 #include <thread>
 #include <vector>
 
+#include "tools/modem-sim/SimNetwork.h"
+
 namespace modemsim {
 
 struct AtModemState {
@@ -25,6 +27,9 @@ struct AtModemState {
   std::string operatorName = "Orvo Net";  // empty: "+COPS: 0" without a name
   bool radioOn = false;
   bool echo = true;
+  // Echo each character as it arrives, as a modem echoes typing (the
+  // terminal's paced sender waits for these), instead of the line at CR.
+  bool charEcho = false;
   int smsReady = 1;   // "$CSMSS: n"
   int pbReady = 1;    // "$CPBSS: n"
   bool announceReady = false;  // after a "0" readiness answer, say "+CSMSS: 1" / "+CPBSS: 1"
@@ -40,7 +45,24 @@ struct AtModemState {
   int simLock = 0;
   int volume = 0;
   bool pcOnline = false;
+  SimNetwork network;  // announced once the radio is on, and on each change
+  SimPin pin;
 };
+
+// What a command handler added beside the built-in commands answers: the
+// lines of the answer, unsolicited codes written after it, and, for commands
+// that take a body ("AT+CMGS=", "AT+CMGW="), the handler of the body: the
+// modem then writes the prompt "> " and collects bytes up to 0x1A (ESC
+// cancels) before it answers with what `onBody` returns.
+struct AtReply {
+  std::vector<std::string> lines;
+  std::vector<std::string> after;
+  std::function<AtReply(const std::string& body, bool cancelled)> onBody;
+};
+// Answers `command` (as received, without its CR) and returns true, or
+// returns false for a command it does not know. Runs on the modem's thread
+// without the modem's lock.
+using AtCommandHandler = std::function<bool(const std::string& command, AtReply& reply)>;
 
 enum class Fault {
   None,
@@ -73,9 +95,16 @@ class AtModem {
                 const std::string& pid);
   void Unregister();
 
+  // Handlers asked before the answerers and the built-in commands, in the
+  // order added, without the modem's lock: for parts that write unsolicited
+  // codes after their answer or take a message body.
+  void AddCommandHandler(AtCommandHandler handler);
+
   // State.
   AtModemState State();
   void Update(const std::function<void(AtModemState&)>& change);
+  // Announces the network state (while the radio is on).
+  void Announce();
 
   // Control.
   void Inject(const std::string& line);  // an unsolicited code now
@@ -99,6 +128,12 @@ class AtModem {
   // Total bytes written to the AT port.
   uint64_t BytesWritten() const;
 
+  // A part of the modem kept in its own class (a phonebook, ...): asked
+  // first for every command that no fault took, under the modem's lock; it
+  // fills the answer's lines and returns true when the command is its own.
+  using Answerer = std::function<bool(const std::string& command, std::vector<std::string>& lines)>;
+  void AddAnswerer(Answerer answerer);
+
  private:
   struct FaultRule {
     std::string prefix;
@@ -110,6 +145,7 @@ class AtModem {
   void Handle(const std::string& command);
   std::vector<std::string> Answer(const std::string& command, std::vector<std::string>& after);
   void Write(const std::string& bytes);
+  void WriteReply(const AtReply& reply);
   void CloseFds();
 
   mutable std::mutex m_;
@@ -119,6 +155,11 @@ class AtModem {
   std::vector<std::pair<std::string, std::string>> injections_;
   std::deque<std::string> held_;
   std::vector<std::string> commands_;
+  std::vector<AtCommandHandler> handlers_;
+  // While a body is collected: its handler and the bytes so far.
+  std::function<AtReply(const std::string&, bool)> bodyHandler_;
+  std::string body_;
+  std::vector<Answerer> answerers_;
   std::mutex writeM_;
   uint64_t written_ = 0;
 

@@ -111,9 +111,42 @@ std::string ControlServer::Execute(const std::string& line) {
       int v = 0;
       in >> v;
       modem_.Update([&](AtModemState& st) { st.rssi = v; });
+      modem_.Announce();
     } else if (key == "operator") {
       std::string v = rest();
       modem_.Update([&](AtModemState& st) { st.operatorName = v; });
+      modem_.Announce();
+    } else if (key == "service" || key == "roaming" || key == "technology" || key == "network") {
+      int v = 0;
+      if (!(in >> v)) return "error value";
+      modem_.Update([&](AtModemState& st) {
+        (key == "service" ? st.network.srvStatus
+         : key == "roaming" ? st.network.roaming
+         : key == "technology" ? st.network.technology
+                               : st.network.service) = v;
+      });
+      modem_.Announce();
+    } else if (key == "handset") {
+      int v = 0;
+      if (!(in >> v)) return "error value";
+      modem_.Update([&](AtModemState& st) { st.handset = v; });
+      modem_.Inject("HANDSET_NOTIFY: " + std::to_string(v));
+    } else if (key == "pin") {
+      // set pin ready|pin|puk [pinTries [pukTries]]
+      std::string st;
+      int pinTries = 3, pukTries = 10;
+      in >> st;
+      if (!(in >> pinTries)) pinTries = 3;
+      if (!(in >> pukTries)) pukTries = 10;
+      SimPin::State state = st == "ready" ? SimPin::kReady
+                            : st == "pin" ? SimPin::kWaitPin
+                            : st == "puk" ? SimPin::kWaitPuk
+                                          : SimPin::kDestroyed;
+      modem_.Update([&](AtModemState& s) {
+        s.pin.state = state;
+        s.pin.pinTries = pinTries;
+        s.pin.pukTries = pukTries;
+      });
     } else if (key == "nettype") {
       std::string v;
       in >> v;
@@ -128,6 +161,9 @@ std::string ControlServer::Execute(const std::string& line) {
   } else if (verb == "unplug") {
     unplug_ = true;
   } else {
+    std::string reply;
+    for (const auto& commands : commands_)
+      if (commands(line, reply)) return reply;
     return "error unknown command";
   }
   return "ok";

@@ -10,10 +10,16 @@
 //   raw <text>                            bytes as they stand (\r \n \\ \xNN escapes)
 //   set hmin <state> <count> | set rssi <n> | set operator <name> |
 //   set nettype WCDMA|CDMA2000 | set smsready <n> | set pbready <n>
+//   set service|roaming|technology|network <n>   network state, announced
+//   set handset <n>                       and "HANDSET_NOTIFY: n" said
+//   set pin ready|pin|puk|destroyed [pinTries [pukTries]]
+//   (rssi and operator changes are announced too, while the radio is on)
 //   unplug
 
+#include <functional>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "tools/modem-sim/AtModem.h"
 
@@ -28,10 +34,16 @@ class ControlServer {
   // Runs one command; the answer line without its newline.
   std::string Execute(const std::string& line);
   bool UnplugRequested() const { return unplug_; }
+  // Commands of a part kept in its own class: asked for every verb this
+  // server does not know; true when the verb is its own (`reply` then holds
+  // the answer).
+  using Commands = std::function<bool(const std::string& line, std::string& reply)>;
+  void AddCommands(Commands commands) { commands_.push_back(std::move(commands)); }
 
  private:
   void Run();
   AtModem& modem_;
+  std::vector<Commands> commands_;
   std::string path_;
   int listenFd_ = -1;
   int wakeFd_ = -1;

@@ -2,6 +2,9 @@
 dash_library(modemsim SOURCES
   ${CMAKE_CURRENT_LIST_DIR}/AtModem.cpp
   ${CMAKE_CURRENT_LIST_DIR}/ControlServer.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/SmsStorage.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/SmsPdu.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/SimNetwork.cpp
   LIBS platform_devices)
 dash_program(modem-sim SOURCES ${CMAKE_CURRENT_LIST_DIR}/main.cpp LIBS modemsim modemsim_qmi)
 

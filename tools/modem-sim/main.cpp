@@ -13,8 +13,11 @@
 
 #include "platform/devices/DeviceList.h"
 #include "platform/files/FileIo.h"
+#include "platform/text/WideText.h"
 #include "tools/modem-sim/AtModem.h"
 #include "tools/modem-sim/ControlServer.h"
+#include "tools/modem-sim/PhonebookSim.h"
+#include "tools/modem-sim/StorageMode.h"
 #include "tools/modem-sim/qmi/QmiSimulator.h"
 
 namespace {
@@ -23,9 +26,15 @@ void Usage() {
   std::fprintf(stderr,
                "usage: modem-sim [--sim-folder DIR] [--name NAME] [--control SOCKET]\n"
                "                 [--net-type WCDMA|CDMA2000] [--hmin STATE,COUNT] [--announce-ready]\n"
-               "                 [--description TEXT] [--pid PID] [--qmi]\n"
+               "                 [--description TEXT] [--pid PID] [--qmi] [--char-echo]\n"
+               "                 [--pb-entry ME|SM,INDEX,NUMBER,NAME]...\n"
+               "                 [--storage-mode [--disk-name NAME] [--scsi-refuse N]]\n"
                "--qmi also starts the modem's QMI device on a socket in the simulated-device\n"
-               "folder and registers its network adapter there.\n");
+               "folder and registers its network adapter there.\n"
+               "--char-echo echoes each character as it arrives, as a modem echoes typing.\n"
+               "--storage-mode first shows only the modem's disk (storage interface and\n"
+               "CD-ROM drive NAME); each SCSI command is printed as \"cdb=..\", the first N\n"
+               "are refused, and an eject brings up the modem.\n");
 }
 
 }  // namespace
@@ -37,7 +46,12 @@ int main(int argc, char** argv) {
   std::string description = "PCUI Device Interface";
   std::string pid = "0800";
   bool qmi = false;
+  bool storageMode = false;
+  std::string diskName = "USB Modem Disk";
+  int scsiRefuse = 0;
   modemsim::AtModem modem;
+  modemsim::PhonebookSim phonebook;
+  phonebook.Attach(modem);
   for (int i = 1; i < argc; ++i) {
     std::string a = argv[i];
     auto next = [&]() -> std::string {
@@ -68,7 +82,23 @@ int main(int argc, char** argv) {
         s.pbReady = 0;
         s.announceReady = true;
       });
+    } else if (a == "--pb-entry") {
+      // STORAGE,INDEX,NUMBER,NAME (the name in UTF-8, may hold commas).
+      const std::string v = next();
+      char storage[3] = {};
+      int index = 0, used = 0;
+      char number[64] = {};
+      if (std::sscanf(v.c_str(), "%2[A-Za-z],%d,%63[^,],%n", storage, &index, number, &used) < 3 || used == 0) {
+        Usage();
+        return 2;
+      }
+      const std::string num = number;
+      phonebook.Load(storage, index, {num, num.rfind('+', 0) == 0 ? 145 : 129, platform::Utf8ToWide(v.substr(used))});
     } else if (a == "--qmi") qmi = true;
+    else if (a == "--char-echo") modem.Update([](modemsim::AtModemState& s) { s.charEcho = true; });
+    else if (a == "--storage-mode") storageMode = true;
+    else if (a == "--disk-name") diskName = next();
+    else if (a == "--scsi-refuse") scsiRefuse = std::atoi(next().c_str());
     else {
       Usage();
       return 2;
@@ -81,6 +111,17 @@ int main(int argc, char** argv) {
   sigaddset(&sigs, SIGTERM);
   sigaddset(&sigs, SIGINT);
   pthread_sigmask(SIG_BLOCK, &sigs, nullptr);
+
+  if (storageMode) {
+    switch (modemsim::RunStorageMode(folder, name, diskName, scsiRefuse, sigs)) {
+      case modemsim::StorageModeEnd::Ejected:
+        break;
+      case modemsim::StorageModeEnd::Stopped:
+        return 0;
+      case modemsim::StorageModeEnd::Failed:
+        return 1;
+    }
+  }
 
   if (!modem.Start()) {
     std::fprintf(stderr, "modem-sim: cannot create the pseudo-terminals\n");
@@ -96,6 +137,7 @@ int main(int argc, char** argv) {
     return 1;
   }
   modemsim::ControlServer server(modem);
+  phonebook.AttachControl(server);
   if (!control.empty() && !server.Start(control)) {
     std::fprintf(stderr, "modem-sim: cannot listen on %s\n", control.c_str());
     return 1;

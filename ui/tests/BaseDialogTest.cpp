@@ -113,10 +113,9 @@ TEST_F(BaseDialogTest, AboutAndHelpItemsAndCommands) {
   EXPECT_EQ(dlg->m_bmpBack.GetSize(), wxSize(400, 300));  // style 1: bitmap 205
   SendSysCommand(dlg, kSysCmdAbout);
   EXPECT_EQ(env.aboutShown, 1);
-  env.settings[UiSetting::HelpFile] = u"/nonexistent/help.html";
+  // Help goes to the program's one help routine through the environment.
   SendSysCommand(dlg, kSysCmdHelp);
-  ASSERT_EQ(env.messageBoxes.size(), 1u);
-  EXPECT_EQ(env.messageBoxes[0], env.strings[154]);
+  EXPECT_EQ(env.helpShown, 1);
 
   // An empty About text leaves the item out; an empty Help text too.
   env.strings[101] = u"";

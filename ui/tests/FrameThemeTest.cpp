@@ -4,8 +4,10 @@
 #include <filesystem>
 #include <fstream>
 
+#include "ui/FrameGeometry.h"
 #include "ui/FrameTheme.h"
 #include "ui/IniFile.h"
+#include "ui/SkinPieces.h"
 
 namespace {
 
@@ -111,6 +113,44 @@ TEST(FrameTheme, ButtonImgCountBelowOneIsOneFrame) {
   }
   ini.LoadText("[Personality]\n");
   EXPECT_EQ(ReadFrameTheme(ini, "t.ini", {}).buttonImgCount, 3);
+}
+
+// Numbers at the ends of the 32-bit range are held to what a window can
+// measure when read, so the geometry made of them never overflows.
+TEST(FrameTheme, NumbersHeldToWhatAWindowCanMeasure) {
+  CIniFile ini;
+  ini.LoadText(
+      "[Personality]\nTopTopHeight=-2147483648\nTopBotHeight=2147483648\nLeftBotHeight=2147483647\n"
+      "RightTopHeight=99999999999\nTextShift=2147483647\nButtonCount=2\n"
+      "[Button0]\nXCoord=2147483647\nYCoord=2147483647\n[Button1]\nXCoord=-2147483648\n"
+      "[Buttons]\nTopHeight=2147483647\nBottomHeight=2147483648\nLeftWidth=-2147483647\n"
+      "RightWidth=2147483648\n");
+  const FrameTheme t = ReadFrameTheme(ini, "t.ini", {});
+  EXPECT_EQ(t.topTopHeight, -kThemeNumberLimit);
+  EXPECT_EQ(t.topBotHeight, -kThemeNumberLimit);  // 2147483648 wraps to the lowest value
+  EXPECT_EQ(t.leftBotHeight, kThemeNumberLimit);
+  EXPECT_EQ(t.textShift, kThemeNumberLimit);
+  ASSERT_EQ(t.buttons.size(), 2u);
+  EXPECT_EQ(t.buttons[0].x, kThemeNumberLimit);
+  EXPECT_EQ(t.buttons[1].x, -kThemeNumberLimit);
+  const ButtonSkinValues v = ReadButtonSkinValues(ini, "t.ini", "Bitmap");
+  EXPECT_EQ(v.topHeight, kThemeNumberLimit);
+  EXPECT_EQ(v.rightWidth, -kThemeNumberLimit);
+
+  // The largest images and window a frame can have, with those numbers
+  // (the sanitizers of the test build stop on any overflow).
+  const ui::Size big{32767, 32767};
+  CFrameGeometry g;
+  g.SetBorders(big, big, big, big, t);
+  for (const auto& b : t.buttons) g.SetButton(FrameButton::Close, big, t.buttonImgCount, b.x, b.y);
+  g.SetButton(FrameButton::Maximise, big, 1, t.buttons[1].x, t.buttons[0].y);
+  EXPECT_FALSE(g.ButtonRect(FrameButton::Close, 32767).IsEmpty());
+  g.HitTest(100, 100, 32767, 32767);
+  g.TitleTextBox(t.textShift, t.textShiftVert, 32767);
+  EXPECT_FALSE(g.CaptionBlits(32767, true).empty());
+  for (const ui::Rect frame : {ButtonFrameRect(big, 4), ui::Rect{0, 0, 32767, 32767}}) {
+    NinePieceBlits(frame, big, {v.topHeight, v.bottomHeight, v.leftWidth, v.rightWidth});
+  }
 }
 
 TEST(FrameTheme, ProfileColours) {

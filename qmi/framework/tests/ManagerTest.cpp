@@ -14,6 +14,7 @@
 #include "qmi/framework/QmiDeviceManager.h"
 #include "qmi/framework/tests/ReportCollector.h"
 #include "qmi/framework/tests/TestMessages.h"
+#include "tests/support/TempDir.h"
 #include "tools/modem-sim/qmi/QmiSimulator.h"
 
 using namespace qmitest;
@@ -29,13 +30,8 @@ void Write(const fs::path& p, const std::string& text) {
   std::ofstream(p) << text << "\n";
 }
 
-struct TempDir {
-  fs::path path;
-  TempDir() {
-    char tmpl[] = "/tmp/qmi-test-XXXXXX";
-    path = mkdtemp(tmpl);
-  }
-  ~TempDir() { fs::remove_all(path); }
+struct TempDir : testsupport::TempDir {
+  TempDir() : testsupport::TempDir("qmi-test") {}
 };
 
 // Runs the manager for one test and stops it at the end.

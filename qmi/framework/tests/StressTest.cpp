@@ -14,11 +14,12 @@
 #include "qmi/framework/DeviceAccess.h"
 #include "qmi/framework/MessageManager.h"
 #include "qmi/framework/MessageNotice.h"
-#include "qmi/framework/NoticeObserver.h"
 #include "qmi/framework/MessageRegistrar.h"
+#include "qmi/framework/NoticeObserver.h"
 #include "qmi/framework/QmiDeviceManager.h"
 #include "qmi/framework/SyncQueue.h"
 #include "qmi/framework/tests/TestMessages.h"
+#include "tests/support/TempDir.h"
 #include "tools/modem-sim/qmi/QmiSimulator.h"
 
 using namespace qmitest;
@@ -43,8 +44,7 @@ struct QueueingObserver : NoticeObserver {
 }  // namespace
 
 TEST(QmiStress, EnqueueReceiveAndChannelOpenClose) {
-  char tmpl[] = "/tmp/qmi-stress-XXXXXX";
-  const fs::path dir = mkdtemp(tmpl);
+  const fs::path dir = testsupport::MakeTempDir("qmi-stress");
   modemsim::QmiSimulator sim;
   ASSERT_TRUE(sim.ListenSocket((dir / "qmi.sock").string()));
   ASSERT_TRUE(sim.RegisterAdapter((dir / "sim").string(), "modem", "Stress Modem"));

@@ -102,6 +102,62 @@ TEST_F(AtModemTest, ControlSocket) {
   ::close(fd);
 }
 
+TEST_F(AtModemTest, AnnouncesTheNetworkOnceTheRadioIsOnAndOnEachChange) {
+  modemsim::ControlServer control(sim);
+  // Radio off: a change says nothing.
+  EXPECT_EQ(control.Execute("set roaming 1"), "ok");
+  const std::string off = Ask(port, "AT", "OK\r\n");
+  EXPECT_EQ(off.find("Roaming status"), std::string::npos) << off;
+  std::string on = Ask(port, "AT+RF=1", "+QCPDSI: 0\r\n");
+  EXPECT_NE(on.find("OK\r\n"), std::string::npos);
+  const char* announced[] = {"+RSSI: 3", "Network status: 1", "Network Service: 2", "Roaming status: 1",
+                             "Current PLMN: \"Orvo Net\"", "Srv status: 2", "+QCPDSI: 0"};
+  size_t at = on.find("OK\r\n");
+  for (const char* line : announced) {
+    size_t found = on.find(std::string("\r\n") + line + "\r\n");
+    ASSERT_NE(found, std::string::npos) << line << " in " << on;
+    EXPECT_GT(found, at) << line;  // in this order, after the answer
+    at = found;
+  }
+  EXPECT_EQ(control.Execute("set service 0"), "ok");
+  EXPECT_NE(ReadUntil(port, "+QCPDSI: 0\r\n").find("Srv status: 0"), std::string::npos);
+  EXPECT_EQ(control.Execute("set technology 3"), "ok");
+  EXPECT_NE(ReadUntil(port, "+QCPDSI: 0\r\n").find("Network status: 3"), std::string::npos);
+  EXPECT_EQ(control.Execute("set network 9"), "ok");
+  EXPECT_NE(ReadUntil(port, "+QCPDSI: 0\r\n").find("Network Service: 9"), std::string::npos);
+  EXPECT_EQ(control.Execute("set handset 1"), "ok");
+  EXPECT_NE(ReadUntil(port, "HANDSET_NOTIFY: 1\r\n").find("HANDSET_NOTIFY: 1"), std::string::npos);
+  EXPECT_EQ(control.Execute("set service x"), "error value");
+}
+
+TEST_F(AtModemTest, PinStateWithTries) {
+  modemsim::ControlServer control(sim);
+  struct Row {
+    const char* control;  // nullptr: none
+    const char* command;
+    const char* answer;
+  } rows[] = {
+      {nullptr, "AT+CPIN?", "\r\n+CPIN: READY\r\n\r\nOK\r\n"},
+      {nullptr, "AT$CPINS?", "\r\n$CPINS: 0,3,10\r\n\r\nOK\r\n"},
+      {"set pin pin 3 10", "AT+CPIN?", "\r\n+CPIN: SIM PIN\r\n\r\nOK\r\n"},
+      {nullptr, "AT+CPIN=\"0000\"", "\r\n+CME ERROR: incorrect password\r\n"},
+      {nullptr, "AT$CPINS?", "\r\n$CPINS: 0,2,10\r\n\r\nOK\r\n"},
+      {nullptr, "AT+CPIN=\"1234\"", "\r\nOK\r\n"},
+      {nullptr, "AT$CPINS?", "\r\n$CPINS: 0,3,10\r\n\r\nOK\r\n"},
+      {"set pin pin 1 10", "AT+CPIN=\"0000\"", "\r\n+CME ERROR: SIM PUK required\r\n"},
+      {nullptr, "AT+CPIN?", "\r\n+CPIN: SIM PUK\r\n\r\nOK\r\n"},
+      {nullptr, "AT+CPIN=\"12345678\",\"4321\"", "\r\nOK\r\n"},
+      {nullptr, "AT+CPIN?", "\r\n+CPIN: READY\r\n\r\nOK\r\n"},
+  };
+  for (const Row& r : rows) {
+    if (r.control) {
+      ASSERT_EQ(control.Execute(r.control), "ok");
+    }
+    std::string a(r.answer);
+    EXPECT_EQ(Ask(port, r.command, a.substr(a.size() - 4)), r.answer) << r.command;
+  }
+}
+
 TEST_F(AtModemTest, UnplugHangsUpTheHostSide) {
   sim.Unplug();
   char buf[16];

@@ -12,13 +12,13 @@
 #include "qmi/framework/MessageManager.h"
 #include "qmi/framework/QmiDeviceManager.h"
 #include "qmi/framework/tests/ReportCollector.h"
+#include "tests/support/TempDir.h"
 #include "tools/modem-sim/qmi/QmiSimulator.h"
 
 using namespace qmitest;
 
 TEST(CatalogueAgainstSimulator, EveryRequestIsAnsweredAndUnpacked) {
-  char tmpl[] = "/tmp/qmi-catalogue-XXXXXX";
-  const std::filesystem::path dir = mkdtemp(tmpl);
+  const std::filesystem::path dir = testsupport::MakeTempDir("qmi-catalogue");
   modemsim::QmiSimulator sim;
   ASSERT_TRUE(sim.ListenSocket((dir / "qmi.sock").string()));
   ASSERT_TRUE(sim.RegisterAdapter((dir / "sim").string(), "modem", "Sim Modem"));

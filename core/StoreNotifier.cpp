@@ -1,6 +1,0 @@
-#include "core/StoreNotifier.h"
-
-IStoreNotifier& NoStoreNotifier() {
-  static IStoreNotifier none;
-  return none;
-}

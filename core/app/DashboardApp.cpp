@@ -1,0 +1,252 @@
+#include "core/app/DashboardApp.h"
+
+#include <wx/dialog.h>
+#include <wx/evtloop.h>
+#include <wx/image.h>
+#include <wx/msgdlg.h>
+#include <wx/toplevel.h>
+
+#include <csignal>
+#include <cstdlib>
+#include <cstdio>
+#include <filesystem>
+
+#include "calls/HistData.h"
+#include "connection/ConnProfile.h"
+#include "connection/LogData.h"
+#include "core/app/LanguageChoice.h"
+#include "core/app/ModemWait.h"
+#include "core/app/PackUiEnvironment.h"
+#include "core/app/SingleInstanceGuard.h"
+#include "core/app/StartupSteps.h"
+#include "core/atchannel/ModemPort.h"
+#include "core/settings/LanguageResources.h"
+#include "core/settings/Settings.h"
+#include "messages/SmsData.h"
+#include "phonebook/PbData.h"
+#include "platform/files/FileIo.h"
+#include "platform/shell/Spawn.h"
+#include "platform/wx/WxUiThread.h"
+
+CDashboardDlg* g_pMainDlg = nullptr;
+
+namespace {
+
+wxString ToWx(platform::WStringView s) { return wxString::FromUTF8(platform::WideToUtf8(s)); }
+
+void Log(const std::string& text) { std::fprintf(stderr, "orvo-talvex-nimb: %s\n", text.c_str()); }
+
+}  // namespace
+
+CDashboardApp& TheApp() { return *static_cast<CDashboardApp*>(wxTheApp); }
+
+int AppMessageBox(platform::WStringView text, long style) { return TheApp().DoMessageBox(text, style, 0); }
+
+CDashboardApp::CDashboardApp() {
+  // Shaped windows need X11: under a Wayland session GTK is asked for its X11
+  // backend (XWayland) unless the user chose a backend.
+  ::setenv("GDK_BACKEND", "x11", 0);
+}
+
+// The stores and the port go with their owner (the types are complete here).
+CDashboardApp::~CDashboardApp() = default;
+
+bool CDashboardApp::OnInit() {
+  // No command line to parse; the program takes no arguments.
+  wxInitAllImageHandlers();
+  m_pUiThread = std::make_unique<platform::WxUiThread>();
+  platform::SetUiThread(m_pUiThread.get());
+  // The skinned windows take their texts, templates, pictures and settings
+  // from the pack and the settings in force.
+  m_pUiEnvironment = std::make_unique<CPackUiEnvironment>();
+  SetUiEnvironment(m_pUiEnvironment.get());
+  return true;
+}
+
+int CDashboardApp::OnRun() {
+  // The road runs with an event loop in force, so that yields, posted work
+  // and modal windows behave as in the main loop.
+  std::unique_ptr<wxEventLoopBase> loop(CreateMainLoop());
+  wxEventLoopActivator active(loop.get());
+  InitInstance();
+  return m_nExitCode;
+}
+
+int CDashboardApp::OnExit() {
+  ExitInstance();
+  platform::SetUiThread(nullptr);
+  SetUiEnvironment(nullptr);
+  m_pUiEnvironment.reset();
+  return wxApp::OnExit();
+}
+
+bool CDashboardApp::InitInstance() {
+  SetAppDirectory();                                 // 1
+  // 2: the common controls need no set-up under wx.
+  LoadSettings();                                    // 3
+  g_bAppLocked = Setup_nModemLock != 0;              // 4
+  if (!SelectLanguageDll()) {                        // 5
+    m_nExitCode = 0;
+    return false;
+  }
+  if (!CheckSingleInstance()) return false;         // 6
+  // 7: sockets need no start-up here; a peer that goes away must not end
+  // the program with SIGPIPE.
+  if (std::signal(SIGPIPE, SIG_IGN) == SIG_ERR) {
+    DoMessageBox(LangString(103), wxOK, 0);
+    return false;
+  }
+  // 8: nothing to enable under wx.
+  CreateModemPort(*this);                            // 9
+  CreateMainWindow(*this);                           // 10
+  StartAtDispatcher(*this);                          // 11
+  if (StorageModePresent()) {                        // 12
+    const std::string switcher = platform::JoinPath(platform::ProgramFolder(), "switch");
+    std::string error;
+    if (!platform::SpawnDetached(switcher, {}, &error)) Log(error);
+  }
+  m_pSplash = CreateSplashWindow();                  // 13
+  m_pSplash->SetText(u"Initializing...");
+  LoadDataStores(*this, *m_pSplash);                 // 14-17
+  m_pSplash->SetText(u"Initializing...");            // 18
+  const int result = WaitForModem(false, 8, 1000);
+  if (result != kModemOpened) {                      // 19
+    DoMessageBox(LangString(379), wxOK, 0);
+    DestroySplash();
+    DeleteMainWindow(*this);
+    StopThreads();
+    return false;
+  }
+  if (m_pSplash) m_pSplash->SetText(GetWaitResultText(result));  // 20
+  if (!RunMainWindow(*this)) {
+    Log("the main window is not part of this program yet; start-up ends here");
+    DestroySplash();
+  }
+  DeleteMainWindow(*this);
+  StopThreads();
+  return false;
+}
+
+int CDashboardApp::ExitInstance() {
+  StopThreads();
+  m_pInstanceGuard.reset();
+  SetLanguagePack(nullptr);
+  return 0;
+}
+
+int CDashboardApp::DoMessageBox(platform::WStringView prompt, long style, unsigned) {
+  platform::WString caption = LanguagePack() ? AppTitle() : platform::WString(u"orvo-talvex-nimb");
+  return wxMessageBox(ToWx(prompt), ToWx(caption), style);
+}
+
+void CDashboardApp::WinHelp() {
+  platform::WString title = AppTitle() + u" Help";
+  for (wxWindow* w : wxTopLevelWindows) {
+    auto* tlw = dynamic_cast<wxTopLevelWindow*>(w);
+    if (tlw && tlw->GetTitle() == ToWx(title)) {
+      if (tlw->IsIconized()) tlw->Iconize(false);
+      tlw->Raise();
+      return;
+    }
+  }
+  std::string file = platform::WideToUtf8(platform::FromBuffer(Main_szHelpFile, std::size(Main_szHelpFile)));
+  std::replace(file.begin(), file.end(), '\\', '/');
+  if (!file.empty() && file[0] != '/') file = platform::JoinPath(g_strAppDir, file);
+  if (file.empty() || !platform::FileExists(file)) {
+    // Only existing files go to the desktop's opener: a missing name from
+    // the settings is reported and nothing is started.
+    DoMessageBox(LangString(154), wxOK, 0);
+    return;
+  }
+  std::string error;
+  if (!platform::OpenWithDesktop(file, &error)) Log(error);
+}
+
+bool CDashboardApp::SetAppDirectory() {
+  g_strAppDir = DefaultAppDirectory();
+  std::error_code ec;
+  std::filesystem::current_path(g_strAppDir, ec);
+  if (ec) Log("cannot work in " + g_strAppDir + ": " + ec.message());
+  return !ec;
+}
+
+bool CDashboardApp::SelectLanguageDll() {
+  const LanguageChoice choice = ChooseLanguagePack(platform::JoinPath(g_strAppDir, "lang"), Main_nCompany, Main_nLanguage);
+  for (const auto& why : choice.skipped) Log("language pack skipped: " + why);
+  if (!choice.found) {
+    Log("no language pack of company " + std::to_string(Main_nCompany) + " for language " +
+        std::to_string(Main_nLanguage) + " in " + platform::JoinPath(g_strAppDir, "lang"));
+    return false;
+  }
+  return UseChosenLanguagePack(choice.path);
+}
+
+bool CDashboardApp::UseChosenLanguagePack(const std::string& path) {
+  if (!platform::FileExists(path) || !LoadLanguageDll(path)) {
+    DoMessageBox(u"The specific dll not found!", wxOK, 0);
+    return false;
+  }
+  return true;
+}
+
+bool CDashboardApp::LoadLanguageDll(const std::string& path) {
+  std::string error;
+  auto pack = platform::LangPack::Open(path, &error);
+  if (!pack) {
+    Log(error);
+    return false;
+  }
+  SetLanguagePack(std::move(pack));
+  return true;
+}
+
+bool CDashboardApp::CheckSingleInstance() {
+  m_pInstanceGuard = std::make_unique<CSingleInstanceGuard>(AppTitle());
+  if (m_pInstanceGuard->Acquire([this] { platform::UiThread().Post([this] { RaiseMainWindow(); }); })) {
+    return true;
+  }
+  if (!m_pInstanceGuard->AskRunningInstanceToRaise()) Log("the running copy could not be reached");
+  m_pInstanceGuard.reset();
+  m_nExitCode = 0;
+  return false;
+}
+
+void CDashboardApp::RaiseMainWindow() {
+  ++m_nRaiseRequests;
+  const wxString title = ToWx(AppTitle());
+  for (wxWindow* w : wxTopLevelWindows) {
+    auto* tlw = dynamic_cast<wxTopLevelWindow*>(w);
+    if (!tlw || tlw->GetTitle() != title) continue;
+    if (tlw->IsIconized()) tlw->Iconize(false);
+    tlw->Show();
+    tlw->Raise();
+  }
+  // The window's last active pop-up: a modal dialog open over it.
+  for (wxWindow* w : wxTopLevelWindows) {
+    auto* dlg = dynamic_cast<wxDialog*>(w);
+    if (dlg && dlg->IsModal()) dlg->Raise();
+  }
+}
+
+int CDashboardApp::WaitForModem(bool withoutThreads, uint8_t rounds, uint16_t intervalMs) {
+  std::fill(std::begin(m_szPortName), std::end(m_szPortName), u'\0');
+  ModemWaitSteps steps;
+  steps.pump = [] {
+    // Paint work only: no input is taken from the queue.
+    if (wxEventLoopBase* loop = wxEventLoopBase::GetActive()) loop->YieldFor(wxEVT_CATEGORY_UI);
+  };
+  steps.findPort = [this] { return FindModemPortOnce(*this); };
+  steps.openPort = [this, withoutThreads] { return OpenModemPortOnce(*this, withoutThreads); };
+  return WaitForModemLoop(rounds, intervalMs, steps);
+}
+
+platform::WString CDashboardApp::GetWaitResultText(int result) const {
+  if (result == kModemNotFound) return LangString(360);
+  if (result == kModemNotOpened) return LangString(167);
+  return {};
+}
+
+void CDashboardApp::StopThreads() {
+  StopAtDispatcher(*this);
+  CloseModemPort(*this);
+}

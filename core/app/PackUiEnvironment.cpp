@@ -1,0 +1,111 @@
+#include "core/app/PackUiEnvironment.h"
+
+#include <unistd.h>
+
+#include <filesystem>
+
+#include "core/app/DashboardApp.h"
+#include "core/settings/LanguageResources.h"
+#include "core/settings/Settings.h"
+#include "platform/files/FileIo.h"
+#include "platform/ipc/LocalChannel.h"
+
+CPackUiEnvironment::CPackUiEnvironment() = default;
+
+CPackUiEnvironment::~CPackUiEnvironment() {
+  if (!m_strFolder.empty()) {
+    std::error_code ec;
+    std::filesystem::remove_all(m_strFolder, ec);
+  }
+}
+
+platform::WString CPackUiEnvironment::String(int id) const {
+  return id < 0 ? platform::WString() : LangString(static_cast<uint32_t>(id));
+}
+
+std::string CPackUiEnvironment::PicturePath(bool icon, int id) const {
+  if (id < 0) return {};
+  const platform::PackImage* img = icon ? LangIcon(static_cast<uint32_t>(id)) : LangBitmap(static_cast<uint32_t>(id));
+  if (!img) return {};
+  platform::CsLock lock(m_cs);
+  // A picture written before is used while its file lasts; one removed by a
+  // clean-up of the runtime folder is written again.
+  if (auto it = m_pictures.find({icon, id}); it != m_pictures.end() && platform::FileExists(it->second)) {
+    return it->second;
+  }
+  std::error_code ec;
+  if (m_strFolder.empty() || !std::filesystem::is_directory(m_strFolder, ec)) {
+    std::string tmpl = platform::RuntimeFolder() + "/orvo-talvex-nimb-pictures-XXXXXX";
+    if (!::mkdtemp(tmpl.data())) return {};
+    m_strFolder = tmpl;
+  }
+  const std::string path = m_strFolder + "/" + (icon ? "icon-" : "bitmap-") + std::to_string(id) + "." +
+                           platform::ImageFormatExtension(img->format);
+  if (!platform::ReplaceFileAtomically(path, img->bytes)) return {};
+  m_pictures[{icon, id}] = path;
+  return path;
+}
+
+std::string CPackUiEnvironment::BitmapPath(int id) const { return PicturePath(false, id); }
+std::string CPackUiEnvironment::IconPath(int id) const { return PicturePath(true, id); }
+
+const UiDialogTemplate* CPackUiEnvironment::DialogTemplate(int id) const {
+  const platform::DialogTemplate* t = id < 0 ? nullptr : LangDialog(static_cast<uint32_t>(id));
+  if (!t) return nullptr;
+  platform::CsLock lock(m_cs);
+  auto it = m_dialogs.find(id);
+  if (it != m_dialogs.end()) return &it->second;
+  UiDialogTemplate d;
+  d.id = t->id;
+  d.x = t->rect.x;
+  d.y = t->rect.y;
+  d.width = t->rect.width;
+  d.height = t->rect.height;
+  d.caption = t->caption;
+  d.styles = t->styles;
+  for (const auto& c : t->controls) {
+    UiControlTemplate u;
+    u.id = c.id;
+    u.cls = c.cls;
+    u.x = c.rect.x;
+    u.y = c.rect.y;
+    u.width = c.rect.width;
+    u.height = c.rect.height;
+    u.text = c.text;
+    u.styles = c.styles;
+    d.controls.push_back(std::move(u));
+  }
+  return &(m_dialogs[id] = std::move(d));
+}
+
+platform::WString CPackUiEnvironment::SettingText(UiSetting which) const {
+  const char16_t* buf = nullptr;
+  size_t size = 0;
+  switch (which) {
+    case UiSetting::PrefixName:
+      return platform::FromBuffer(Main_szPrefixName, std::size(Main_szPrefixName));
+    case UiSetting::LogoBmp: buf = Main_szLogoBmp; size = std::size(Main_szLogoBmp); break;
+    case UiSetting::HelpFile: buf = Main_szHelpFile; size = std::size(Main_szHelpFile); break;
+    case UiSetting::SplashBmp: buf = Main_szSplashBmp; size = std::size(Main_szSplashBmp); break;
+    case UiSetting::MainIcon: buf = Main_szMainIcon; size = std::size(Main_szMainIcon); break;
+  }
+  platform::WString path = platform::FromBuffer(buf, size);
+  if (path.empty()) return path;
+  for (auto& c : path) {
+    if (c == u'\\') c = u'/';
+  }
+  if (path[0] != u'/') path = platform::Utf8ToWide(platform::JoinPath(g_strAppDir, platform::WideToUtf8(path)));
+  return path;
+}
+
+void CPackUiEnvironment::ReloadSettings() { LoadSettings(); }
+
+int CPackUiEnvironment::MessageBox(const platform::WString& text, long style) { return AppMessageBox(text, style); }
+
+void CPackUiEnvironment::ShowHelp() { TheApp().WinHelp(); }
+
+platform::WString CPackUiEnvironment::AddTitlePrefix(const platform::WString& text) const {
+  platform::WString t = text;
+  ::AddTitlePrefix(t);
+  return t;
+}

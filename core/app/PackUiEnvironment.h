@@ -1,0 +1,38 @@
+#pragma once
+// What the skinned toolkit takes from the rest of the program, from the
+// language pack in force and the settings: strings, dialog templates,
+// bitmaps and icons by id (written once to a private folder, since the
+// toolkit loads pictures from files), and the settings it reads.
+
+#include <map>
+#include <string>
+
+#include "platform/win32/CriticalSection.h"
+#include "ui/UiEnvironment.h"
+
+class CPackUiEnvironment : public IUiEnvironment {
+ public:
+  CPackUiEnvironment();
+  ~CPackUiEnvironment() override;
+
+  platform::WString String(int id) const override;
+  std::string BitmapPath(int id) const override;
+  std::string IconPath(int id) const override;
+  const UiDialogTemplate* DialogTemplate(int id) const override;
+  // Paths come back with '/' and made absolute on the program's folder.
+  platform::WString SettingText(UiSetting which) const override;
+  void ReloadSettings() override;
+  platform::WString AddTitlePrefix(const platform::WString& text) const override;
+  // The program's message box (CDashboardApp::DoMessageBox).
+  int MessageBox(const platform::WString& text, long style) override;
+  // The application's help command (CDashboardApp::WinHelp).
+  void ShowHelp() override;
+
+ private:
+  std::string PicturePath(bool icon, int id) const;
+
+  mutable platform::CriticalSection m_cs;
+  mutable std::string m_strFolder;
+  mutable std::map<std::pair<bool, int>, std::string> m_pictures;
+  mutable std::map<int, UiDialogTemplate> m_dialogs;
+};

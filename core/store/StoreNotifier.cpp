@@ -1,0 +1,6 @@
+#include "core/store/StoreNotifier.h"
+
+IStoreNotifier& NoStoreNotifier() {
+  static IStoreNotifier none;
+  return none;
+}

@@ -1,0 +1,712 @@
+#include "terminal/session/TermSession.h"
+
+#include <cerrno>
+#include <cctype>
+#include <cstring>
+
+#include <algorithm>
+#include <filesystem>
+#include "terminal/mac/PString.h"
+#include "terminal/mac/TickClock.h"
+#include "terminal/serial/PausedSend.h"
+
+namespace terminal {
+
+namespace {
+constexpr int kUserCancelled = 128;
+constexpr uint8_t kConfirmQuit = 0x08;   // options bit 3
+constexpr uint8_t kConfirmClear = 0x10;  // options bit 4
+constexpr uint8_t kQuiet = 0x04;         // options bit 2
+constexpr uint8_t kBlockCursor = 0x40;   // options bit 6
+constexpr uint8_t kSteadyCursor = 0x80;  // options bit 7
+constexpr uint8_t kCaptureByLines = 0x01;
+}  // namespace
+
+const CommandKeyItem kCommandKeys[] = {
+    {'q', 290, 17}, {'x', 300, 3}, {'c', 300, 4}, {'v', 300, 5}, {'a', 300, 9},
+    {'l', 300, 10}, {'k', 300, 14}, {'b', 340, 2}, {'r', 340, 6}, {'s', 290, 13},
+};
+
+uint32_t LoopSleepTicks(bool dataArriving, uint32_t lastReadCount, bool background) {
+  if (dataArriving) return lastReadCount <= 4 ? 1 : 0;
+  return background ? 10 : 5;
+}
+
+void CorrectTermRects(PrefsRec& prefs) {
+  const auto fix = [&](size_t offset, int height, int width, int more) {
+    const int16_t top = static_cast<int16_t>(GetBe16(prefs.bytes, offset));
+    const int16_t left = static_cast<int16_t>(GetBe16(prefs.bytes, offset + 2));
+    const int16_t bottom = static_cast<int16_t>(GetBe16(prefs.bytes, offset + 4));
+    const int16_t right = static_cast<int16_t>(GetBe16(prefs.bytes, offset + 6));
+    if (bottom - top == height && right - left == width) {
+      PutBe16(prefs.bytes, offset + 4, static_cast<uint16_t>(bottom + more));
+    }
+  };
+  fix(PrefsRec::k_termRectSmall, 272, 504, 11);
+  fix(PrefsRec::k_termRectLarge, 368, 584, 15);
+}
+
+std::array<int16_t, 4> TermRect(const PrefsRec& prefs) {
+  const bool large = prefs.fontSize() > 9;
+  const bool zoomed = prefs.termZoomed() != 0;
+  const size_t offset = large ? (zoomed ? PrefsRec::k_termRectZoomLarge : PrefsRec::k_termRectLarge)
+                              : (zoomed ? PrefsRec::k_termRectZoomSmall : PrefsRec::k_termRectSmall);
+  std::array<int16_t, 4> r{};
+  for (size_t i = 0; i < 4; ++i) r[i] = static_cast<int16_t>(GetBe16(prefs.bytes, offset + 2 * i));
+  return r;
+}
+
+std::string ErrorResourceText(int err) {
+  switch (err) {
+    case kUserCancelled: return "Cancelled";
+    case -34: return "The disk is full";
+    case -43: return "The file was not found";
+    case -108: return "Not enough memory";
+    default: return "";
+  }
+}
+
+std::string errorText(int err, std::string_view text) {
+  std::string out = ErrorResourceText(err);
+  if (out.empty() && err > 0 && err != kUserCancelled) out = std::strerror(err);
+  if (out.empty()) out = err != 0 ? "Error: " + std::to_string(err) : "Error: ";
+  if (err != kUserCancelled && !text.empty()) {
+    if (out.back() != ' ') out += ", ";
+    out.append(text);
+  }
+  return out;
+}
+
+TermSession::TermSession(ITermUi& ui, IEventWait& wait)
+    : ui_(ui),
+      wait_(wait),
+      program_(MakeProgramResources()),
+      credentials_(std::make_unique<FileCredentialStore>(FileCredentialStore::DefaultPath())),
+      settings_(std::make_unique<SettingsFile>(program_, *credentials_,
+                                               [this](int err, int item) { reportErrorIndexed(err, item); })),
+      term_(*this),
+      queue_([this](int err, int item) { reportErrorIndexed(err, item); }),
+      sender_(queue_, *this, settings_->entry, term_.pacedWait()),
+      keys_(*this) {
+  line_.reset(new SerialLine(static_cast<ISerialHost&>(*this), settings_->entry));
+  keys_.setFunctionKeys(settings_->ReadList(1));
+}
+
+TermSession::~TermSession() = default;
+
+// ---- start-up and quit ----------------------------------------------------
+
+bool TermSession::start(const StartOptions& options) {
+  programFolder_ = options.programFolder;
+  modes_.push_back('S');
+  // A settings file named on the command line is loaded as the settings
+  // file; when it cannot be, the default one is opened.
+  int err = options.settingsPath.empty() ? -1 : settings_->loadSettingsFile(options.settingsPath, false);
+  if (err != 0) {
+    std::error_code ec;
+    std::filesystem::create_directories(options.prefsFolder, ec);
+    err = settings_->openSettingsFile(options.programFolder, options.prefsFolder);
+  }
+  if (err != 0) {
+    modes_.pop_back();
+    running_ = false;
+    ui_.StopAlert(errorText(err, "The settings file cannot be read."));
+    return false;
+  }
+  keys_.setFunctionKeys(settings_->ReadList(1));
+  CorrectTermRects(settings_->prefs);
+  ui_.PlaceWindow();
+  line_->discoverPorts(options.portPath);
+  if (!options.portPath.empty()) {
+    const size_t slash = options.portPath.rfind('/');
+    line_->setCurrentPortName(slash == std::string::npos ? options.portPath : options.portPath.substr(slash + 1));
+  } else {
+    line_->setCurrentPortName(GetItem(settings_->globalList, kPortNameItem));
+  }
+  SelectDefaultEntry();
+  ApplyConfig();
+  windowReady_ = true;
+  if (options.shiftHeld) ui_.StopAlert(GetItem(settings_->ReadList(kTextsListId), 16));
+  // The port; a failure is reported on the screen and the program goes on
+  // without one (the modem dialog chooses another).
+  if (line_->openPort() == 0) {
+    if (!options.optionHeld) {
+      const std::string init = GetItem(settings_->globalList, kInitStringItem);
+      sendWithPauses(*line_, init, settings_->prefs.breakLengthShort(),
+                     [this](uint32_t t) { waitTicks(t); });
+    }
+  }
+  connectClock_ = TickCount();
+  modes_.pop_back();
+  ui_.RedrawAll();
+  ui_.StatusChanged();
+  return true;
+}
+
+void TermSession::SelectDefaultEntry() {
+  // Until the dialing directory is built: the default entry by name, else
+  // the first entry of the file.
+  const std::string name = GetItem(settings_->globalList, kDefaultEntryItem);
+  ResourceFile& file = settings_->file();
+  const Resource* entry = name.empty() ? nullptr : file.GetNamed(kDialType, name);
+  if (!entry) entry = file.First(kDialType);
+  if (entry) settings_->selectEntry(entry->id);
+  line_->loadEntrySettings();
+}
+
+void TermSession::applyEntry() {
+  line_->loadEntrySettings();
+  ApplyConfig();
+}
+
+void TermSession::ApplyConfig() {
+  const DialRec& e = settings_->entry;
+  const PrefsRec& p = settings_->prefs;
+  TermConfig& c = term_.config();
+  c.termFlags = e.termFlags();
+  c.lineOptions = e.lineOptions();
+  c.textMode = e.textMode();
+  c.xferFlags = e.xferFlags();
+  c.quiet = p.options() & kQuiet;
+  c.blockCursor = p.options() & kBlockCursor;
+  c.steadyCursor = p.options() & kSteadyCursor;
+  c.captureByLines = p.options() & kCaptureByLines;
+  c.answerBack = GetItem(settings_->entryList, kAnswerBackItem);
+  scrollback_.setLineSpeed(line_->lineSpeed());
+  FillKeyState();
+}
+
+void TermSession::FillKeyState() {
+  KeyState& k = keys_.state();
+  const DialRec& e = settings_->entry;
+  k.backspaceChar = e.backspaceChar() != 0 ? e.backspaceChar() : 8;
+  k.termFlags = e.termFlags();
+  k.textMode = e.textMode();
+  k.localEcho = e.echo() & 1;
+  k.cursorKeyMode = term_.cursorKeyMode();
+  k.applicationKeypad = term_.applicationKeypad();
+  k.newlineMode = term_.newlineMode();
+  k.keyOptions = settings_->prefs.keyOptions();
+}
+
+void TermSession::quitProgram(bool optionHeld) {
+  settings_->savePrefs();
+  if (line_->isOpen()) {
+    // The quit string's answer is shown for 20 ticks.
+    const std::string quit = optionHeld ? std::string() : GetItem(settings_->globalList, kQuitStringItem);
+    if (!quit.empty()) {
+      sendWithPauses(*line_, quit, settings_->prefs.breakLengthShort(), [this](uint32_t t) { waitTicks(t); });
+    }
+    const uint32_t end = TickCount() + 20;
+    while (TickCount() < end) {
+      line_->serialPoll();
+      wait_.WaitForEvent(1);
+    }
+  }
+  line_->closePort();
+}
+
+// ---- the loop -------------------------------------------------------------
+
+void TermSession::runOnce() {
+  if (line_->isOpen()) line_->serialPoll();
+  doEvent(windowReady_ ? 'M' : 'S');
+}
+
+void TermSession::run() {
+  while (running_) runOnce();
+}
+
+bool TermSession::doEvent(int mode) {
+  modes_.push_back(mode);
+  const uint32_t now = TickCount();
+  // 1. Periodic work.
+  if (mode != 'S' && static_cast<int32_t>(now - periodicDue_) >= 0) {
+    periodicDue_ = now + 5;
+    ui_.StatusChanged();
+    if (now - line_->lastDataTick() > 4) ui_.ScrollbackChanged(true);
+  }
+  // 2. Paced sending.
+  if (mode != 'Z') {
+    if (sender_.busy()) sender_.pacedSend(mode);
+    if (sender_.remoteTargetSet()) {
+      const bool slow = line_->lineSpeed() < 1200 || (settings_->entry.echo() & 1);
+      sender_.remoteCursorStep(line_->lastDataTick() + (slow ? 4 : 2));
+    }
+  }
+  // 3. One event at most.
+  lastSleep_ = LoopSleepTicks(line_->dataArrived(), line_->lastReadCount(), inBackground_);
+  gotEvent_ = wait_.WaitForEvent(lastSleep_);
+  modes_.pop_back();
+  return gotEvent_;
+}
+
+void TermSession::waitTicks(uint32_t ticks, int mode) {
+  const uint32_t end = TickCount() + ticks;
+  while (static_cast<int32_t>(TickCount() - end) < 0) {
+    if (line_->isOpen()) line_->serialPoll();
+    doEvent(mode);
+  }
+}
+
+void TermSession::PumpTransferEvents(int sleepTicks) {
+  modes_.push_back('Z');
+  wait_.WaitForEvent(static_cast<uint32_t>(sleepTicks));
+  modes_.pop_back();
+}
+
+// ---- hosts ----------------------------------------------------------------
+
+void TermSession::ToScreen(const uint8_t* bytes, size_t n) {
+  sender_.noteReceived(n);
+  term_.termWrite(bytes, n);
+  FillKeyState();
+  ui_.ScreenChanged();
+}
+
+void TermSession::SendToPort(std::string_view bytes) {
+  line_->sendPstr(bytes);
+}
+
+void TermSession::QueueSend(std::string_view bytes) { queue_.queueBytes(bytes, kSendControl); }
+
+void TermSession::KeepLine(std::string_view text) {
+  const size_t before = scrollback_.kilobytes();
+  scrollback_.addScrollbackLine(text);
+  ui_.ScrollbackChanged(false);
+  if (scrollback_.kilobytes() != before) ui_.StatusChanged();
+}
+
+void TermSession::StartBlock(const uint8_t* bytes, size_t n) {
+  line_->addToHistory(bytes, n);
+  line_->serialWriteBlock(bytes, n);
+}
+
+void TermSession::QueueKeyBytes(std::string_view bytes, int16_t flags) {
+  queue_.queueBytes(bytes, flags);
+}
+
+bool TermSession::ScrollKey(Scrollback::Key key, bool option) {
+  scrollback_.scrollKey(key, option, term_.screen().rows());
+  ui_.ScrollbackChanged(true);
+  ui_.RedrawAll();
+  return true;
+}
+
+bool TermSession::GoLive() {
+  const bool was = scrollback_.scrolledBack();
+  if (scrollback_.hasSelection()) {
+    scrollback_.setSelection(-1, 0, -1, 0);
+    ui_.RedrawAll();
+  }
+  if (was) scrollToLive();
+  return was;
+}
+
+void TermSession::PauseAndBreak() {
+  waitTicks(60);
+  line_->sendBreak(settings_->prefs.breakLengthShort());
+}
+
+void TermSession::scrollToLive() {
+  if (!scrollback_.scrolledBack()) return;
+  scrollback_.scrollToLive();
+  ui_.ScrollbackChanged(true);
+  ui_.RedrawAll();
+}
+
+void TermSession::scrollViewTo(int value) {
+  const int before = scrollback_.viewValue();
+  scrollback_.scrollView(value);
+  if (scrollback_.viewValue() != before) ui_.RedrawAll();
+}
+
+// ---- keys -----------------------------------------------------------------
+
+void TermSession::keyDown(KeyEvent key) {
+  FillKeyState();
+  if (mode() == 'D') {
+    // Dialing: keys go to the modem, except those the dialer reads.
+    const uint8_t c = key.character;
+    const bool dialerKey = c == 27 || c == 13 || c == 'D' || c == 'd' || c == 8 ||
+                           (c >= 28 && c <= 31) || (c >= '0' && c <= '9');
+    if (!dialerKey) line_->serialPutByte(c);
+    return;
+  }
+  if (key.modifiers & kCmdKey) {
+    if (!keys_.commandKey(key)) {
+      // Command keys are menu shortcuts; these few act directly.
+      if (key.character == '.') {
+        sender_.stopSending();
+        return;
+      }
+      if (key.character == 13) {
+        line_->requestThroughput();
+        keys_.keyPress(13, kKeyReturn, key.modifiers & ~kCmdKey);
+        return;
+      }
+      if (key.character == 3) {
+        line_->sendBreak((key.modifiers & (kShiftKey | kOptionKey)) ? settings_->prefs.breakLengthLong()
+                                                                    : settings_->prefs.breakLengthShort());
+        return;
+      }
+      if (key.character >= '0' && key.character <= '9') {
+        runMacro(key.character - '0');
+        return;
+      }
+      if (keys_.scrollKeyCheck(key.character, key.code, key.modifiers)) return;
+      // Menu shortcuts (key code 11 is taken as 'B').
+      const uint8_t c = key.code == 11 ? 'b' : static_cast<uint8_t>(std::tolower(key.character));
+      for (const CommandKeyItem& s : kCommandKeys) {
+        if (s.key == c) {
+          doMenuCommand(s.menu, s.item, key.modifiers, true);
+          return;
+        }
+      }
+      return;
+    }
+  }
+  keys_.keyPress(key.character, key.code, key.modifiers);
+}
+
+void TermSession::runMacro(int n) {
+  keys_.runMacro(settings_->ReadList(settings_->entry.macroSetId()), n);
+}
+
+StringList TermSession::macroTitles() const {
+  return KeyMap::macroTitles(settings_->ReadList(settings_->entry.macroSetId()));
+}
+
+// ---- text -----------------------------------------------------------------
+
+void TermSession::reportError(int err, std::string_view text) {
+  if (reporting_) return;
+  reporting_ = true;
+  const std::string message = errorText(err, text);
+  if (windowReady_) {
+    if (term_.column() != 0) term_.termNewLine();
+    term_.termWrite("###  ");
+    term_.termWrite(Utf8ToMacRoman(message));
+    term_.termNewLine();
+    ui_.ScreenChanged();
+  } else {
+    showStatusBriefly(message);
+  }
+  reporting_ = false;
+}
+
+void TermSession::reportErrorIndexed(int err, int item) {
+  reportError(err, GetItem(settings_->ReadList(kErrorsListId), item));
+}
+
+void TermSession::pasteText(const std::string& linuxText) {
+  scrollToLive();
+  sender_.queueLinuxText(linuxText, static_cast<int16_t>(settings_->entry.echo() & 1 ? kSendEcho : 0));
+}
+
+void TermSession::sendLine(const std::string& linuxText) {
+  pasteText(linuxText + "\n");
+}
+
+std::vector<std::string_view> TermSession::ScreenRows() const {
+  std::vector<std::string_view> rows;
+  const ScreenStore& s = term_.screen();
+  for (int r = 0; r < s.rows(); ++r) rows.push_back(s.RowText(r).substr(0, s.columns()));
+  return rows;
+}
+
+std::string TermSession::selectionText() {
+  return LineTextToLinux(scrollback_.scrollbackText(ScreenRows()));
+}
+
+void TermSession::clickInText(int line, int column, int modifiers, bool doubleClick, bool shiftExtend) {
+  std::string lineText;
+  const int kept = static_cast<int>(scrollback_.lineCount());
+  if (line >= 0 && line < kept) lineText = std::string(scrollback_.Line(line));
+  else if (line >= kept && line - kept < term_.screen().rows())
+    lineText = std::string(term_.screen().RowText(line - kept).substr(0, term_.screen().columns()));
+  const int len = static_cast<int>(lineText.find_last_not_of(' ') + 1);
+  column = std::clamp(column, 0, len);
+  if (modifiers & kOptionKey && !(modifiers & kCmdKey)) {
+    // The remote cursor goes to the clicked cell of the screen.
+    if (line >= kept) sender_.setRemoteTarget(line - kept, column);
+    return;
+  }
+  if (doubleClick) scrollback_.selectWordAt(line, column, lineText);
+  else if (shiftExtend) scrollback_.extendSelectionTo(line, column);
+  else scrollback_.setSelection(line, column, line, column);
+  scrollback_.noteClick(line, column);
+  ui_.RedrawAll();
+}
+
+bool TermSession::uploadTextFile(const std::string& path) {
+  int err = 0;
+  if (!sender_.uploadTextFile(path.c_str(), err)) {
+    reportErrorIndexed(err, 11);
+    return false;
+  }
+  ui_.SendItemChanged(true);
+  return true;
+}
+
+// ---- line settings ------------------------------------------------------------
+
+void TermSession::setLineSpeedItem(int item) {
+  if (item < 1 || item >= static_cast<int>(kSpeedTable.size())) return;
+  line_->setLineSpeed(kSpeedTable[item]);
+  if (line_->entryChanged()) settings_->entryChanged = true;
+  scrollback_.setLineSpeed(line_->lineSpeed());
+  ui_.StatusChanged();
+}
+
+void TermSession::setFormatItem(int item) {
+  const int current = line_->dataBits() == 8 ? 1 : line_->parity() == 'E' ? 2 : 3;
+  if (item == current || item < 1 || item > 3) return;
+  line_->setStopBits('1');
+  if (item == 1) {
+    line_->setDataBits('8');
+    line_->setParity('N');
+  } else {
+    line_->setDataBits('7');
+    line_->setParity(item == 2 ? 'E' : 'O');
+  }
+  if (line_->entryChanged()) settings_->entryChanged = true;
+  ui_.StatusChanged();
+}
+
+void TermSession::setSendFormat(char letter) {
+  if (letter != 'M' && letter != 'B' && letter != 'T') letter = 'S';
+  if (settings_->entry.sendFormat() != letter) {
+    settings_->entry.set_sendFormat(letter);
+    settings_->entryChanged = true;
+  }
+  ui_.MenusChanged();
+}
+
+// ---- menus ------------------------------------------------------------------
+
+bool TermSession::menuItemEnabled(int menu, int item) const {
+  const bool selection = scrollback_.hasSelection();
+  switch (menu) {
+    case 216:
+    case 217:
+      return item == 1 || transfers_->available();
+    case 290:
+      if (item == 6 || item == 8) return transfers_->available();
+      if (item == 11 || item == 13 || item == 15) return selection;
+      if (item == 12) return selection && !settings_->appendFileRef.empty();
+      if (item == 1) return transfers_->available();
+      return true;
+    case 300:
+      if (item == 3 || item == 4 || item == 6 || item == 7) return selection;
+      return true;
+    case 320:
+      return dialer_->available();
+    case 335:
+      return item >= 5 || item <= 2;
+    default:
+      return true;
+  }
+}
+
+void TermSession::EditCopy(int item) {
+  const std::string text = selectionText();
+  if (!ui_.PutOnClipboard(text)) {
+    ui_.Beep(5);
+    return;  // nothing is removed when the copy failed
+  }
+  if (item == 3) {
+    scrollback_.deleteSelectedLines();
+    ui_.ScrollbackChanged(true);
+    ui_.RedrawAll();
+  } else if (item == 7) {
+    pasteText(text);
+  }
+}
+
+void TermSession::QuitCommand(bool fromKey) {
+  if (fromKey && (settings_->prefs.options() & kConfirmQuit)) {
+    if (!ui_.Confirm("Quit the terminal?")) return;
+  }
+  const int answer = settings_->confirmEntrySave([this](const std::string& name) {
+    return ui_.Confirm("Save the changes to \"" + MacRomanToUtf8(name) + "\"?") ? SaveAnswer::kSave
+                                                                                 : SaveAnswer::kDontSave;
+  });
+  if (answer == 0) return;  // cancelled
+  running_ = false;
+}
+
+void TermSession::doMenuCommand(int menu, int item, int modifiers, bool fromKey) {
+  const bool shift = modifiers & kShiftKey;
+  const bool option = modifiers & kOptionKey;
+  if (menu == 345) {
+    if (item <= 6) menu = 216;
+    else if (item <= 13) menu = 217, item -= 6;
+    else menu = 218, item -= 13;
+  }
+  switch (menu) {
+    case 216:
+    case 217: {
+      const std::string letters = menu == 216 ? kReceiveLetters : kSendLetters;
+      if (modifiers & (kCmdKey | kShiftKey | kOptionKey)) {
+        if (item >= 1 && item <= static_cast<int>(letters.size())) {
+          if (menu == 216) transfers_->setReceiveProtocol(letters[item - 1], settings_->entry);
+          else transfers_->setSendProtocol(letters[item - 1], settings_->entry);
+          settings_->entryChanged = true;
+          ui_.MenusChanged();
+        }
+      } else if (menu == 216) {
+        transfers_->ReceiveCommand(item + 1);
+      } else {
+        transfers_->SendCommand(item + 1);
+      }
+      break;
+    }
+    case 218:
+      if (item >= 1 && item <= 4) setSendFormat("SMBT"[item - 1]);
+      break;
+    case 280:
+      if (item == 1) ui_.AboutBox();
+      break;
+    case 290:
+      switch (item) {
+        case 1: transfers_->ReceiveCommand(1); break;
+        case 2:
+          if (sender_.uploadRunning()) {
+            sender_.stopSending();
+          } else if (auto path = ui_.ChooseFile(false, "Send a text file", "")) {
+            uploadTextFile(*path);
+          }
+          break;
+        case 6: transfers_->ReceiveCommand(0); break;
+        case 8: transfers_->SendCommand(0); break;
+        case 11:
+        case 12:
+        case 13: {
+          if (!scrollback_.hasSelection()) break;
+          const bool save = item == 13;
+          if (auto path = ui_.ChooseFile(save, save ? GetItem(settings_->ReadList(kTextsListId), 19)
+                                                    : "Append the selection to",
+                                         settings_->currentEntryName)) {
+            const int err = save ? scrollback_.saveSelectionAs(*path, ScreenRows())
+                                 : scrollback_.appendSelectionTo(*path, ScreenRows());
+            if (err == -34) ui_.Beep(8);
+            else if (err != 0) reportErrorIndexed(err, save ? 11 : 7);
+          }
+          break;
+        }
+        case 17: QuitCommand(fromKey); break;
+        default: break;
+      }
+      break;
+    case 300:
+      switch (item) {
+        case 3:
+        case 4:
+        case 7: EditCopy(item); break;
+        case 5:
+          if (auto text = ui_.ClipboardText()) pasteText(*text);
+          break;
+        case 6:
+          scrollback_.deleteSelectedLines();
+          ui_.ScrollbackChanged(true);
+          ui_.RedrawAll();
+          break;
+        case 9: {
+          const int lines = static_cast<int>(scrollback_.lineCount()) + term_.screen().rows();
+          scrollback_.setSelection(0, 0, lines - 1, term_.screen().columns());
+          ui_.RedrawAll();
+          break;
+        }
+        case 10: ui_.ToggleSendLine(); break;
+        case 14:
+          if (shift) {
+            term_.termClearScreen();
+            term_.termHome();
+          }
+          scrollback_.clearScrollback([this] {
+            if (!(settings_->prefs.options() & kConfirmClear)) return true;
+            return ui_.Confirm(GetItem(settings_->ReadList(kTextsListId), 1));
+          });
+          ui_.ScrollbackChanged(true);
+          ui_.RedrawAll();
+          ui_.StatusChanged();
+          break;
+        case 15:
+          settings_->entry.set_lineOptions(settings_->entry.lineOptions() ^ 1);
+          settings_->entryChanged = true;
+          ApplyConfig();
+          ui_.MenusChanged();
+          break;
+        default: break;
+      }
+      break;
+    case 320:
+      if (item == 4) dialer_->HangUp();
+      else dialer_->DialMenuCommand(fromKey && shift && item == 1 ? 3 : item);
+      break;
+    case 330:
+      if (item == 1 && fromKey && shift) {
+        line_->setEcho(!(settings_->entry.echo() & 1));
+        settings_->entryChanged = true;
+        ApplyConfig();
+        ui_.ShowStatus(GetItem(settings_->ReadList(kTextsListId), (settings_->entry.echo() & 1) ? 15 : 14),
+                       100, false);
+        break;
+      }
+      switch (item) {
+        case 3: ui_.OpenDialog(417); break;
+        case 4: ui_.OpenDialog(412); break;
+        case 5: ui_.OpenDialog(400); break;
+        case 7: ui_.OpenDialog(408); break;
+        case 8: ui_.OpenDialog(425); break;
+        case 9: ui_.OpenDialog(420); break;
+        case 10: ui_.OpenDialog(416); break;
+        case 11: ui_.OpenDialog(monochrome ? 409 : 407); break;
+        default: break;
+      }
+      break;
+    case 335:
+      if (item >= 5 && item <= 14) runMacro(item - 4);
+      else if (item == 1) ui_.OpenDialog(415);
+      else if (item == 2) ui_.OpenDialog(414);
+      break;
+    case 340:
+      switch (item) {
+        case 1:
+          scrollToLive();
+          term_.termClearScreen();
+          term_.termHome();
+          ui_.ScreenChanged();
+          break;
+        case 2:
+          line_->sendBreak(shift || option ? settings_->prefs.breakLengthLong()
+                                           : settings_->prefs.breakLengthShort());
+          break;
+        case 6:
+          term_.termReset();
+          ui_.RedrawAll();
+          if (option && settings_->entry.hasNumber()) dialer_->SendModemInit();
+          break;
+        case 7: dialer_->SendModemInit(); break;
+        case 8:
+          term_.setInterpretControls(!term_.interpretControls());
+          ui_.MenusChanged();
+          break;
+        case 9:
+          if (option) {
+            const std::string path = line_->writeDumpFile(programFolder_);
+            if (path.empty()) reportError(EIO, "writing the dump file");
+          }
+          line_->waitForQuiet(120);
+          break;
+        default: break;
+      }
+      break;
+    case 410: setLineSpeedItem(item); break;
+    case 400: setFormatItem(item); break;
+    default: break;
+  }
+}
+
+}  // namespace terminal

@@ -1,0 +1,242 @@
+#pragma once
+// The terminal program's logic without windows: the settings file, the
+// serial line, the emulator, the scroll-back, the send queue and paced
+// sender, the keyboard mapping, the event loop's pass (`doEvent`) with its
+// modes, start-up and quit, the menu commands and the error reports. The
+// window forwards to it and is told what to draw through `ITermUi`.
+//
+// One thread. Long operations reach the loop through `doEvent`, whose wait
+// for one event goes through `IEventWait` (the window's event loop in the
+// program, a stand-in in tests that step a `ManualTickClock`).
+
+#include <array>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "terminal/session/TermUi.h"
+#include "terminal/emulator/Terminal.h"
+#include "terminal/keyboard/KeyMap.h"
+#include "terminal/scrollback/Scrollback.h"
+#include "terminal/sending/PacedSender.h"
+#include "terminal/sending/SendQueue.h"
+#include "terminal/serial/SerialLine.h"
+#include "terminal/settings/SettingsFile.h"
+
+namespace terminal {
+
+class IEventWait {
+ public:
+  virtual ~IEventWait() = default;
+  // Waits at most `sleepTicks` for one event and handles it; true when one
+  // came.
+  virtual bool WaitForEvent(uint32_t sleepTicks) = 0;
+};
+
+// The commands that belong to the dialer and to the file transfers. Until
+// those are built a stand-in keeps the protocol letters and refuses the
+// commands; their menu items are disabled.
+class IDialerCommands {
+ public:
+  virtual ~IDialerCommands() = default;
+  virtual bool available() const { return false; }
+  virtual void DialMenuCommand(int /*item*/) {}
+  virtual void HangUp() {}
+  virtual void SendModemInit() {}
+};
+
+class ITransferCommands {
+ public:
+  virtual ~ITransferCommands() = default;
+  virtual bool available() const { return false; }
+  // Receive or send command n (1: capture, or upload a text file; others
+  // start a protocol).
+  virtual void ReceiveCommand(int /*n*/) {}
+  virtual void SendCommand(int /*n*/) {}
+  virtual void setReceiveProtocol(char letter, DialRec& entry) { entry.set_receiveProtocol(letter); }
+  virtual void setSendProtocol(char letter, DialRec& entry) { entry.set_sendProtocol(letter); }
+};
+
+// The menu items that have a Command key.
+struct CommandKeyItem {
+  char key;
+  int menu, item;
+};
+extern const CommandKeyItem kCommandKeys[10];
+
+// The letters of the receive and send submenus.
+constexpr const char* kReceiveLetters = "AkXYGZ";
+constexpr const char* kSendLetters = "AkxXyYZ";
+
+// The event loop's sleep: while data arrives 1 tick after small reads (4
+// bytes or fewer), else 0; otherwise 10 ticks in the background, 5 in front.
+uint32_t LoopSleepTicks(bool dataArriving, uint32_t lastReadCount, bool background);
+
+// Old settings files' terminal rectangles: 272 x 504 (height x width) of
+// the small font gets 11 more pixels of height, 368 x 584 of the large 15.
+void CorrectTermRects(PrefsRec& prefs);
+// The window's rectangle (top, left, bottom, right) for the zoom state and
+// font size.
+std::array<int16_t, 4> TermRect(const PrefsRec& prefs);
+
+// Our error texts for the error numbers that have one; "" otherwise.
+std::string ErrorResourceText(int err);
+// The text of an error: its own text (the program's, or the system's for an
+// errno value), else "Error: " and the number; then `text` unless the user
+// cancelled (128).
+std::string errorText(int err, std::string_view text);
+
+struct StartOptions {
+  std::string programFolder;
+  std::string prefsFolder;
+  std::string portPath;    // a port to open instead of the saved one
+  std::string settingsPath;  // a settings file named on the command line
+  bool shiftHeld = false;  // start-up alert
+  bool optionHeld = false; // no initialisation string
+};
+
+class TermSession : private ISerialHost, private ITermHost, private IPacedLine, private IKeyTarget {
+ public:
+  TermSession(ITermUi& ui, IEventWait& wait);
+  ~TermSession() override;
+
+  // Start-up: the settings file, the port, the entry and the modem's
+  // initialisation. False when the settings cannot be loaded (the program
+  // ends).
+  bool start(const StartOptions& options);
+  // The window exists from here (the step between loading the settings and
+  // opening the port).
+  void setWindowReady(bool ready) { windowReady_ = ready; }
+  // One main-loop pass: cursor blink (by the window), serial poll, doEvent.
+  void runOnce();
+  void run();
+  // Saves the settings, sends the quit string (unless Option is held),
+  // shows the answer for 20 ticks and closes the port.
+  void quitProgram(bool optionHeld);
+
+  // One pass of the loop in `mode` ('M', 'S', 'D', 'Z').
+  bool doEvent(int mode);
+  // Waits `ticks`, running the loop in mode 'S' meanwhile.
+  void waitTicks(uint32_t ticks, int mode = 'S');
+  int mode() const { return modes_.empty() ? 'M' : modes_.back(); }
+  bool running() const { return running_; }
+  void setRunning(bool on) { running_ = on; }
+  bool inBackground() const { return inBackground_; }
+  void setBackground(bool on) { inBackground_ = on; }
+  bool nestedLoop() const { return modes_.size() > 1; }
+  uint32_t lastSleep() const { return lastSleep_; }
+
+  // Keys: the window's key events in the program's form.
+  void keyDown(KeyEvent key);
+  // Menu commands by menu id and item.
+  void doMenuCommand(int menu, int item, int modifiers, bool fromKey);
+  // Whether a menu item can be chosen now.
+  bool menuItemEnabled(int menu, int item) const;
+
+  // Text.
+  void reportError(int err, std::string_view text);
+  void reportErrorIndexed(int err, int item);
+  void showStatusBriefly(const std::string& text) { ui_.ShowStatus(text, 120, true); }
+  void pasteText(const std::string& linuxText);
+  void sendLine(const std::string& linuxText);  // the send-line window's Return
+  void clickInText(int line, int column, int modifiers, bool doubleClick, bool shiftExtend);
+  std::string selectionText();  // Linux text of the selection
+  std::vector<std::string_view> ScreenRows() const;
+  void scrollToLive();
+  void scrollViewTo(int value);
+  void setLineSpeedItem(int item);
+  void setFormatItem(int item);
+  void applyEntry();
+  void stopSending() { sender_.stopSending(); }
+  bool uploadTextFile(const std::string& path);
+  void runMacro(int n);
+  StringList macroTitles() const;
+  void setSendFormat(char letter);
+
+  // Parts.
+  SettingsFile& settings() { return *settings_; }
+  SerialLine& line() { return *line_; }
+  Terminal& terminal() { return term_; }
+  Scrollback& scrollback() { return scrollback_; }
+  SendQueue& queue() { return queue_; }
+  PacedSender& sender() { return sender_; }
+  KeyMap& keys() { return keys_; }
+  ITermUi& ui() { return ui_; }
+  void setDialer(IDialerCommands* dialer) { dialer_ = dialer; }
+  void setTransfers(ITransferCommands* transfers) { transfers_ = transfers; }
+  IDialerCommands& dialer() { return *dialer_; }
+  ITransferCommands& transfers() { return *transfers_; }
+  uint32_t connectClock() const { return connectClock_; }
+  bool settingsChanged = false;
+  // Drawn without colour (the eight-colour dialog instead of the palette).
+  bool monochrome = false;
+
+ private:
+  // ISerialHost
+  void ToScreen(const uint8_t* bytes, size_t n) override;
+  bool ViewScrolledBack() override { return scrollback_.scrolledBack(); }
+  void Beep(int length) override { ui_.Beep(length); }
+  void ReportError(int err, int listItem) override { reportErrorIndexed(err, listItem); }
+  void ReportErrorText(int err, std::string_view text) override { reportError(err, text); }
+  void StatusChanged() override { ui_.StatusChanged(); }
+  void PumpTransferEvents(int sleepTicks) override;
+  int BreakSim() override { return 0; }
+  bool WaitingForControlEcho() override { return term_.pacedWait().awaited == PacedSender::kControlEcho; }
+  void EndControlEchoWait() override { term_.pacedWait().awaited = -1; }
+  // ITermHost
+  void SendToPort(std::string_view bytes) override;
+  void QueueSend(std::string_view bytes) override;
+  void Bell() override { ui_.Beep(1); }
+  void KeepLine(std::string_view line) override;
+  // IPacedLine
+  void StartBlock(const uint8_t* bytes, size_t n) override;
+  bool BlockDone() override { return line_->serialWriteProgress(); }
+  void DropPendingRest() override { line_->serialWriteCancel(); }
+  void Show(const uint8_t* bytes, size_t n) override { ToScreen(bytes, n); }
+  void SendingEnded() override { ui_.SendingChanged(false); }
+  void UploadEnded() override { ui_.SendItemChanged(false); }
+  int CursorRow() override { return term_.row(); }
+  int CursorColumn() override { return term_.column(); }
+  bool CursorKeyMode() override { return term_.cursorKeyMode(); }
+  // IKeyTarget
+  void QueueKeyBytes(std::string_view bytes, int16_t flags) override;
+  bool ScrollKey(Scrollback::Key key, bool option) override;
+  bool GoLive() override;
+  void PauseAndBreak() override;
+
+  void ApplyConfig();
+  void SelectDefaultEntry();
+  void FillKeyState();
+  void EditCopy(int item);
+  void QuitCommand(bool fromKey);
+
+  ITermUi& ui_;
+  IEventWait& wait_;
+  ResourceFile program_;
+  std::unique_ptr<ICredentialStore> credentials_;
+  std::unique_ptr<SettingsFile> settings_;
+  std::unique_ptr<SerialLine> line_;
+  Terminal term_;
+  Scrollback scrollback_;
+  SendQueue queue_;
+  PacedSender sender_;
+  KeyMap keys_;
+  IDialerCommands standInDialer_;
+  ITransferCommands standInTransfers_;
+  IDialerCommands* dialer_ = &standInDialer_;
+  ITransferCommands* transfers_ = &standInTransfers_;
+
+  bool running_ = true;
+  bool inBackground_ = false;
+  bool windowReady_ = false;
+  bool reporting_ = false;
+  std::vector<int> modes_;
+  uint32_t periodicDue_ = 0;
+  uint32_t lastSleep_ = 0;
+  bool gotEvent_ = false;
+  uint32_t connectClock_ = 0;
+  std::string programFolder_;
+};
+
+}  // namespace terminal

@@ -1,0 +1,47 @@
+#pragma once
+// A settings dialog whose controls carry the dialog's item numbers as their
+// window ids: item 1 is OK, item 2 Cancel, the others check boxes, radio
+// buttons, text fields and popups (wxChoice) laid out in one column.
+
+#include <wx/dialog.h>
+
+#include <functional>
+#include <string>
+#include <vector>
+
+class wxSizer;
+
+namespace terminal {
+
+class ItemDialog : public wxDialog {
+ public:
+  ItemDialog(wxWindow* parent, int number, const wxString& title, const wxString& heading = {});
+
+  void addCheck(int item, const wxString& label, bool value);
+  void addRadio(int item, const wxString& label, bool value, bool firstOfGroup = false);
+  void addText(int item, const wxString& label, const std::string& macText);
+  void addChoice(int item, const wxString& label, const std::vector<wxString>& choices, int current);
+  void addNote(const wxString& text);
+  // Adds OK (item 1) and Cancel (item 2) and fits the dialog.
+  void finish();
+  // 1 for OK, 2 for Cancel.
+  int run();
+
+  bool check(int item) const;
+  std::string text(int item) const;  // Mac Roman
+  void setText(int item, const std::string& macText);
+  int choice(int item) const;  // 1-based
+  int number() const { return number_; }
+  // A validation on OK: false keeps the dialog open.
+  std::function<bool(ItemDialog&)> onOk;
+
+ private:
+  void Row(const wxString& label, wxWindow* control);
+  int number_;
+  wxSizer* column_;
+};
+
+// The dialog open now (tests drive it).
+ItemDialog* OpenItemDialog();
+
+}  // namespace terminal

@@ -1,0 +1,23 @@
+#pragma once
+// The PC keyboard as the terminal's keys: one table from wx key codes to the
+// program's key codes and characters (Help is Insert, the keypad's Clear is
+// Num Lock), Alt as Command and the Super (Windows) key as Option; Control
+// stays Control. Typed characters become Mac Roman.
+
+#include <wx/event.h>
+
+#include <optional>
+
+#include "terminal/keyboard/KeyMap.h"
+
+namespace terminal {
+
+// The modifiers of an event in the program's bits.
+int KeyModifiers(const wxKeyEvent& event);
+// A key that is not a plain character (arrows, function, keypad, editing
+// keys); nullopt for the keys whose character event carries them.
+std::optional<KeyEvent> TranslateSpecialKey(const wxKeyEvent& event);
+// A character event; nullopt when Mac Roman has no such character.
+std::optional<KeyEvent> TranslateCharacter(const wxKeyEvent& event);
+
+}  // namespace terminal

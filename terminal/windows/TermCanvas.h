@@ -1,0 +1,78 @@
+#pragma once
+// The terminal window's text area and status bar. GTK keeps no window
+// pixels, so every drawing step goes into a backing bitmap and invalidates
+// what it touched; painting copies from the bitmap and adds the cursor.
+// Rows are drawn cell by cell from the line store's characters and pens
+// (the scroll-back's lines in the default colours), so the text keeps the
+// colours it arrived in.
+
+#include <wx/bitmap.h>
+#include <wx/font.h>
+#include <wx/window.h>
+
+#include <string>
+
+namespace terminal {
+
+class TermSession;
+
+class TermCanvas : public wxWindow {
+ public:
+  static constexpr int kMargin = 3;
+  static constexpr int kStatusHeight = 16;
+
+  TermCanvas(wxWindow* parent, TermSession& session);
+
+  // The font chosen for the terminal (name "" for the desktop's monospace).
+  void setTermFont(const wxFont& font);
+  const wxFont& termFont() const { return font_; }
+  int charWidth() const { return charW_; }
+  int lineHeight() const { return lineH_; }
+  int ascent() const { return ascent_; }
+  // Rows and columns that fit the text area.
+  void fitScreen();
+
+  // Draws the changed rows (nothing while the view is scrolled back).
+  void drawChanged();
+  void drawAll();
+  void blinkCursor();
+  void setCursorShown(bool shown);
+  void setMonochrome(bool on) { monochrome_ = on; }
+
+  // The status bar's right ends of the speed and of the format texts.
+  int speedEnd() const { return speedEnd_; }
+  int formatEnd() const { return formatEnd_; }
+  void drawStatus() { RefreshRect(wxRect(0, GetClientSize().y - kStatusHeight, GetClientSize().x, kStatusHeight)); }
+
+  // The text area's pixels as they are on the screen (for tests).
+  wxBitmap& backing() { return backing_; }
+  wxRect cellRect(int row, int column, int rows = 1, int columns = 1) const;
+
+ private:
+  void OnPaint(wxPaintEvent& event);
+  void OnSize(wxSizeEvent& event);
+  void OnKeyDown(wxKeyEvent& event);
+  void OnChar(wxKeyEvent& event);
+  void OnMouse(wxMouseEvent& event);
+  void OnWheel(wxMouseEvent& event);
+  void DrawRow(wxDC& dc, int row);
+  void EnsureBacking();
+  void ToggleCursor();
+  void StatusClick(int x);
+  bool TextPoint(const wxPoint& p, int& line, int& column) const;
+
+  TermSession& session_;
+  wxBitmap backing_;
+  wxFont font_, boldFont_, underlineFont_;
+  int charW_ = 8, lineH_ = 16, ascent_ = 12, descent_ = 4;
+  bool monochrome_ = false;
+  bool cursorShown_ = true;
+  bool cursorDrawn_ = false;
+  uint32_t nextBlink_ = 0;
+  wxRect cursorRect_;
+  int speedEnd_ = 0, formatEnd_ = 0;
+  int anchorLine_ = -1, anchorColumn_ = 0;
+  bool dragging_ = false;
+};
+
+}  // namespace terminal

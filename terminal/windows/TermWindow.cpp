@@ -1,0 +1,439 @@
+#include "terminal/windows/TermWindow.h"
+
+#include <wx/aboutdlg.h>
+#include <wx/clipbrd.h>
+#include <wx/dataobj.h>
+#include <wx/filedlg.h>
+#include <wx/fontenum.h>
+#include <wx/msgdlg.h>
+#include <wx/sizer.h>
+#include <wx/stattext.h>
+#include <wx/textctrl.h>
+#include <wx/timer.h>
+#include <wx/utils.h>
+
+#include <algorithm>
+
+#include "terminal/session/TermSession.h"
+#include "terminal/mac/PString.h"
+#include "terminal/mac/TickClock.h"
+#include "terminal/windows/SettingsDialogs.h"
+#include "terminal/windows/TermCanvas.h"
+
+namespace terminal {
+
+namespace {
+struct Item {
+  int number;
+  const char* text;  // nullptr: a separator
+  int submenu = 0;
+  bool check = false;
+};
+
+void AddItems(wxMenu* menu, int id, std::initializer_list<Item> items, std::map<int, wxMenu*>& subs) {
+  for (const Item& item : items) {
+    if (!item.text) {
+      menu->AppendSeparator();
+    } else if (item.submenu != 0) {
+      menu->Append(MenuId(id, item.number), item.text, subs[item.submenu]);
+    } else if (item.check) {
+      menu->AppendCheckItem(MenuId(id, item.number), item.text);
+    } else {
+      menu->Append(MenuId(id, item.number), item.text);
+    }
+  }
+}
+
+// The dialogs built in this window, by number.
+constexpr int kDialogs[] = {400, 407, 408, 409, 412, 416, 417, 420, 425};
+}  // namespace
+
+TermWindow::TermWindow()
+    : wxFrame(nullptr, wxID_ANY, "Serivue", wxDefaultPosition, wxDefaultSize,
+              wxDEFAULT_FRAME_STYLE) {
+  SetName("terminal");
+}
+
+void TermWindow::attach(TermSession& session, bool monochrome) {
+  session_ = &session;
+  canvas_ = new TermCanvas(this, session);
+  canvas_->setMonochrome(monochrome);
+  canvas_->SetName("text");
+  scrollBar_ = new wxScrollBar(this, wxID_ANY, wxDefaultPosition, wxDefaultSize, wxSB_VERTICAL);
+  scrollBar_->SetName("scrollback");
+  auto* row = new wxBoxSizer(wxHORIZONTAL);
+  row->Add(canvas_, 1, wxEXPAND);
+  auto* side = new wxBoxSizer(wxVERTICAL);
+  side->Add(scrollBar_, 1, wxEXPAND);
+  side->AddSpacer(TermCanvas::kStatusHeight - 1);
+  row->Add(side, 0, wxEXPAND);
+  SetSizer(row);
+  BuildMenus();
+  Bind(wxEVT_MENU, &TermWindow::OnMenu, this);
+  Bind(wxEVT_MENU_OPEN, &TermWindow::OnMenuOpen, this);
+  Bind(wxEVT_CLOSE_WINDOW, &TermWindow::OnClose, this);
+  scrollBar_->Bind(wxEVT_SCROLL_THUMBTRACK, &TermWindow::OnScroll, this);
+  scrollBar_->Bind(wxEVT_SCROLL_CHANGED, &TermWindow::OnScroll, this);
+  scrollBar_->Bind(wxEVT_SCROLL_LINEUP, &TermWindow::OnScroll, this);
+  scrollBar_->Bind(wxEVT_SCROLL_LINEDOWN, &TermWindow::OnScroll, this);
+  scrollBar_->Bind(wxEVT_SCROLL_PAGEUP, &TermWindow::OnScroll, this);
+  scrollBar_->Bind(wxEVT_SCROLL_PAGEDOWN, &TermWindow::OnScroll, this);
+  // 80 columns by 24 rows in the terminal's font.
+  const wxSize cell(canvas_->charWidth(), canvas_->lineHeight());
+  const int scrollWidth = scrollBar_->GetBestSize().x;
+  SetClientSize(80 * cell.x + 2 * TermCanvas::kMargin + scrollWidth,
+                24 * cell.y + 2 * TermCanvas::kMargin + TermCanvas::kStatusHeight);
+  canvas_->SetFocus();
+}
+
+bool TermWindow::hasDialog(int id) const { return std::find(std::begin(kDialogs), std::end(kDialogs), id) != std::end(kDialogs); }
+
+void TermWindow::BuildMenus() {
+  std::map<int, wxMenu*> subs;
+  subs[216] = new wxMenu;
+  AddItems(subs[216], 216, {{1, "Text"}, {2, "Kermit"}, {3, "XModem"}, {4, "YModem"}, {5, "YModem-G"}, {6, "ZModem"}}, subs);
+  subs[217] = new wxMenu;
+  AddItems(subs[217], 217,
+           {{1, "Text"}, {2, "Kermit"}, {3, "XModem"}, {4, "XModem-1K"}, {5, "YModem"}, {6, "YModem-1K"}, {7, "ZModem"}},
+           subs);
+  subs[218] = new wxMenu;
+  AddItems(subs[218], 218,
+           {{1, "Straight", 0, true}, {2, "MacBinary", 0, true}, {3, "Binary", 0, true}, {4, "Text", 0, true}}, subs);
+  subs[410] = new wxMenu;
+  for (size_t i = 1; i < kSpeedTable.size(); ++i)
+    subs[410]->AppendCheckItem(MenuId(410, static_cast<int>(i)), std::to_string(kSpeedTable[i]));
+  // The font menu: the desktop's fixed-width fonts after its first item.
+  fonts_ = new wxMenu;
+  fonts_->AppendCheckItem(MenuId(450, 1), "Monospace");
+  fontNames_[MenuId(450, 1)] = "";
+  wxArrayString faces = wxFontEnumerator::GetFacenames(wxFONTENCODING_SYSTEM, true);
+  faces.Sort();
+  int n = 2;
+  for (const wxString& face : faces) {
+    if (n > 60) break;
+    fonts_->AppendCheckItem(MenuId(450, n), face);
+    fontNames_[MenuId(450, n)] = face;
+    ++n;
+  }
+  subs[450] = fonts_;
+
+  auto* apple = new wxMenu;
+  apple->Append(MenuId(280, 1), "About Serivue");
+  auto* file = new wxMenu;
+  AddItems(file, 290,
+           {{1, "Capture to File"}, {2, "Send Text File..."}, {3, "Close Window"}, {0, nullptr},
+            {6, "Receive File"}, {7, "Receive Protocol", 216}, {8, "Send File..."}, {9, "Send Protocol", 217},
+            {10, "Send Format", 218}, {0, nullptr}, {11, "Append Selection To..."}, {12, "Append Selection"},
+            {13, "Save Selection As..."}, {0, nullptr}, {14, "Page Setup..."}, {15, "Print Selection..."},
+            {0, nullptr}, {17, "Quit"}},
+           subs);
+  sendItemText_ = "Send Text File...";
+  auto* edit = new wxMenu;
+  AddItems(edit, 300,
+           {{1, "Undo"}, {0, nullptr}, {3, "Cut"}, {4, "Copy"}, {5, "Paste"}, {6, "Clear"}, {7, "Copy and Send"},
+            {0, nullptr}, {9, "Select All"}, {10, "Send Line Window"}, {0, nullptr}, {12, "Find..."},
+            {13, "Find Again"}, {14, "Clear Scroll-back"}, {15, "Keep No Lines", 0, true}},
+           subs);
+  auto* dial = new wxMenu;
+  AddItems(dial, 320, {{1, "Dial..."}, {2, "Directory..."}, {3, "Dial Again"}, {4, "Hang Up"}}, subs);
+  auto* settings = new wxMenu;
+  AddItems(settings, 330,
+           {{1, "Entry..."}, {2, "Terminal Options..."}, {3, "Pacing..."}, {4, "Protocols..."},
+            {5, "ZModem Options..."}, {0, nullptr}, {7, "File Types..."}, {8, "Display..."},
+            {9, "Print Options..."}, {10, "Modem..."}, {11, "Colours..."}, {12, "Download Folder..."},
+            {13, "Font", 450}},
+           subs);
+  macros_ = new wxMenu;
+  AddItems(macros_, 335, {{1, "Edit Macros..."}, {2, "Macro Sets..."}, {3, "Run Script..."}, {0, nullptr}}, subs);
+  auto* line = new wxMenu;
+  AddItems(line, 340,
+           {{1, "Clear Screen"}, {2, "Send Break"}, {3, "Line Status"}, {4, "Port Status"}, {0, nullptr},
+            {6, "Reset Terminal"}, {7, "Send Modem Initialisation"}, {8, "Interpret Control Characters", 0, true},
+            {9, "Drain Input"}, {10, "Speed", 410}},
+           subs);
+  // The Command keys (Alt) are the session's; the labels show them.
+  for (const CommandKeyItem& k : kCommandKeys) {
+    if (wxMenuItem* item = file->FindItem(MenuId(k.menu, k.item)) ? file->FindItem(MenuId(k.menu, k.item))
+                           : edit->FindItem(MenuId(k.menu, k.item)) ? edit->FindItem(MenuId(k.menu, k.item))
+                                                                    : line->FindItem(MenuId(k.menu, k.item))) {
+      item->SetItemLabel(item->GetItemLabel() + wxString::Format("  (Alt+%c)", std::toupper(k.key)));
+    }
+  }
+  auto* bar = new wxMenuBar;
+  bar->Append(apple, "Serivue");
+  bar->Append(file, "File");
+  bar->Append(edit, "Edit");
+  bar->Append(dial, "Dial");
+  bar->Append(settings, "Settings");
+  bar->Append(macros_, "Macros");
+  bar->Append(line, "Line");
+  SetMenuBar(bar);
+}
+
+void TermWindow::MacrosChanged() {
+  if (!session_) return;
+  while (macros_->GetMenuItemCount() > 4) macros_->Destroy(macros_->FindItemByPosition(4));
+  const StringList titles = session_->macroTitles();
+  for (size_t i = 0; i < titles.size() && i < 10; ++i) {
+    macros_->Append(MenuId(335, 5 + static_cast<int>(i)),
+                    wxString::FromUTF8(MacRomanToUtf8(titles[i])) +
+                        wxString::Format("    Alt+%d", i == 9 ? 0 : static_cast<int>(i) + 1));
+  }
+}
+
+void TermWindow::adjustMenus() {
+  if (!session_) return;
+  wxMenuBar* bar = GetMenuBar();
+  for (size_t m = 0; m < bar->GetMenuCount(); ++m) {
+    std::function<void(wxMenu*)> walk = [&](wxMenu* menu) {
+      for (wxMenuItem* item : menu->GetMenuItems()) {
+        if (item->IsSeparator()) continue;
+        if (item->IsSubMenu()) walk(item->GetSubMenu());
+        const int id = item->GetId();
+        const int menuId = MenuOf(id), number = ItemOf(id);
+        bool enabled = session_->menuItemEnabled(menuId, number);
+        if (menuId == 330 && number >= 3 && number <= 12) {
+          static const std::map<int, int> kDialogOf = {{3, 417}, {4, 412}, {5, 400}, {7, 408}, {8, 425},
+                                                       {9, 420}, {10, 416}, {11, 407}};
+          auto it = kDialogOf.find(number);
+          enabled = it != kDialogOf.end() && hasDialog(it->second);
+        }
+        if (menuId == 330 && (number == 1 || number == 2)) enabled = false;  // the directory's dialogs
+        if (menuId == 335 && number <= 3) enabled = false;  // macro sets and scripts
+        if (menuId == 290 && (number == 3 || number == 14 || number == 15)) enabled = false;
+        if (menuId == 300 && (number == 1 || number == 12 || number == 13)) enabled = false;
+        if (menuId == 340 && (number == 3 || number == 4)) enabled = false;
+        if (!item->IsSubMenu()) item->Enable(enabled);
+      }
+    };
+    walk(bar->GetMenu(m));
+  }
+  const DialRec& e = session_->settings().entry;
+  for (int i = 1; i <= 4; ++i) bar->Check(MenuId(218, i), "SMBT"[i - 1] == e.sendFormat());
+  bar->Check(MenuId(300, 15), e.lineOptions() & 1);
+  bar->Check(MenuId(340, 8), session_->terminal().interpretControls());
+  for (size_t i = 1; i < kSpeedTable.size(); ++i)
+    bar->Check(MenuId(410, static_cast<int>(i)), static_cast<int>(i) == session_->line().speedIndex());
+  const std::string font = GetItem(session_->settings().entryList, kFontNameItem);
+  for (const auto& [id, name] : fontNames_) bar->Check(id, name.utf8_string() == font);
+  bar->SetLabel(MenuId(290, 2), session_->sender().uploadRunning() ? "Stop Sending" : sendItemText_);
+}
+
+void TermWindow::OnMenuOpen(wxMenuEvent&) { adjustMenus(); }
+
+void TermWindow::runMenuId(int id) {
+  if (!session_) return;
+  const int menu = MenuOf(id), item = ItemOf(id);
+  if (menu == 450) {
+    SetItem(session_->settings().entryList, kFontNameItem, fontNames_[id].utf8_string());
+    session_->settings().entryChanged = true;
+    RedrawAll();
+    return;
+  }
+  session_->doMenuCommand(menu, item, 0, false);
+  adjustMenus();
+}
+
+void TermWindow::OnMenu(wxCommandEvent& event) { runMenuId(event.GetId()); }
+
+void TermWindow::OnClose(wxCloseEvent& event) {
+  // The close box is File > Quit, refused while a nested loop runs.
+  if (session_ && event.CanVeto() && session_->nestedLoop()) {
+    event.Veto();
+    return;
+  }
+  if (session_ && session_->running()) {
+    session_->doMenuCommand(290, 17, 0, false);
+    if (session_->running() && event.CanVeto()) {
+      event.Veto();
+      return;
+    }
+  }
+  Hide();
+}
+
+void TermWindow::OnScroll(wxScrollEvent& event) {
+  if (!session_) return;
+  session_->scrollViewTo(event.GetPosition());
+  canvas_->setCursorShown(true);
+}
+
+void TermWindow::ApplyScrollBar() {
+  const Scrollback& back = session_->scrollback();
+  const int rows = session_->terminal().screen().rows();
+  scrollBar_->SetScrollbar(back.viewValue(), rows, back.viewMax() + rows, std::max(1, rows - 2));
+  scrollPending_ = false;
+}
+
+// ---- ITermUi ------------------------------------------------------------------
+
+void TermWindow::PlaceWindow() {
+  // The rectangle is the window's content; an empty one gives 80 x 24.
+  RedrawAll();
+  const auto r = TermRect(session_->settings().prefs);
+  const int height = r[2] - r[0], width = r[3] - r[1];
+  if (height >= 80 && width >= 120) {
+    SetClientSize(width, height);
+    Move(r[1], std::max(0, r[0] - 20));
+  } else {
+    SetClientSize(80 * canvas_->charWidth() + 2 * TermCanvas::kMargin + scrollBar_->GetBestSize().x,
+                  24 * canvas_->lineHeight() + 2 * TermCanvas::kMargin + TermCanvas::kStatusHeight);
+  }
+}
+
+void TermWindow::ScreenChanged() {
+  if (!canvas_) return;
+  canvas_->drawChanged();
+}
+
+void TermWindow::RedrawAll() {
+  if (!canvas_) return;
+  // The entry's font, else the desktop's monospace, at the settings' size.
+  const std::string name = GetItem(session_->settings().entryList, kFontNameItem);
+  const int size = std::max<int>(5, session_->settings().prefs.fontSize());
+  wxFontInfo info(size);
+  info.Family(wxFONTFAMILY_TELETYPE);
+  if (!name.empty() && wxFontEnumerator::IsValidFacename(wxString::FromUTF8(name))) info.FaceName(wxString::FromUTF8(name));
+  const wxFont font(info);
+  if (font != canvas_->termFont()) {
+    canvas_->setTermFont(font);
+    canvas_->fitScreen();
+  }
+  canvas_->drawAll();
+  ApplyScrollBar();
+}
+
+void TermWindow::ScrollbackChanged(bool force) {
+  if (!canvas_) return;
+  if (force) {
+    if (scrollPending_) ApplyScrollBar();
+    if (scrollBar_->GetThumbPosition() != session_->scrollback().viewValue() ||
+        scrollBar_->GetRange() != session_->scrollback().viewMax() + session_->terminal().screen().rows())
+      ApplyScrollBar();
+    canvas_->drawStatus();
+    return;
+  }
+  scrollPending_ = true;
+}
+
+void TermWindow::StatusChanged() {
+  if (canvas_) canvas_->drawStatus();
+}
+
+void TermWindow::Beep(int) {
+  if (session_ && (session_->settings().prefs.options() & 0x04)) return;
+  wxBell();
+}
+
+void TermWindow::ShowStatus(const std::string& text, uint32_t ticks, bool brief) {
+  if (brief) wxBell();
+  wxDialog status(this, wxID_ANY, "Serivue", wxDefaultPosition, wxDefaultSize, wxCAPTION);
+  status.SetName(brief ? "dialog305" : "dialog304");
+  auto* sizer = new wxBoxSizer(wxVERTICAL);
+  sizer->Add(new wxStaticText(&status, 2, wxString::FromUTF8(MacRomanToUtf8(text))), 0, wxALL, 16);
+  status.SetSizerAndFit(sizer);
+  status.CentreOnParent();
+  status.Show();
+  if (session_) session_->waitTicks(ticks);
+}
+
+void TermWindow::StopAlert(const std::string& text) {
+  if (text.empty()) return;
+  wxMessageDialog alert(this, wxString::FromUTF8(MacRomanToUtf8(text)), "Serivue", wxOK | wxICON_ERROR);
+  alert.ShowModal();
+}
+
+bool TermWindow::Confirm(const std::string& text) {
+  wxMessageDialog ask(this, wxString::FromUTF8(MacRomanToUtf8(text)), "Serivue", wxOK | wxCANCEL | wxICON_QUESTION);
+  return ask.ShowModal() == wxID_OK;
+}
+
+void TermWindow::SendItemChanged(bool uploading) {
+  GetMenuBar()->SetLabel(MenuId(290, 2), uploading ? "Stop Sending" : sendItemText_);
+}
+
+void TermWindow::AboutBox() {
+  wxAboutDialogInfo info;
+  info.SetName("Serivue");
+  info.SetVersion("1.0");
+  info.SetDescription("A serial terminal with VT100 emulation.");
+  wxAboutBox(info, this);
+}
+
+bool TermWindow::PutOnClipboard(const std::string& text) {
+  wxClipboardLocker lock;
+  if (!lock) return false;
+  return wxTheClipboard->SetData(new wxTextDataObject(wxString::FromUTF8(text)));
+}
+
+std::optional<std::string> TermWindow::ClipboardText() {
+  wxClipboardLocker lock;
+  if (!lock || !wxTheClipboard->IsSupported(wxDF_UNICODETEXT)) return std::nullopt;
+  wxTextDataObject data;
+  if (!wxTheClipboard->GetData(data)) return std::nullopt;
+  return data.GetText().utf8_string();
+}
+
+std::optional<std::string> TermWindow::ChooseFile(bool save, const std::string& prompt, const std::string& name) {
+  wxFileDialog dialog(this, wxString::FromUTF8(MacRomanToUtf8(prompt)), wxEmptyString,
+                      wxString::FromUTF8(MacRomanToUtf8(name)), wxFileSelectorDefaultWildcardStr,
+                      save ? (wxFD_SAVE | wxFD_OVERWRITE_PROMPT) : (wxFD_OPEN | wxFD_FILE_MUST_EXIST));
+  if (dialog.ShowModal() != wxID_OK) return std::nullopt;
+  return dialog.GetPath().utf8_string();
+}
+
+void TermWindow::OpenDialog(int id) {
+  if (!session_) return;
+  bool changed = false;
+  switch (id) {
+    case 400: changed = ZmodemOptionsDialog(this, *session_); break;
+    case 407: changed = ColoursDialog(this, *session_); break;
+    case 408: changed = FileTypesDialog(this, *session_); break;
+    case 409: changed = ColourOptionsDialog(this, *session_); break;
+    case 412: changed = ProtocolDialog(this, *session_); break;
+    case 416: changed = ModemDialog(this, *session_); break;
+    case 417: changed = PacingDialog(this, *session_); break;
+    case 420: changed = PrintOptionsDialog(this, *session_); break;
+    case 425: changed = DisplayDialog(this, *session_); break;
+    default: return;
+  }
+  if (changed) {
+    session_->applyEntry();
+    if (id == 407 || id == 409 || id == 425) {
+      session_->scrollback().setSelection(-1, 0, -1, 0);
+      RedrawAll();
+    }
+  }
+  canvas_->SetFocus();
+}
+
+void TermWindow::ToggleSendLine() {
+  if (sendLine_) {
+    if (sendLine_->IsActive()) {
+      sendLine_->Destroy();
+      sendLine_ = nullptr;
+    } else {
+      sendLine_->Raise();
+    }
+    return;
+  }
+  auto* frame = new wxFrame(this, wxID_ANY, "Send Line", wxDefaultPosition, wxSize(420, 60),
+                            wxDEFAULT_FRAME_STYLE | wxFRAME_FLOAT_ON_PARENT | wxFRAME_TOOL_WINDOW);
+  frame->SetName("dialog360");
+  auto* text = new wxTextCtrl(frame, 3, wxEmptyString, wxDefaultPosition, wxDefaultSize, wxTE_PROCESS_ENTER);
+  text->Bind(wxEVT_TEXT_ENTER, [this, text](wxCommandEvent&) {
+    // Return queues the line with a CR and empties the field.
+    if (!wxGetKeyState(WXK_SHIFT)) {
+      session_->sendLine(text->GetValue().utf8_string());
+      text->Clear();
+    }
+  });
+  frame->Bind(wxEVT_CLOSE_WINDOW, [this](wxCloseEvent& e) {
+    sendLine_ = nullptr;
+    e.Skip();
+  });
+  sendLine_ = frame;
+  frame->Show();
+}
+
+}  // namespace terminal

@@ -1,0 +1,91 @@
+#pragma once
+// The terminal window (window 128): the text area with its status bar, the
+// scroll bar along the right edge, and menu bar 301 with the menus' own ids
+// and item numbers (`MenuId`). It tells the session
+// about keys, clicks and commands and draws what the session reports.
+
+#include <wx/frame.h>
+#include <wx/menu.h>
+#include <wx/scrolbar.h>
+
+#include <iterator>
+#include <map>
+#include <set>
+
+#include "terminal/session/TermUi.h"
+
+namespace terminal {
+
+class TermSession;
+class TermCanvas;
+
+// wx menu ids stay below 32767: a menu's place in this list x 1000 + item.
+constexpr int kMenuIds[] = {0, 216, 217, 218, 280, 290, 300, 320, 330, 335, 340, 410, 400, 450};
+constexpr int MenuId(int menu, int item) {
+  for (int i = 1; i < static_cast<int>(std::size(kMenuIds)); ++i) {
+    if (kMenuIds[i] == menu) return i * 1000 + item;
+  }
+  return 0;
+}
+constexpr int MenuOf(int id) {
+  const int i = id / 1000;
+  return i > 0 && i < static_cast<int>(std::size(kMenuIds)) ? kMenuIds[i] : 0;
+}
+constexpr int ItemOf(int id) { return id % 1000; }
+
+class TermWindow : public wxFrame, public ITermUi {
+ public:
+  TermWindow();
+  void attach(TermSession& session, bool monochrome);
+  TermCanvas& canvas() { return *canvas_; }
+  wxScrollBar& scrollBar() { return *scrollBar_; }
+  wxMenuBar& menus() { return *GetMenuBar(); }
+  // Enables and checks the items for the front window and state.
+  void adjustMenus();
+  // Runs the command of a wx menu id.
+  void runMenuId(int id);
+  // Dialogs built here, by number.
+  bool hasDialog(int id) const;
+
+  // ITermUi
+  void PlaceWindow() override;
+  void ScreenChanged() override;
+  void RedrawAll() override;
+  void ScrollbackChanged(bool force) override;
+  void StatusChanged() override;
+  void Beep(int length) override;
+  void ShowStatus(const std::string& text, uint32_t ticks, bool brief) override;
+  void StopAlert(const std::string& text) override;
+  bool Confirm(const std::string& text) override;
+  void SendItemChanged(bool uploading) override;
+  void AboutBox() override;
+  bool PutOnClipboard(const std::string& text) override;
+  std::optional<std::string> ClipboardText() override;
+  std::optional<std::string> ChooseFile(bool save, const std::string& prompt, const std::string& name) override;
+  void OpenDialog(int id) override;
+  void ToggleSendLine() override;
+  void MacrosChanged() override;
+  void MenusChanged() override { adjustMenus(); }
+
+ private:
+  void BuildMenus();
+  void OnMenu(wxCommandEvent& event);
+  void OnMenuOpen(wxMenuEvent& event);
+  void OnClose(wxCloseEvent& event);
+  void OnActivateApp(wxActivateEvent& event);
+  void OnScroll(wxScrollEvent& event);
+  void OnSize(wxSizeEvent& event);
+  void ApplyScrollBar();
+
+  TermSession* session_ = nullptr;
+  TermCanvas* canvas_ = nullptr;
+  wxScrollBar* scrollBar_ = nullptr;
+  wxMenu* macros_ = nullptr;
+  wxMenu* fonts_ = nullptr;
+  std::map<int, wxString> fontNames_;
+  bool scrollPending_ = false;
+  wxString sendItemText_;
+  wxFrame* sendLine_ = nullptr;
+};
+
+}  // namespace terminal
