@@ -147,6 +147,15 @@ int XyModemReceiver::receiveSector(uint8_t* buf, int firstTimeout) {
     st_.lastByte = 0;
     Purge();
     if (st_.cancelled) return -1;
+    ++st_.retryCount;
+    if (st_.retryCount > 1 && st_.crcMode && st_.firstBlock && !st_.ymodemG) {
+      // A sender that does not answer 'C' twice gets NAK: checksum.
+      st_.crcMode = false;
+      st_.checkType = 1;
+      e_.xferShowCheckType();
+      st_.retryCount = 1;
+    }
+    if (st_.retryCount > 5) continue;
     if (st_.firstBlock) {
       SendStart();
       if (!st_.crcMode) wait = 100;
@@ -158,7 +167,6 @@ int XyModemReceiver::receiveSector(uint8_t* buf, int firstTimeout) {
       e_.line().serialPutByte(NAK);
       wait = 40;
     }
-    ++st_.retryCount;
   }
 }
 
