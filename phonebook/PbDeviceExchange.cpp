@@ -254,14 +254,15 @@ bool CPbDeviceExchange::Write(WStringView name, WStringView number, int index, i
     m_bDeviceOk = false;
     m_op = Op::None;
     m_nDeviceStep = 0;
-    m_hGate->Set();
+    if (!storageSelected) m_hGate->Set();
     return false;
   }
   // The outcome is known only once the modem has answered the entry command.
   m_bDone = false;
   m_loop.RunUntil([this] { return m_bDone; });
   m_op = Op::None;
-  m_hGate->Set();
+  // A batch keeps the gate closed until its end (the transfer opens it).
+  if (!storageSelected) m_hGate->Set();
   return m_bDeviceOk;
 }
 

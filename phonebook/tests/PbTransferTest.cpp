@@ -146,7 +146,11 @@ TEST_F(Transfer, APcContactBecomesOneEntryPerNumber) {
   Select(transfer->m_listLeft, {0, 1});
   transfer->OnListClick(0);
   EXPECT_TRUE(thost.buttons.rightButtonsEnabled);
+  // Queued RING, +CLIP and +CMTI lines wait for the whole batch.
+  std::vector<bool> gateDuringBatch;
+  thost.onProgress = [&](int) { gateDuringBatch.push_back(dispatcher.UiGate()->IsSet()); };
   transfer->OnCopy(0);
+  EXPECT_EQ(gateDuringBatch, (std::vector<bool>{false, false}));
   EXPECT_EQ(SimCommands(), (std::vector<std::string>{
                                "AT+CPBS=\"ME\"", "AT+CPBW=1,\"111\",129,\"0041006E006E\"",
                                "AT", "AT+CPBW=2,\"333\",129,\"0041006E006E\"",

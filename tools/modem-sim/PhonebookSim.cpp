@@ -320,6 +320,12 @@ bool PhonebookSim::Control(const std::string& line, std::string& reply) {
     in >> storage >> index >> number;
     Entry e{number, number.rfind('+', 0) == 0 ? 145 : 129, platform::Utf8ToWide(rest())};
     Load(storage, index, e);
+  } else if (what == "show") {
+    // One line: "ok" and each entry as index,number,type,name (UTF-8), separated by " | ".
+    in >> storage;
+    for (const auto& [index, e] : Entries(storage))
+      reply += (reply == "ok" ? " " : " | ") + std::to_string(index) + "," + e.number + "," +
+               std::to_string(e.type) + "," + platform::WideToUtf8(e.name);
   } else if (what == "clear") {
     in >> storage;
     Clear(storage);

@@ -10,6 +10,7 @@
 //
 // Control (socket verb "pb"):
 //   pb load ME|SM <index> <number> [<name in UTF-8>]   an entry (type 145 for '+')
+//   pb show ME|SM                                      "ok" and the entries: index,number,type,name | ...
 //   pb clear ME|SM
 //   pb capacity ME|SM <n>
 //   pb limits ME|SM <number length> <name length>

@@ -103,11 +103,12 @@ TEST_F(AtChannelFixture, RingClipAndCmtiWaitForTheGate) {
 }
 
 TEST_F(AtChannelFixture, RingIsDroppedWithoutCallFeatures) {
+  // The setting changes before the parse thread starts, which reads it.
+  const int32_t saved = Main_nCall;
+  Main_nCall = 0;
   OpenChannel();
   SlotRecorder& ring = Recorder();
   dispatcher.SetAtHandler(0, &SlotRecorder::Handler, &ring);
-  const int32_t saved = Main_nCall;
-  Main_nCall = 0;
   sim.Inject("RING");
   EXPECT_EQ(Exchange("AT"), (std::vector<std::string>{"OK"}));
   Main_nCall = saved;
