@@ -9,12 +9,11 @@
 #include "terminal/transfer/tests/XferFixture.h"
 
 namespace terminal::test {
-namespace {
 
 namespace fs = std::filesystem;
 
 // The end of a peer's messages (lrzsz reports every block).
-std::string Tail(const std::string& s) { return s.size() > 600 ? s.substr(s.size() - 600) : s; }
+inline std::string Tail(const std::string& s) { return s.size() > 600 ? s.substr(s.size() - 600) : s; }
 
 class LrzszTest : public ::testing::Test {
  protected:
@@ -45,6 +44,8 @@ class LrzszTest : public ::testing::Test {
   PtyPair a_, b_;
   OutPipe out_;
 };
+
+namespace {
 
 // Our receive from sb: every size of one batch arrives byte-equal with its
 // mtime, in 128-byte and in 1K blocks.
@@ -117,13 +118,12 @@ TEST_F(LrzszTest, XModemFromSx) {
 
 // Our send to rb: YModem with 128-byte and 1K blocks.
 TEST_F(LrzszTest, YModemBatchToRb) {
-  // The sender waits up to a tick for a second answer byte after each block,
-  // so the large file is kept to a few hundred blocks.
-  const std::vector<size_t> small = {0, 1, 127, 128, 129, 1000, 1024, 1025};
+  // rb takes a second to answer each file's end, so the sizes are shared
+  // out between the two block sizes; the large file goes in 1K blocks.
   for (const char letter : {'y', 'Y'}) {
     SCOPED_TRACE(letter);
-    std::vector<size_t> sizes = small;
-    if (letter == 'Y') sizes.push_back(300 * 1024 + 3);
+    const std::vector<size_t> sizes = letter == 'y' ? std::vector<size_t>{0, 1, 127, 128, 129}
+                                                    : std::vector<size_t>{1000, 1024, 1025, 300 * 1024 + 3};
     for (auto& e : fs::directory_iterator(theirs_)) fs::remove(e.path());
     const auto names = MakeFiles(sizes, ours_);
     std::vector<std::string> paths;
@@ -181,6 +181,94 @@ TEST_F(LrzszTest, YModemGBetweenOurEngines) {
   EXPECT_EQ(received, 0) << receiver.host.AllLines();
   EXPECT_TRUE(sender.engine->state().ymodemG);
   for (auto& n : names) EXPECT_EQ(ReadFile(theirs_ + "/" + n), ReadFile(ours_ + "/" + n)) << n;
+}
+
+}  // namespace
+}  // namespace terminal::test
+
+namespace terminal::test {
+namespace {
+
+class LrzszHostileTest : public LrzszTest {};
+
+// sb -f sends the names as given: "../" and absolute paths. Every file lands
+// inside our folder under its last component; a file already there is kept.
+TEST_F(LrzszHostileTest, OfferedPathsStayInTheFolder) {
+  fs::create_directories(theirs_ + "/a/b");
+  WriteFile(theirs_ + "/evil.txt", RandomBytes(300, 1));
+  WriteFile(theirs_ + "/abs.txt", RandomBytes(200, 2));
+  WriteFile(ours_ + "/evil.txt", {'m', 'i', 'n', 'e'});
+  EngineRig rig(a_.path(), ours_);
+  rig.engine->setClashDefault(1);
+  Relay relay(a_.master(), b_.master(), {}, {}, out_.read());
+  Peer peer({"sb", "-f", "../../evil.txt", theirs_ + "/abs.txt"}, b_.slave(), theirs_ + "/a/b", 60,
+            out_.write());
+  EXPECT_EQ(rig.engine->xferReceive('y'), 0) << rig.host.AllLines();
+  EXPECT_EQ(peer.Wait(), 0) << Tail(peer.Errors());
+  EXPECT_EQ(ReadFile(ours_ + "/evil.txt"), std::vector<uint8_t>({'m', 'i', 'n', 'e'}));
+  EXPECT_EQ(ReadFile(ours_ + "/evil.txt #1"), ReadFile(theirs_ + "/evil.txt"));
+  EXPECT_EQ(ReadFile(ours_ + "/abs.txt"), ReadFile(theirs_ + "/abs.txt"));
+  EXPECT_EQ(ListFolder(root_), std::vector<std::string>({"ours", "theirs"}));
+  EXPECT_EQ(ListFolder(ours_), std::vector<std::string>({"abs.txt", "evil.txt", "evil.txt #1"}));
+}
+
+// Seeded damage on the line: each file ends intact, or the transfer fails
+// with the cancel string and an incomplete file; never a wrong file that is
+// called complete.
+TEST_F(LrzszHostileTest, NoiseNeverGivesAWrongCompleteFile) {
+  struct Case {
+    uint32_t seed;
+    Noise toPeer, toUs;
+  } cases[] = {
+      {1, {}, {.seed = 1, .flip = 0.0004, .quietUntil = 200}},
+      {2, {}, {.seed = 2, .drop = 0.0001, .quietUntil = 200}},
+      {3, {}, {.seed = 3, .garbage = 0.0004, .quietUntil = 200}},
+      {4, {.seed = 4, .garbage = 0.05}, {}},
+      {5, {}, {.seed = 5, .stallAt = 6000, .stallMs = 3000}},
+      {6, {}, {.seed = 6, .flip = 0.003, .drop = 0.003, .garbage = 0.003, .quietUntil = 200}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.seed);
+    for (auto& e : fs::directory_iterator(ours_)) fs::remove(e.path());
+    const auto data = RandomBytes(20000, c.seed);
+    WriteFile(theirs_ + "/n.bin", data);
+    EngineRig rig(a_.path(), ours_);
+    Relay relay(a_.master(), b_.master(), c.toPeer, c.toUs, out_.read());
+    Peer peer({"sb", "-k", "n.bin"}, b_.slave(), theirs_, 60, out_.write());
+    const int r = rig.engine->xferReceive('y');
+    peer.Wait();
+    if (fs::exists(ours_ + "/n.bin")) {
+      EXPECT_EQ(ReadFile(ours_ + "/n.bin"), data);
+    }
+    if (r == 0) {
+      EXPECT_TRUE(fs::exists(ours_ + "/n.bin"));
+    } else {
+      EXPECT_NE(rig.host.AllLines(), "");
+    }
+    // Let the peer's last bytes drain before the next case.
+    ::poll(nullptr, 0, 100);
+    uint8_t junk[4096];
+    while (::read(a_.master(), junk, sizeof junk) > 0) {
+    }
+  }
+}
+
+// Cancelling from the window: the cancel string goes out, the peer stops,
+// and the part received is kept as an incomplete file.
+TEST_F(LrzszHostileTest, CancelKeepsAnIncompleteFile) {
+  const auto data = RandomBytes(400000, 9);
+  WriteFile(theirs_ + "/c.bin", data);
+  EngineRig rig(a_.path(), ours_);
+  rig.host.cancelAfterPumps = 200;
+  Relay relay(a_.master(), b_.master(), {}, {}, out_.read());
+  Peer peer({"sb", "c.bin"}, b_.slave(), theirs_, 60, out_.write());
+  EXPECT_EQ(rig.engine->xferReceive('y'), 7);
+  EXPECT_NE(peer.Wait(), 0);
+  EXPECT_FALSE(fs::exists(ours_ + "/c.bin"));
+  const auto part = ReadFile(ours_ + "/c.bin" + std::string(kIncompleteMark));
+  ASSERT_GT(part.size(), 0u);
+  ASSERT_LT(part.size(), data.size());
+  EXPECT_TRUE(std::equal(part.begin(), part.end(), data.begin()));
 }
 
 }  // namespace

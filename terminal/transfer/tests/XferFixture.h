@@ -7,6 +7,7 @@
 #include <poll.h>
 #include <spawn.h>
 #include <stdlib.h>
+#include <signal.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <termios.h>
@@ -165,8 +166,13 @@ class Peer {
     argv.push_back(nullptr);
     posix_spawn_file_actions_t fa;
     posix_spawn_file_actions_init(&fa);
-    posix_spawn_file_actions_adddup2(&fa, tty, 0);
-    posix_spawn_file_actions_adddup2(&fa, out >= 0 ? out : tty, 1);
+    if (tty >= 0) {
+      posix_spawn_file_actions_adddup2(&fa, tty, 0);
+      posix_spawn_file_actions_adddup2(&fa, out >= 0 ? out : tty, 1);
+    } else {
+      posix_spawn_file_actions_addopen(&fa, 0, "/dev/null", O_RDONLY, 0);
+      posix_spawn_file_actions_addopen(&fa, 1, "/dev/null", O_WRONLY, 0);
+    }
     errPath_ = cwd + "/.peer-stderr";
     posix_spawn_file_actions_addopen(&fa, 2, errPath_.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
     posix_spawn_file_actions_addchdir_np(&fa, cwd.c_str());
@@ -182,6 +188,9 @@ class Peer {
     pid_ = -1;
     status_ = WIFEXITED(st) ? WEXITSTATUS(st) : 128 + WTERMSIG(st);
     return status_;
+  }
+  void Signal(int sig) {
+    if (pid_ > 0) ::kill(pid_, sig);
   }
   std::string Errors() const {
     std::ifstream f(errPath_);
