@@ -77,12 +77,13 @@ void CAtFramer::ResetAtLineBuffer() {
 
 void CAtFramer::Store(uint8_t byte) {
   // Characters beyond 799 in a line, and lines beyond the area, are dropped.
-  if (m_nWriteLine >= kAtMaxLines || m_nWritePos >= kAtLineSize - 1) return;
+  if (m_nWriteLine >= kAtMaxLines + 1 || m_nWritePos >= kAtLineSize - 1) return;
   m_lines[m_nWriteLine][m_nWritePos++] = static_cast<char>(byte);
 }
 
 void CAtFramer::CountLine() {
-  if (m_nCount < kAtMaxLines) ++m_nCount;
+  // Only a header's body reaches the extra line.
+  if (m_nCount < kAtMaxLines + 1) ++m_nCount;
   m_bUncounted = false;
 }
 
@@ -93,7 +94,7 @@ void CAtFramer::DropCurrentLine() {
     --m_nCount;
   }
   m_nWriteLine = m_nCount;
-  if (m_nWriteLine < kAtMaxLines) std::memset(m_lines[m_nWriteLine], 0, kAtLineSize);
+  if (m_nWriteLine < kAtMaxLines + 1) std::memset(m_lines[m_nWriteLine], 0, kAtLineSize);
   m_nWritePos = 0;
   m_nLastClass = kAtOrdinaryClass;
   m_nState = S::kLineStart;
@@ -112,7 +113,7 @@ void CAtFramer::Complete() {
   }
   // An unsolicited code in the middle of an answer went out on its own; the
   // answer's lines stay for the answer.
-  for (int i = start; i < kAtMaxLines; ++i) std::memset(m_lines[i], 0, kAtLineSize);
+  for (int i = start; i < kAtMaxLines + 1; ++i) std::memset(m_lines[i], 0, kAtLineSize);
   m_nCount = static_cast<uint16_t>(start);
   m_nWriteLine = start;
   m_nWritePos = 0;

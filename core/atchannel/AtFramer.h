@@ -69,7 +69,9 @@ class CAtFramer {
 
   Sink m_sink;
   std::function<bool()> m_accept;
-  char m_lines[kAtMaxLines][kAtLineSize];
+  // One line more than a response holds: the body of a "+CMT: " or "+CDS: "
+  // header that arrives after an answer's 29 lines still has its place.
+  char m_lines[kAtMaxLines + 1][kAtLineSize];
   uint16_t m_nCount = 0;
   int m_nWriteLine = 0;   // line being written
   int m_nWritePos = 0;    // next byte in it

@@ -288,6 +288,60 @@ TEST_F(SmsReceiverTest, HostMemoryFullIsAnsweredOrAbandoned) {
   ASSERT_TRUE(Eventually([&] { return store->GetCount(SMS_FOLDER_INBOX) == 1 && Idle(); }));
 }
 
+TEST_F(SmsReceiverTest, BurstAgainstListReadsAndReassemblyTimers) {
+  SetModemSmsCapacity(kModemListSm, 10);
+  SetModemSmsListsLoaded(true);
+  sms.SetCapacity("SM", 10);
+  std::atomic<bool> stop{false};
+  std::thread reader([&] {  // the page reading the lists and the store meanwhile
+    while (!stop) {
+      ModemSmsEntry e;
+      for (int i = 0; i < GetModemSmsCount(kModemListSm); ++i) GetModemSmsEntry(kModemListSm, i, e);
+      (void)GetModemUnreadCount(kModemListBoth);
+      (void)store->GetCount(SMS_FOLDER_INBOX);
+      (void)GetConcatSlot(3);
+      std::this_thread::yield();
+    }
+  });
+  std::thread clockMover([&] {  // reassembly timers fire while parts arrive
+    while (!stop) {
+      // Not while a read waits for its answer: its 30 seconds would pass.
+      if (!receiver->ReadInProgress()) clock.Advance(1000);
+      std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    }
+  });
+  for (int i = 0; i < 10; ++i) {
+    sms.Deliver("+CMT: ", Msg("+44" + std::to_string(i), u"single"));
+    sms.Deliver("+CMT: ", Msg("+45" + std::to_string(i), u"lost half", std::to_string(i) + "/1/2"));
+    sms.Deliver("+CMT: ", Msg("+46" + std::to_string(i), u"single too"));
+    if (i % 2 == 0) {
+      sms.Deliver("+CMT: ", Msg("+47", u"a", std::to_string(100 + i) + "/1/2"));
+      sms.Deliver("+CMT: ", Msg("+47", u"b", std::to_string(100 + i) + "/2/2"));
+    }
+    sms.Receive(Msg("+48" + std::to_string(i), u"stored"), "SM", true);
+  }
+  const bool done = Eventually(
+      [&] {
+        return store->GetCount(SMS_FOLDER_INBOX) == 35 && GetModemSmsCount(kModemListSm) == 10 &&
+               Idle();
+      },
+      30000);
+  stop = true;
+  reader.join();
+  clockMover.join();
+  std::string transcript;
+  for (const auto& c : sim.Commands()) transcript += c + " | ";
+  ASSERT_TRUE(done) << store->GetCount(SMS_FOLDER_INBOX) << " " << GetModemSmsCount(kModemListSm)
+                    << " " << transcript << dispatcher.DroppedNotices();
+  int joined = 0, parts = 0;
+  for (const auto& r : Inbox()) {
+    joined += (r.m_byFlags & SMS_FLAG_JOINED) ? 1 : 0;
+    parts += (r.m_byFlags & SMS_FLAG_PART) ? 1 : 0;
+  }
+  EXPECT_EQ(joined, 5);
+  EXPECT_EQ(parts, 10);
+}
+
 TEST(SmsNotice, Texts) {
   auto lang = [](int id) { return WFormat("<%d>", id); };
   struct Case {

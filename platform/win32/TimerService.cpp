@@ -59,8 +59,10 @@ void TimerService::Run() {
       const uint64_t gen = it->second.generation;
       it->second.due = clock.Ticks() + (it->second.period ? it->second.period : 1);
       auto fn = it->second.fn;
-      std::unique_lock<std::recursive_mutex> firing(firing_);
+      // The firing lock is never taken while the timer lock is held (a
+      // KillTimer takes them one after the other).
       lock.unlock();
+      std::unique_lock<std::recursive_mutex> firing(firing_);
       // A KillTimer that raced with us has removed the entry; check again
       // under the firing lock so a killed timer never fires.
       bool live;

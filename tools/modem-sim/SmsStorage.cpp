@@ -214,7 +214,7 @@ AtReply SmsStorage::Submit(const std::string& body, bool cancelled, const std::s
     r.lines = {"+CMS ERROR: 500"};
     return r;
   }
-  sent_.push_back({number, type, time, coding_, text, pdu});
+  sent_.push_back({number, type, time, coding_, text, pdu, body});
   r.lines = {"+CMGS: " + std::to_string(mr), "OK"};
   if (report_) {
     SimMessage rep;

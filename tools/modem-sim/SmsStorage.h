@@ -30,7 +30,8 @@ struct SentMessage {
   std::string time;
   int coding = 2;  // "AT+HMSGL=" coding: 2 7-bit, 4 UCS-2
   std::u16string text;
-  std::string pdu;  // SMS-SUBMIT, hexadecimal
+  std::string pdu;   // SMS-SUBMIT, hexadecimal
+  std::string body;  // the bytes as the host wrote them, without the 0x1A
 };
 
 class SmsStorage {

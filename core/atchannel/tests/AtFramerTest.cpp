@@ -121,15 +121,21 @@ TEST(AtFramer, ManyLinesKeepTheFinalResultLast) {
   }
 }
 
-TEST(AtFramer, HeaderAtTheLastLineStillDispatchesAlone) {
-  Recorder r;
-  std::string in;
-  for (int i = 0; i < 29; ++i) in += "\r\nl" + std::to_string(i) + "\r\n";
-  r.Feed(in + "\r\n+CMT: h\r\nbody\r\n\r\nOK\r\n");
-  ASSERT_EQ(r.got.size(), 2u);
-  EXPECT_EQ(r.got[0].cls, 10);
-  EXPECT_EQ(r.got[0].lines.front(), "+CMT: h");
-  EXPECT_EQ(r.got[1].lines.back(), "OK");
+TEST(AtFramer, HeaderAtTheLastLineKeepsItsBody) {
+  for (const char* header : {"+CMT: h", "+CDS: h"}) {
+    Recorder r;
+    std::string in;
+    for (int i = 0; i < 29; ++i) in += "\r\nl" + std::to_string(i) + "\r\n";
+    r.Feed(in + "\r\n" + header + "\r\nbody\r\n\r\nOK\r\n");
+    ASSERT_EQ(r.got.size(), 2u);
+    EXPECT_EQ(r.got[0].lines, (std::vector<std::string>{header, "body"}));
+    const auto& answer = r.got[1].lines;
+    ASSERT_EQ(answer.size(), 30u);  // the 29 lines and the final result
+    EXPECT_EQ(answer[28], "l28");
+    EXPECT_EQ(answer.back(), "OK");
+    r.Feed("\r\n+CSQ: 1,99\r\n\r\nOK\r\n");
+    EXPECT_EQ(r.got.back(), (Response{0, {"+CSQ: 1,99", "OK"}}));
+  }
 }
 
 TEST(AtFramer, ClassificationRows) {
