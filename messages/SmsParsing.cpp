@@ -86,6 +86,10 @@ bool IsLeadByte(unsigned char b, const std::string& codePage) {
 
 }  // namespace
 
+std::vector<std::string> SplitQuotedFields(std::string_view text, size_t maxFields) {
+  return QuotedFields(text, maxFields);
+}
+
 bool ParseSmsTimeStamp(std::string_view stamp, OleDateTime& time) {
   stamp = stamp.substr(0, std::min<size_t>(stamp.size(), 29));
   stamp = stamp.substr(0, std::min(stamp.size(), stamp.find('\0')));

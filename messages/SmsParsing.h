@@ -5,7 +5,9 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <string>
 #include <string_view>
+#include <vector>
 
 #include "core/atchannel/AtFramer.h"
 #include "platform/files/OleDateTime.h"
@@ -41,6 +43,10 @@ bool ParseCmgrResponse(const char (*lines)[kAtLineSize], uint16_t count, SmsReco
                        int mode, bool cdma2000);
 // True when the network type setting names "CDMA2000" (any case).
 bool IsCdma2000Type(platform::WStringView type);
+
+// The quoted fields of a reply: a quote outside quotes starts a field, a
+// comma outside quotes ends one; quotes stripped; at most `maxFields`.
+std::vector<std::string> SplitQuotedFields(std::string_view text, size_t maxFields);
 
 // "(part/total)" into `buffer`; false and nothing written unless
 // 1 <= part <= total (or when it does not fit).

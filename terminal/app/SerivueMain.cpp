@@ -104,7 +104,7 @@ class SerivueApp : public wxApp {
         if (!SaveWindowImage(window, screenshot_)) std::fprintf(stderr, "serivue: cannot save %s\n", screenshot_.c_str());
       }
     }
-    session.quitProgram(wxGetKeyState(WXK_WINDOWS_LEFT) || wxGetKeyState(WXK_WINDOWS_RIGHT));
+    session.quitProgram(window->canvas().optionDown() || wxGetKeyState(WXK_WINDOWS_LEFT));
     window->Destroy();
     while (loop.Pending()) loop.Dispatch();
     return 0;

@@ -87,6 +87,20 @@ ResourceFile MakeProgramResources() {
         // a one-second pause.
         BuildStringList({"Attention", "AT\r", "Modem info", "ATI\r", "Signal", "AT+CSQ\r",
                          "Hang up", "+++\xDE\xDE" "ATH\r"}));
+  // String list 1: what the function keys send. F1-F4 are the VT100's PF1-PF4;
+  // items 27-30 are the arrows in ANSI mode (up, down, right, left).
+  {
+    StringList keys(30);
+    keys[0] = "\x1bOP";
+    keys[1] = "\x1bOQ";
+    keys[2] = "\x1bOR";
+    keys[3] = "\x1bOS";
+    keys[26] = "\x1b[A";
+    keys[27] = "\x1b[B";
+    keys[28] = "\x1b[C";
+    keys[29] = "\x1b[D";
+    r.Add(kStrListType, 1, std::nullopt, BuildStringList(keys));
+  }
   r.Add(kStrListType, kDefaultProfileId, "Generic modem",
         BuildStringList({"ATDT", "\r", "ATDP", "\r", "ATZ\r", "\r", "+++", "ATH\r", "",
                          "CCONNECT", "BBUSY", "NNO CARRIER", "DNO DIALTONE", "ANO ANSWER",

@@ -32,6 +32,8 @@ class ItemDialog : public wxDialog {
   void setText(int item, const std::string& macText);
   int choice(int item) const;  // 1-based
   int number() const { return number_; }
+  // The column the items are laid out in (for controls of its own).
+  wxSizer* column() { return column_; }
   // A validation on OK: false keeps the dialog open.
   std::function<bool(ItemDialog&)> onOk;
 

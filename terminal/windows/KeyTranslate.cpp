@@ -1,6 +1,5 @@
 #include "terminal/windows/KeyTranslate.h"
 
-#include <wx/utils.h>
 
 #include "terminal/mac/PString.h"
 
@@ -65,27 +64,33 @@ constexpr SpecialKey kSpecialKeys[] = {
 };
 }  // namespace
 
-int KeyModifiers(const wxKeyEvent& event) {
-  int m = 0;
+bool IsOptionKey(const wxKeyEvent& event) {
+  // The keysyms Super_L and Super_R.
+  const unsigned keysym = event.GetRawKeyCode();
+  return event.GetKeyCode() == WXK_WINDOWS_LEFT || event.GetKeyCode() == WXK_WINDOWS_RIGHT || keysym == 0xFFEB ||
+         keysym == 0xFFEC;
+}
+
+int KeyModifiers(const wxKeyEvent& event, bool optionDown) {
+  int m = optionDown ? kOptionKey : 0;
   if (event.AltDown()) m |= kCmdKey;
   if (event.ShiftDown()) m |= kShiftKey;
   if (event.RawControlDown()) m |= kControlKey;
-  if (event.MetaDown() || wxGetKeyState(WXK_WINDOWS_LEFT) || wxGetKeyState(WXK_WINDOWS_RIGHT)) m |= kOptionKey;
   return m;
 }
 
-std::optional<KeyEvent> TranslateSpecialKey(const wxKeyEvent& event) {
+std::optional<KeyEvent> TranslateSpecialKey(const wxKeyEvent& event, bool optionDown) {
   const int code = event.GetKeyCode();
   for (const SpecialKey& k : kSpecialKeys) {
-    if (k.wx == code) return KeyEvent{k.character, k.code, KeyModifiers(event)};
+    if (k.wx == code) return KeyEvent{k.character, k.code, KeyModifiers(event, optionDown)};
   }
   return std::nullopt;
 }
 
-std::optional<KeyEvent> TranslateCharacter(const wxKeyEvent& event) {
+std::optional<KeyEvent> TranslateCharacter(const wxKeyEvent& event, bool optionDown) {
   wxChar ch = event.GetUnicodeKey();
   if (ch == WXK_NONE) return std::nullopt;
-  const int modifiers = KeyModifiers(event);
+  const int modifiers = KeyModifiers(event, optionDown);
   // Control with a letter arrives as the control character; keep it.
   if (ch < 128) return KeyEvent{static_cast<uint8_t>(ch), -1, modifiers};
   const std::string mac = Utf8ToMacRoman(wxString(ch).utf8_string());

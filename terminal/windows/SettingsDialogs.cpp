@@ -251,7 +251,7 @@ bool ColoursDialog(wxWindow* parent, TermSession& session) {
       paint(i);
     });
   }
-  d.GetSizer()->Add(grid, 0, wxALL | wxEXPAND, 6);
+  d.column()->Add(grid, 0, wxALL | wxEXPAND, 6);
   d.finish();
   if (d.run() != 1) return false;
   edited.set_colourOn(d.check(3) ? 1 : 0);

@@ -2,10 +2,12 @@
 
 #include <wx/dcclient.h>
 #include <wx/dcmemory.h>
+#include <wx/image.h>
 #include <wx/menu.h>
 #include <wx/settings.h>
 
 #include <algorithm>
+#include <vector>
 
 #include "terminal/session/GlyphTable.h"
 #include "terminal/session/Palette.h"
@@ -32,7 +34,12 @@ TermCanvas::TermCanvas(wxWindow* parent, TermSession& session)
   Bind(wxEVT_PAINT, &TermCanvas::OnPaint, this);
   Bind(wxEVT_SIZE, &TermCanvas::OnSize, this);
   Bind(wxEVT_KEY_DOWN, &TermCanvas::OnKeyDown, this);
+  Bind(wxEVT_KEY_UP, &TermCanvas::OnKeyUp, this);
   Bind(wxEVT_CHAR, &TermCanvas::OnChar, this);
+  Bind(wxEVT_KILL_FOCUS, [this](wxFocusEvent& e) {
+    optionDown_ = false;
+    e.Skip();
+  });
   Bind(wxEVT_LEFT_DOWN, &TermCanvas::OnMouse, this);
   Bind(wxEVT_LEFT_DCLICK, &TermCanvas::OnMouse, this);
   Bind(wxEVT_LEFT_UP, &TermCanvas::OnMouse, this);
@@ -113,15 +120,22 @@ void TermCanvas::DrawRow(wxDC& dc, int row) {
   dc.SetPen(*wxTRANSPARENT_PEN);
   dc.SetBrush(wxBrush(ToWx(plain.back)));
   dc.DrawRectangle(kMargin, row * lineH_ + kMargin, GetClientSize().x, lineH_);
+  // Backgrounds first, then the glyphs over them (a glyph may reach past
+  // its cell).
+  std::vector<CellLook> looks(static_cast<size_t>(columns));
   for (int c = 0; c < columns; ++c) {
-    const uint8_t byte = c < static_cast<int>(text.size()) ? static_cast<uint8_t>(text[c]) : ' ';
-    CellLook look = pens ? LookOf(pens[c], prefs, textMode, monochrome_) : plain;
+    CellLook& look = looks[static_cast<size_t>(c)];
+    look = pens ? LookOf(pens[c], prefs, textMode, monochrome_) : plain;
     if (c >= selFrom && c < selTo) std::swap(look.fore, look.back);
-    const wxRect r = cellRect(row, c);
     if (look.back != plain.back) {
       dc.SetBrush(wxBrush(ToWx(look.back)));
-      dc.DrawRectangle(r);
+      dc.DrawRectangle(cellRect(row, c));
     }
+  }
+  for (int c = 0; c < columns; ++c) {
+    const uint8_t byte = c < static_cast<int>(text.size()) ? static_cast<uint8_t>(text[c]) : ' ';
+    const CellLook& look = looks[static_cast<size_t>(c)];
+    const wxRect r = cellRect(row, c);
     if (byte != ' ') {
       dc.SetFont(look.bold ? boldFont_ : look.underline ? underlineFont_ : font_);
       dc.SetTextForeground(ToWx(look.fore));
@@ -206,11 +220,14 @@ void TermCanvas::OnPaint(wxPaintEvent&) {
   EnsureBacking();
   wxPaintDC dc(this);
   dc.DrawBitmap(backing_, 0, 0);
-  if (cursorDrawn_) {
-    // The cursor is the cell inverted: the difference with white.
-    wxMemoryDC src(backing_);
-    dc.Blit(cursorRect_.x, cursorRect_.y, cursorRect_.width, cursorRect_.height, &src, cursorRect_.x,
-            cursorRect_.y, wxSRC_INVERT);
+  const wxRect cursor = cursorRect_.Intersect(wxRect(backing_.GetSize()));
+  if (cursorDrawn_ && !cursor.IsEmpty()) {
+    // The cursor is its pixels inverted (cairo has no inverting raster
+    // operation).
+    wxImage cell = backing_.GetSubBitmap(cursor).ConvertToImage();
+    unsigned char* p = cell.GetData();
+    for (int i = 0, n = cell.GetWidth() * cell.GetHeight() * 3; i < n; ++i) p[i] = static_cast<unsigned char>(255 - p[i]);
+    dc.DrawBitmap(wxBitmap(cell), cursor.x, cursor.y);
   }
   // The status bar.
   const wxSize size = GetClientSize();
@@ -252,16 +269,25 @@ void TermCanvas::OnSize(wxSizeEvent& event) {
 }
 
 void TermCanvas::OnKeyDown(wxKeyEvent& event) {
-  if (auto key = TranslateSpecialKey(event)) {
+  if (IsOptionKey(event)) {
+    optionDown_ = true;
+    return;
+  }
+  if (auto key = TranslateSpecialKey(event, optionDown_)) {
     session_.keyDown(*key);
     return;
   }
   event.Skip();  // the character event follows
 }
 
+void TermCanvas::OnKeyUp(wxKeyEvent& event) {
+  if (IsOptionKey(event)) optionDown_ = false;
+  event.Skip();
+}
+
 void TermCanvas::OnChar(wxKeyEvent& event) {
-  if (TranslateSpecialKey(event)) return;
-  if (auto key = TranslateCharacter(event)) {
+  if (TranslateSpecialKey(event, optionDown_)) return;
+  if (auto key = TranslateCharacter(event, optionDown_)) {
     session_.keyDown(*key);
   } else {
     wxBell();
@@ -310,7 +336,7 @@ void TermCanvas::OnMouse(wxMouseEvent& event) {
   int line = 0, column = 0;
   const bool inText = TextPoint(event.GetPosition(), line, column);
   const int modifiers = (event.AltDown() ? kCmdKey : 0) | (event.ShiftDown() ? kShiftKey : 0) |
-                        (event.MetaDown() || wxGetKeyState(WXK_WINDOWS_LEFT) ? kOptionKey : 0);
+                        (optionDown_ ? kOptionKey : 0);
   if (event.LeftDown() || event.LeftDClick()) {
     if (!inText) {
       StatusClick(event.GetX());

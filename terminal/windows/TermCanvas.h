@@ -38,6 +38,7 @@ class TermCanvas : public wxWindow {
   void blinkCursor();
   void setCursorShown(bool shown);
   void setMonochrome(bool on) { monochrome_ = on; }
+  bool optionDown() const { return optionDown_; }
 
   // The status bar's right ends of the speed and of the format texts.
   int speedEnd() const { return speedEnd_; }
@@ -52,6 +53,7 @@ class TermCanvas : public wxWindow {
   void OnPaint(wxPaintEvent& event);
   void OnSize(wxSizeEvent& event);
   void OnKeyDown(wxKeyEvent& event);
+  void OnKeyUp(wxKeyEvent& event);
   void OnChar(wxKeyEvent& event);
   void OnMouse(wxMouseEvent& event);
   void OnWheel(wxMouseEvent& event);
@@ -73,6 +75,9 @@ class TermCanvas : public wxWindow {
   int speedEnd_ = 0, formatEnd_ = 0;
   int anchorLine_ = -1, anchorColumn_ = 0;
   bool dragging_ = false;
+  // The Option (Super) key is held: followed by its own key events, since
+  // X servers need not map it to a modifier.
+  bool optionDown_ = false;
 };
 
 }  // namespace terminal
