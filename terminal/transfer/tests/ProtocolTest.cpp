@@ -257,3 +257,94 @@ TEST_F(ProtocolTest, SilentSenderTimesOut) {
 
 }  // namespace
 }  // namespace terminal::test
+
+namespace terminal::test {
+namespace {
+
+class MenuHost : public RecordingHost {
+ public:
+  void SetFileMenuText(int item, const std::string& text) override { menu[item] = text; }
+  void EntryChanged() override { ++changes; }
+  std::vector<std::string> ChooseSendFiles(bool many, bool) override {
+    askedMany = many;
+    return {};
+  }
+  std::map<int, std::string> menu;
+  int changes = 0;
+  bool askedMany = false;
+};
+
+TEST(MenuLogicTest, ProtocolLettersAndTheirMenuTexts) {
+  PtyPair pty;
+  EngineRig rig(pty.path(), ".");
+  MenuHost host;
+  TransferEngine engine(host, rig.line, rig.entry, rig.prefs);
+  struct Receive {
+    char letter, stored;
+    std::string text;
+    int item;
+  } receives[] = {{'G', 'G', "Receive YModem-G", 5}, {'k', 'k', "Receive Kermit", 2},
+                  {'x', 'x', "Receive XModem", 3},   {'Y', 'Y', "Receive YModem", 4},
+                  {'z', 'z', "Receive ZModem", 6},   {'q', 'X', "Receive XModem", 3}};
+  for (const auto& r : receives) {
+    engine.setReceiveProtocol(r.letter);
+    EXPECT_EQ(rig.entry.receiveProtocol(), r.stored);
+    EXPECT_EQ(host.menu[6], r.text);
+    EXPECT_EQ(engine.receiveSubmenuItem(), r.item);
+  }
+  struct Send {
+    char letter, stored;
+    std::string text;
+    int item;
+  } sends[] = {{'K', 'K', "Send Kermit...", 2}, {'X', 'X', "Send XModem-1K...", 4},
+               {'x', 'x', "Send XModem...", 3}, {'Y', 'Y', "Send YModem-1K...", 6},
+               {'y', 'y', "Send YModem...", 5}, {'?', 'Z', "Send ZModem...", 7}};
+  for (const auto& s : sends) {
+    engine.setSendProtocol(s.letter);
+    EXPECT_EQ(rig.entry.sendProtocol(), s.stored);
+    EXPECT_EQ(host.menu[8], s.text);
+    EXPECT_EQ(engine.sendSubmenuItem(), s.item);
+  }
+  const int changes = host.changes;
+  engine.setSendProtocol('Z');
+  EXPECT_EQ(host.changes, changes);  // the same letter changes nothing
+}
+
+// Choosing no file for an XModem or YModem send sends one CAN.
+TEST(MenuLogicTest, NothingChosenSendsOneCan) {
+  PtyPair pty;
+  EngineRig rig(pty.path(), ".");
+  MenuHost host;
+  TransferEngine engine(host, rig.line, rig.entry, rig.prefs);
+  EXPECT_NE(engine.sendMenuCommand(5), 0);
+  EXPECT_TRUE(host.askedMany);
+  uint8_t buf[8];
+  ASSERT_TRUE(::poll(std::array<pollfd, 1>{pollfd{pty.master(), POLLIN, 0}}.data(), 1, 1000) > 0);
+  EXPECT_EQ(::read(pty.master(), buf, sizeof buf), 1);
+  EXPECT_EQ(buf[0], ctl::CAN);
+}
+
+// The log file starts with its header line; later lines are appended.
+TEST(TransferLogFileTest, CreatedWithHeaderThenAppended) {
+  const std::string dir = MakeTempDir("log");
+  PtyPair pty;
+  EngineRig rig(pty.path(), dir);
+  rig.engine->setLogFolder(dir);
+  rig.engine->setEntryName("Local");
+  rig.engine->xferLog("a.bin", 0, 120, 1000, 'R');
+  rig.engine->xferLog("b.bin", 0, 0, 5, 'S');
+  const auto bytes = ReadFile(dir + "/Serivue Transfer Log");
+  const std::string text(bytes.begin(), bytes.end());
+  EXPECT_EQ(text.rfind("Date\tTime\tDir", 0), 0u) << text;
+  EXPECT_NE(text.find("\t1000\t2\t500\t"), std::string::npos) << text;
+  EXPECT_NE(text.find("\tLocal\ta.bin\tIncomplete\n"), std::string::npos) << text;
+  EXPECT_NE(text.find("\tLocal\tb.bin\tIncomplete\n"), std::string::npos) << text;
+  rig.prefs.set_options(rig.prefs.options() | 2);  // no transfer log
+  rig.engine->xferLog("c.bin", 0, 60, 5, 'R');
+  EXPECT_EQ(ReadFile(dir + "/Serivue Transfer Log").size(), bytes.size());
+  std::error_code ec;
+  std::filesystem::remove_all(dir, ec);
+}
+
+}  // namespace
+}  // namespace terminal::test
