@@ -27,7 +27,6 @@ TransferEngine* g_engine = nullptr;
 
 void OnInterrupt(int) {
   if (g_engine) g_engine->requestCancel();
-  signal(SIGINT, SIG_DFL);  // a second Ctrl-C ends the program at once
 }
 
 class ToolHost : public ITransferHost {
