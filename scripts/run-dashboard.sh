@@ -5,9 +5,10 @@
 #     language packs linked in) and points the dashboard at it;
 #   - starts the modem simulator in the background when it is built; it
 #     registers itself in the folder of simulated devices;
-#   - runs the dashboard under X11; without a display it runs under Xvfb, a
-#     screenshot is kept in the run folder, and a message box still open
-#     after DASHBOARD_HEADLESS_SECONDS (default 30) is answered with Return;
+#   - runs the dashboard under X11; without a display it runs under Xvfb,
+#     saves the main window's picture (--screenshot) in the run folder once
+#     the operator shows and closes; a message box still open after
+#     DASHBOARD_HEADLESS_SECONDS (default 30) is answered with Return;
 #   - stops the simulator afterwards.
 # The dashboard's exit code is the script's.
 set -euo pipefail
@@ -55,10 +56,10 @@ if [[ -n "${DISPLAY:-}" ]]; then
   rc=$?
   set -e
 else
-  echo "run: no display, running under Xvfb (screenshot: $run/screen.png)"
+  echo "run: no display, running under Xvfb (pictures: $run/window.png, $run/screen.png)"
   set +e
   xvfb-run -a -s "-screen 0 1280x1024x24" bash -c '
-    "$1" & pid=$!
+    "$1" --screenshot "$2/window.png" & pid=$!
     limit=${DASHBOARD_HEADLESS_SECONDS:-30}
     for ((t = 0; t < limit * 2; ++t)); do
       kill -0 "$pid" 2>/dev/null || break
@@ -78,7 +79,9 @@ else
         sleep 1
       fi
     done
-    wait "$pid"
+    wait "$pid"; rc=$?
+    [[ -e "$2/window.png" ]] && echo "run: the main window: $2/window.png"
+    exit "$rc"
   ' run-dashboard "$dashboard" "$run"
   rc=$?
   set -e

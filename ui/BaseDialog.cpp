@@ -24,8 +24,6 @@
 #include "ui/SkinButton.h"
 #include "ui/SkinDraw.h"
 
-namespace {
-
 wxBitmap LoadPackBitmap(int id) {
   std::string path = UiEnv().BitmapPath(id);
   if (path.empty()) return wxBitmap();
@@ -37,6 +35,8 @@ wxBitmap LoadPackBitmap(int id) {
   if (img.HasAlpha()) img.ClearAlpha();
   return wxBitmap(img, 24);
 }
+
+namespace {
 
 // Left clicks while a window titled "View Message" is active go to the
 // message module, which drops the pending new message.
@@ -83,6 +83,49 @@ platform::WString FormatPackString(const platform::WString& format, const platfo
     out += format[i];
   }
   return out;
+}
+
+wxWindow* CreateTemplateControl(wxWindow* parent, const UiControlTemplate& c) {
+  wxPoint pos(c.x, c.y);
+  wxSize size(c.width, c.height);
+  wxString text = ToWx(c.text);
+  wxWindowID id = c.id < 0 ? wxID_ANY : c.id;
+  const std::string& k = c.cls;
+  if (k == "BUTTON" || k == "DEFPUSHBUTTON")
+    return new CSkinButton(parent, id, text, pos, size, k == "DEFPUSHBUTTON");
+  if (k == "STATIC") {
+    if (c.HasStyle("BITMAP")) {
+      wxBitmap bmp = LoadPackBitmap(std::atoi(platform::WideToUtf8(c.text).c_str()));
+      return new wxStaticBitmap(parent, id, bmp, pos, size);
+    }
+    long style = c.HasStyle("CENTER") ? wxALIGN_CENTRE_HORIZONTAL
+                 : c.HasStyle("RIGHT") ? wxALIGN_RIGHT
+                                       : wxALIGN_LEFT;
+    auto* label = new wxStaticText(parent, id, text, pos, size, style | wxST_NO_AUTORESIZE);
+    // Labels show the background through them, except 1025 and 1008, which
+    // keep the default colours.
+    if (c.id == 1025 || c.id == 1008)
+      label->SetBackgroundColour(wxSystemSettings::GetColour(wxSYS_COLOUR_BTNFACE));
+    return label;
+  }
+  if (k == "CHECKBOX") return new wxCheckBox(parent, id, text, pos, size);
+  if (k == "RADIOBUTTON") return new wxRadioButton(parent, id, text, pos, size);
+  if (k == "GROUPBOX") return new wxStaticBox(parent, id, text, pos, size);
+  if (k == "EDIT" || k == "RICHEDIT") {
+    long style = 0;
+    if (c.HasStyle("MULTILINE") || k == "RICHEDIT") style |= wxTE_MULTILINE;
+    if (c.HasStyle("READONLY")) style |= wxTE_READONLY;
+    if (c.HasStyle("PASSWORD")) style |= wxTE_PASSWORD;
+    return new wxTextCtrl(parent, id, text, pos, size, style);
+  }
+  if (k == "COMBOBOX") return new wxComboBox(parent, id, text, pos, size, 0, nullptr, wxCB_DROPDOWN);
+  if (k == "LISTBOX") return new wxListBox(parent, id, pos, size);
+  if (k == "LISTVIEW") return new wxListCtrl(parent, id, pos, size, wxLC_REPORT);
+  if (k == "TREEVIEW") return new wxTreeCtrl(parent, id, pos, size);
+  if (k == "PROGRESS") return new wxGauge(parent, id, 100, pos, size);
+  if (k == "TRACKBAR") return new wxSlider(parent, id, 0, 0, 100, pos, size);
+  // TAB, CUSTOM and anything else: a plain child window the dialog fills.
+  return new wxWindow(parent, id, pos, size);
 }
 
 CBaseDialog::CBaseDialog(int templateId, wxWindow* parent)
@@ -143,48 +186,7 @@ int CBaseDialog::DoModal() {
   return ShowModal();
 }
 
-wxWindow* CBaseDialog::CreateControl(const UiControlTemplate& c) {
-  wxPoint pos(c.x, c.y);
-  wxSize size(c.width, c.height);
-  wxString text = ToWx(c.text);
-  wxWindowID id = c.id < 0 ? wxID_ANY : c.id;
-  const std::string& k = c.cls;
-  if (k == "BUTTON" || k == "DEFPUSHBUTTON")
-    return new CSkinButton(this, id, text, pos, size, k == "DEFPUSHBUTTON");
-  if (k == "STATIC") {
-    if (c.HasStyle("BITMAP")) {
-      wxBitmap bmp = LoadPackBitmap(std::atoi(platform::WideToUtf8(c.text).c_str()));
-      return new wxStaticBitmap(this, id, bmp, pos, size);
-    }
-    long style = c.HasStyle("CENTER") ? wxALIGN_CENTRE_HORIZONTAL
-                 : c.HasStyle("RIGHT") ? wxALIGN_RIGHT
-                                       : wxALIGN_LEFT;
-    auto* label = new wxStaticText(this, id, text, pos, size, style | wxST_NO_AUTORESIZE);
-    // Labels show the background through them, except 1025 and 1008, which
-    // keep the default colours.
-    if (c.id == 1025 || c.id == 1008)
-      label->SetBackgroundColour(wxSystemSettings::GetColour(wxSYS_COLOUR_BTNFACE));
-    return label;
-  }
-  if (k == "CHECKBOX") return new wxCheckBox(this, id, text, pos, size);
-  if (k == "RADIOBUTTON") return new wxRadioButton(this, id, text, pos, size);
-  if (k == "GROUPBOX") return new wxStaticBox(this, id, text, pos, size);
-  if (k == "EDIT" || k == "RICHEDIT") {
-    long style = 0;
-    if (c.HasStyle("MULTILINE") || k == "RICHEDIT") style |= wxTE_MULTILINE;
-    if (c.HasStyle("READONLY")) style |= wxTE_READONLY;
-    if (c.HasStyle("PASSWORD")) style |= wxTE_PASSWORD;
-    return new wxTextCtrl(this, id, text, pos, size, style);
-  }
-  if (k == "COMBOBOX") return new wxComboBox(this, id, text, pos, size, 0, nullptr, wxCB_DROPDOWN);
-  if (k == "LISTBOX") return new wxListBox(this, id, pos, size);
-  if (k == "LISTVIEW") return new wxListCtrl(this, id, pos, size, wxLC_REPORT);
-  if (k == "TREEVIEW") return new wxTreeCtrl(this, id, pos, size);
-  if (k == "PROGRESS") return new wxGauge(this, id, 100, pos, size);
-  if (k == "TRACKBAR") return new wxSlider(this, id, 0, 0, 100, pos, size);
-  // TAB, CUSTOM and anything else: a plain child window the dialog fills.
-  return new wxWindow(this, id, pos, size);
-}
+wxWindow* CBaseDialog::CreateControl(const UiControlTemplate& c) { return CreateTemplateControl(this, c); }
 
 wxWindow* CBaseDialog::GetDlgItem(int id) const { return FindWindow(id); }
 

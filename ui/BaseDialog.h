@@ -93,5 +93,11 @@ class CBaseDialog : public wxDialog, public ISystemMenuOwner, public IBackground
   wxBitmap m_bgCache;
 };
 
+// One control of a dialog template as a child of `parent` (a dialog or a
+// child form), with the template's id, place, size and text.
+wxWindow* CreateTemplateControl(wxWindow* parent, const UiControlTemplate& c);
+// A bitmap of the language pack (an invalid bitmap when there is none).
+wxBitmap LoadPackBitmap(int id);
+
 // "%s" of a pack string replaced by `arg` ("%%" is a percent sign).
 platform::WString FormatPackString(const platform::WString& format, const platform::WString& arg);

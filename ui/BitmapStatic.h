@@ -15,6 +15,8 @@ class CBitmapStatic : public wxControl {
 
   // False when the pack has no such bitmap (the old one is gone then).
   bool SetBitmap(unsigned id);
+  // The pack bitmap asked for last (0: none).
+  unsigned BitmapId() const { return m_bitmapId; }
   void SetText(const platform::WString& text);
   void SetTextA(const std::string& text);
   const platform::WString& Text() const { return m_text; }

@@ -43,6 +43,7 @@ dash_library(ui_wx SOURCES
   ${CMAKE_CURRENT_LIST_DIR}/SkinButton.cpp
   ${CMAKE_CURRENT_LIST_DIR}/Opener.cpp
   ${CMAKE_CURRENT_LIST_DIR}/BaseDialog.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/ChildDialog.cpp
   ${CMAKE_CURRENT_LIST_DIR}/NumberEdit.cpp
   ${CMAKE_CURRENT_LIST_DIR}/TransparentStatic.cpp
   ${CMAKE_CURRENT_LIST_DIR}/HoverButton.cpp

@@ -28,7 +28,6 @@
 #include "platform/shell/Spawn.h"
 #include "platform/wx/WxUiThread.h"
 
-CDashboardDlg* g_pMainDlg = nullptr;
 
 namespace {
 
@@ -52,7 +51,10 @@ CDashboardApp::CDashboardApp() {
 CDashboardApp::~CDashboardApp() = default;
 
 bool CDashboardApp::OnInit() {
-  // No command line to parse; the program takes no arguments.
+  // One option: --screenshot FILE (a picture of the main window once the
+  // operator shows, then the program ends).
+  for (int i = 1; i + 1 < argc; ++i)
+    if (argv[i] == wxString("--screenshot")) m_strScreenshot = argv[i + 1].utf8_string();
   wxInitAllImageHandlers();
   m_pUiThread = std::make_unique<platform::WxUiThread>();
   platform::SetUiThread(m_pUiThread.get());
@@ -113,15 +115,15 @@ bool CDashboardApp::InitInstance() {
   if (result != kModemOpened) {                      // 19
     DoMessageBox(LangString(379), wxOK, 0);
     DestroySplash();
+    // The AT threads end before the window they write to; the port goes last.
+    StopAtDispatcher(*this);
     DeleteMainWindow(*this);
     StopThreads();
     return false;
   }
   if (m_pSplash) m_pSplash->SetText(GetWaitResultText(result));  // 20
-  if (!RunMainWindow(*this)) {
-    Log("the main window is not part of this program yet; start-up ends here");
-    DestroySplash();
-  }
+  if (!RunMainWindow(*this)) DestroySplash();
+  StopAtDispatcher(*this);
   DeleteMainWindow(*this);
   StopThreads();
   return false;

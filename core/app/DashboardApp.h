@@ -29,8 +29,8 @@ namespace platform {
 class WxUiThread;
 }
 
-// The main window object from its construction to the end of start-up.
-extern CDashboardDlg* g_pMainDlg;
+// g_pMainDlg, the main window object from its construction to the end of
+// start-up, is core/windows/DashboardDlg.h's.
 
 class CDashboardApp : public wxApp {
  public:
@@ -76,6 +76,9 @@ class CDashboardApp : public wxApp {
   // Removes the splash window (start-up counts as over once it is gone).
   void DestroySplash() { m_pSplash.reset(); }
 
+  // --screenshot FILE: the main window saves its picture there once the
+  // operator shows, and the program ends.
+  std::string m_strScreenshot;
   // The exit code of the program.
   int m_nExitCode = 0;
   // Raise requests served (tests and diagnostics).

@@ -1,5 +1,7 @@
 #include "core/app/PackUiEnvironment.h"
 
+#include "core/mainwindow/MainWindowLogic.h"
+
 #include <unistd.h>
 
 #include <filesystem>
@@ -109,3 +111,5 @@ platform::WString CPackUiEnvironment::AddTitlePrefix(const platform::WString& te
   ::AddTitlePrefix(t);
   return t;
 }
+
+bool CPackUiEnvironment::CompactLayout() const { return g_bCompactLayout != 0; }

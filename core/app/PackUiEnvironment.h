@@ -23,6 +23,8 @@ class CPackUiEnvironment : public IUiEnvironment {
   platform::WString SettingText(UiSetting which) const override;
   void ReloadSettings() override;
   platform::WString AddTitlePrefix(const platform::WString& text) const override;
+  // The main window's g_bCompactLayout.
+  bool CompactLayout() const override;
   // The program's message box (CDashboardApp::DoMessageBox).
   int MessageBox(const platform::WString& text, long style) override;
   // The application's help command (CDashboardApp::WinHelp).

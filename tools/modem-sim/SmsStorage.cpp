@@ -374,7 +374,7 @@ bool SmsStorage::Handle(const std::string& raw, AtReply& r) {
   if (c == "AT+CVMR" || c == "AT+CVMD") {
     const AtModemState st = modem_.State();
     if (c == "AT+CVMD") {
-      modem_.Update([](AtModemState& s) { s.voiceMailCount = "0"; });
+      modem_.Update([](AtModemState& s) { s.voiceMailCount.assign(1, '0'); });
       r.lines = {"OK"};
       return true;
     }

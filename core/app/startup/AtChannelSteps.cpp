@@ -6,7 +6,6 @@
 
 #include <unistd.h>
 #include <wx/app.h>
-#include <wx/evtloop.h>
 
 #include <atomic>
 #include <cstdio>
@@ -19,6 +18,7 @@
 #include "core/atchannel/ModemPort.h"
 #include "core/atchannel/ModemStatus.h"
 #include "core/settings/LanguageResources.h"
+#include "core/windows/DashboardDlg.h"
 #include "platform/win32/UiThread.h"
 
 namespace {
@@ -34,7 +34,10 @@ void LogLine(const char* text) { std::fprintf(stderr, "orvo-talvex-nimb: %s\n", 
 
 class AppPortNotices : public IPortNotices {
  public:
-  bool MayShowRefusal() override { return g_pMainDlg != nullptr; }
+  bool MayShowRefusal() override {
+    // The main window's quiet-port-errors flag, read under its lock.
+    return g_pMainDlg != nullptr && !g_pMainDlg->Status().QuietPortErrors();
+  }
   void ShowPortMessage(int id) override {
     platform::UiThread().Post([id] { AppMessageBox(LangString(id)); });
   }
@@ -67,46 +70,6 @@ AppPortNotices& PortNotices() {
   return notices;
 }
 
-// The initialisation's reports while there is no main window: the splash,
-// message boxes through the application, everything else only logged.
-class StartupModemSink : public IModemStatusSink {
- public:
-  explicit StartupModemSink(CDashboardApp& app) : app_(app) {}
-  void PostIndicator(int, int) override {}
-  void PostMessageBox(int id) override {
-    platform::UiThread().Post([id] { AppMessageBox(LangString(id)); });
-  }
-  void PostTextBox(const std::string& text) override {
-    platform::WString t = platform::Utf8ToWide(text);
-    platform::UiThread().Post([t] { AppMessageBox(t); });
-  }
-  void KillWindowTimer(int) override {}
-  void PostToConnectionPage(int) override {}
-  void ShowMessageBox(int id) override { AppMessageBox(LangString(id)); }
-  platform::WString LoadString(int id) override { return LangString(id); }
-  void EnsureSplash() override {
-    if (!app_.m_pSplash) app_.m_pSplash = CreateSplashWindow();
-  }
-  void SplashText(const platform::WString& text) override {
-    if (app_.m_pSplash) app_.m_pSplash->SetText(text);
-  }
-  void DestroySplash() override {
-    app_.DestroySplash();
-    g_bStarting = false;
-  }
-  void PumpPaint() override {
-    if (wxEventLoopBase* loop = wxEventLoopBase::GetActive()) loop->YieldFor(wxEVT_CATEGORY_UI);
-  }
-  void RestoreWindow() override {}
-  void EndProcess(int code) override {
-    LogLine("the modem cannot be used; the program ends");
-    ::_exit(code);
-  }
-
- private:
-  CDashboardApp& app_;
-};
-
 }  // namespace
 
 void CreateModemPort(CDashboardApp& app) {
@@ -117,8 +80,12 @@ void CreateModemPort(CDashboardApp& app) {
 
 void StartAtDispatcher(CDashboardApp& app) {
   CreateAtDispatchEvents();
-  g_AtDispatcher.StartThreads(app.m_pPort.get(), &g_nIncomingCall);
+  // The queue thread sets the main window's incoming-call flag.
+  g_AtDispatcher.StartThreads(app.m_pPort.get(),
+                              g_pMainDlg ? &g_pMainDlg->Logic().m_bIncomingCall : &g_nIncomingCall);
 }
+
+void StartUpEnded() { g_bStarting = false; }
 
 bool StorageModePresent() { return IsStorageModePresent(); }
 
@@ -137,27 +104,4 @@ void CloseModemPort(CDashboardApp& app) {
   if (!app.m_pPort) return;
   app.m_pPort->Close();
   app.m_pPort.reset();
-}
-
-int InitialiseModemWithoutWindow(CDashboardApp& app) {
-  if (!app.m_pPort || app.m_pPort->GetState() != CModemPort::kReady) return 0;
-  // The parse thread clears every slot when it starts; register after that.
-  for (int i = 0; i < 5000 && !g_AtDispatcher.ParseThreadReady(); ++i) platform::Sleep(1);
-  StartupModemSink sink(app);
-  CModemStatus status(app.m_pPort.get(), g_AtDispatcher, sink);
-  SetAtHandler(6, &CModemStatus::OnSmsStorageNotice, &status);
-  SetAtHandler(7, &CModemStatus::OnPbStorageNotice, &status);
-  if (auto go = g_AtDispatcher.GoEvent()) go->Set();
-  status.BuildInitTable();
-  status.ResetNetworkState();
-  const int result = status.InitModem();
-  ClearAtHandler(6);
-  ClearAtHandler(7);
-  // A readiness notice taken just before the slots were cleared may still be
-  // writing into `status`.
-  g_AtDispatcher.WaitForSlotHandlers();
-  std::fprintf(stderr, "orvo-talvex-nimb: modem initialised (%s): provisioning %d, operator \"%s\", signal %d\n",
-               result ? "every step succeeded" : "not every step succeeded", status.m_nHMIN.load(),
-               status.OperatorName().c_str(), status.m_nSignalLevel.load());
-  return result;
 }

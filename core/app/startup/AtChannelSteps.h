@@ -3,9 +3,6 @@
 
 class CDashboardApp;
 
-// Until the main window exists, the road initialises the modem itself where
-// the main window's dialog initialisation would: the handlers the
-// initialisation needs are registered, the parse thread is released, and the
-// modem is initialised under the start-up splash, which is then removed.
-// Returns the initialisation's outcome.
-int InitialiseModemWithoutWindow(CDashboardApp& app);
+// Start-up is over (the start-up splash is gone): from now on the modem's
+// removal shows its notice instead of ending the process at once.
+void StartUpEnded();

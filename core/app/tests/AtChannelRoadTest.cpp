@@ -6,6 +6,7 @@
 #include <spawn.h>
 #include <sys/wait.h>
 
+#include <algorithm>
 #include <csignal>
 #include <cstdlib>
 #include <filesystem>
@@ -56,23 +57,32 @@ class RoadFolder {
   fs::path root_;
 };
 
-TEST(AtChannelRoad, StartUpInitialisesTheSimulatedModemUnderTheSplash) {
+TEST(AtChannelRoad, StartUpRunsTheMainWindowOnTheSimulatedModem) {
   RoadFolder run;
   modemsim::AtModem sim;
   ASSERT_TRUE(sim.Start());
   ASSERT_TRUE(sim.Register((run.Root() / "sim").string(), "modem-sim", "PCUI Device Interface", "0800"));
   platform::ScaledClock fast(20);  // the 5-second settling pause in a quarter of a second
   platform::ScopedClock use(fast);
+  // The window saves its picture once the operator shows, then closes.
+  TheTestApp().m_strScreenshot = (run.Root() / "window.png").string();
   EXPECT_FALSE(TheTestApp().InitInstance());
+  TheTestApp().m_strScreenshot.clear();
   EXPECT_TRUE(TheTestApp().messages.empty());  // no message 379
   EXPECT_FALSE(TheTestApp().m_pSplash);
   EXPECT_EQ(TheTestApp().m_pPort, nullptr);  // closed and deleted by StopThreads
+  EXPECT_EQ(TheTestApp().m_pMainDlg, nullptr);
+  EXPECT_TRUE(fs::exists(run.Root() / "window.png"));
   auto cmds = sim.Commands();
   ASSERT_FALSE(cmds.empty());
   EXPECT_EQ(cmds.front(), "ATE0");
-  EXPECT_EQ(cmds.back(), "AT+CVMI?");
+  EXPECT_NE(std::find(cmds.begin(), cmds.end(), "AT+CVMI?"), cmds.end());
+  // Closing turned the radio off.
+  ASSERT_GE(cmds.size(), 3u);
+  EXPECT_EQ(std::vector<std::string>(cmds.end() - 3, cmds.end()),
+            (std::vector<std::string>{"AT+CHV0;", "AT$PCONLINE=0", "AT+RF=0"}));
   EXPECT_TRUE(fs::exists(run.Root() / "OTASP_0717.log"));
-  EXPECT_EQ(sim.State().radioOn, true);
+  EXPECT_EQ(sim.State().radioOn, false);
 }
 
 TEST(AtChannelRoad, ModemRemovedDuringStartUpEndsTheProgramAtOnce) {

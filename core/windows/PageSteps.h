@@ -1,0 +1,76 @@
+#pragma once
+// The pages and dialogs of the main window that other parts of the dashboard
+// build: the connection, call, message, phonebook and options pages, and the
+// dialogs and pop-ups the main window and its tab container open. Each group
+// is defined in one file under core/app/steps/, which the part that builds
+// it replaces (as the start-up road's steps). Until then a page is an empty
+// page that says it is not built yet, its typed pointer stays null, every
+// operation on it does nothing, and a dialog step answers as the window
+// needs (the exit choice is "exit").
+
+#include "platform/text/WideText.h"
+
+class wxWindow;
+class CTabedDialog;
+class CPinStatus;
+class CConnectDlg;
+class CCallDlg;
+class CSmsDlg;
+class CPhoneBookDlg;
+class COptionsDlg;
+
+// --- Connection pages (connection part) ---
+// Page `index` (1 to 3) of the tab container; `typed` gets the page as the
+// connection page (null while it is not built).
+CTabedDialog* CreateConnectPage(wxWindow* container, int index, CConnectDlg** typed);
+void ConnectPageConnect(CConnectDlg* page);
+// Its network-search wait window is open; with `close` it is closed.
+bool ConnectPageSearchWaiting(CConnectDlg* page, bool close);
+
+// --- Call page (call part) ---
+CTabedDialog* CreateCallPage(wxWindow* container, CCallDlg** typed);
+bool CallPageInCall(CCallDlg* page);
+void CallPageDisableControls(CCallDlg* page);
+void CallPageHideCallButtons(CCallDlg* page);
+void CallPageSetCallerNumber(CCallDlg* page, const platform::WString& number);
+void CallPageShowText(CCallDlg* page, const platform::WString& text);
+void CallPageCallEnded(CCallDlg* page);
+void CallPageRefreshList(CCallDlg* page);
+
+// --- Message page (message part) ---
+CTabedDialog* CreateSmsPage(wxWindow* container, CSmsDlg** typed);
+void SmsPageUpdateFolderCaptions(CSmsDlg* page);
+void SmsPageInitModemStorage(CSmsDlg* page);
+
+// --- Phonebook page (phonebook part) ---
+CTabedDialog* CreatePhonebookPage(wxWindow* container, CPhoneBookDlg** typed);
+void PhonebookPageReadDeviceContacts(CPhoneBookDlg* page);
+
+// --- Options pages (options window) ---
+// Page `index` (1 or 2) of the tab container.
+CTabedDialog* CreateOptionsPage(wxWindow* container, int index, COptionsDlg** typed);
+void OptionsPageUpdateCommandStates(COptionsDlg* page, int state);
+// Runs the options page's command `command` (its activation command 1096,
+// and the menu's options commands).
+void OptionsPageCommand(COptionsDlg* page, int command);
+// Enables its unblock button 2090 (the SIM card waits for its PUK).
+void OptionsPageEnablePuk(COptionsDlg* page, bool enable);
+
+// --- Dialogs and pop-ups ---
+void RunAboutDialog(wxWindow* parent, const platform::WString& firmware, const platform::WString& deviceId);
+void RunDeviceInfoDialog(wxWindow* parent);
+// 0 stay, 1 exit, 2 exit and run the device-removal tool.
+int RunExitDialog(wxWindow* parent);
+void RunHotKeyDialog(wxWindow* parent);
+void RunPinInputDialog(wxWindow* parent, CPinStatus& pin);
+void RunUsageAlertDialog(wxWindow* parent);
+// The call pop-up (WM_USER+301 with 0) and the message pop-up (with 1).
+void ShowPopup(wxWindow* mainWindow, int which);
+// Closes the call pop-up; true when it was open.
+bool CloseCallPopup(wxWindow* mainWindow);
+// Closes the new-message pop-up and drops its pending message.
+void CloseNewMessagePopup(wxWindow* mainWindow);
+// The main window's observer of the QMI notices: attached and started /
+// disconnected.
+void AttachQmiObserver(wxWindow* mainWindow);
+void DisconnectQmi();
