@@ -153,12 +153,36 @@ TEST_F(TransferWindowTest, CancelButtonStopsTheReceive) {
   EXPECT_TRUE(fs::exists(ours_ + "/big.bin" + std::string(kIncompleteMark)));
 }
 
+// Answers the clash dialog once it is on screen: a click through the X
+// server, then (should the click not arrive) the button's own event.
+void AnswerWhenShown(int answer, int tries) {
+  ClashDialog* d = OpenClashDialog();
+  if (!d || !d->IsShownOnScreen()) {
+    if (tries > 0) {
+      wxTheApp->CallAfter([answer, tries] {
+        ::poll(nullptr, 0, 20);
+        AnswerWhenShown(answer, tries - 1);
+      });
+    }
+    return;
+  }
+  if (tries >= 0) {
+    Yield(300);
+    Click(d->FindWindow(answer));
+    wxTheApp->CallAfter([answer] {
+      Yield(1000);
+      AnswerWhenShown(answer, -1);
+    });
+    return;
+  }
+  wxCommandEvent click(wxEVT_BUTTON, answer);
+  click.SetEventObject(d->FindWindow(answer));
+  d->FindWindow(answer)->ProcessWindowEvent(click);
+}
+
 TEST_F(TransferWindowTest, ClashDialogAnswers) {
   for (int answer : {1, 2, 3}) {
-    wxTheApp->CallAfter([answer] {
-      Yield(200);
-      if (ClashDialog* d = OpenClashDialog()) Click(d->FindWindow(answer));
-    });
+    wxTheApp->CallAfter([answer] { AnswerWhenShown(answer, 250); });
     ClashDialog dialog(nullptr, "notes.txt");
     EXPECT_EQ(dialog.run(), answer);
   }
