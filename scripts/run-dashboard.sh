@@ -59,6 +59,8 @@ else
   echo "run: no display, running under Xvfb (pictures: $run/window.png, $run/screen.png)"
   set +e
   xvfb-run -a -s "-screen 0 1280x1024x24" bash -c '
+    # A system tray for the tray icon, when one is installed.
+    command -v trayer >/dev/null && { timeout 120 trayer --expand false & }
     "$1" --screenshot "$2/window.png" & pid=$!
     limit=${DASHBOARD_HEADLESS_SECONDS:-30}
     for ((t = 0; t < limit * 2; ++t)); do

@@ -1,12 +1,15 @@
 #include "core/atchannel/AtExchange.h"
 
-CAtExchange::CAtExchange(CModemPort* port, CAtDispatcher& dispatcher) : m_pPort(port), m_dispatcher(dispatcher) {
+CAtExchange::CAtExchange(CModemPort* port, CAtDispatcher& dispatcher)
+    : m_pPort(port), m_dispatcher(dispatcher), m_pLimits(std::make_unique<platform::TimerService>()) {
   for (auto& t : m_tickets) t.self = this;
 }
 
 CAtExchange::~CAtExchange() {
   // No time limit may fire, no registration in slot 26 and no answer being
   // handled may outlive this object.
+  // KillTimer returns once a limit that is firing has finished.
+  m_pLimits->KillTimer(1);
   m_pLimits.reset();
   for (auto& t : m_tickets) m_dispatcher.AbandonAnswer(&OnAnswer, &t, m_pPort);
   m_dispatcher.WaitForAnswerHandlers();
@@ -39,10 +42,10 @@ int CAtExchange::Run(const std::string& command, ParseFn parse, platform::Event*
   m_dispatcher.SetAtHandler(CAtDispatcher::kAnswerSlot, &OnAnswer, ticket);
   if (!answered || ms == 0) {
     if (abandonAfterMs) {
-      if (!m_pLimits) m_pLimits = std::make_unique<platform::TimerService>();
       // One limit at a time: a newer exchange replaces the older one's.
-      m_pLimits->SetTimer(1, abandonAfterMs, [this, ticket, token] {
-        m_pLimits->KillTimer(1);
+      platform::TimerService* limits = m_pLimits.get();
+      limits->SetTimer(1, abandonAfterMs, [this, limits, ticket, token] {
+        limits->KillTimer(1);
         Abandon(ticket, token);
       });
     }

@@ -71,5 +71,5 @@ class CAtExchange {
   ParseFn m_parse;
   Ticket m_tickets[8];
   int m_nAbandoned = 0;
-  std::unique_ptr<platform::TimerService> m_pLimits;  // time limits of exchanges that do not wait
+  std::unique_ptr<platform::TimerService> m_pLimits;  // the time limit of an exchange that does not wait
 };

@@ -97,11 +97,12 @@ CDashboardDlg::CDashboardDlg(wxWindow* parent, Context context)
 
 CDashboardDlg::~CDashboardDlg() {
   m_screenshotTimer.Stop();
+  // Nothing posted may reach the window from here on, and a thread waiting
+  // for the window (a suspend being handled) stops waiting; the logic clears
+  // its slots and waits for their handlers as it goes.
+  m_logic->WindowGone();
   m_sleepWatch.Stop();
   m_hotKey.Unregister();
-  // Nothing posted may reach the window from here on; the logic clears its
-  // slots and waits for their handlers as it goes.
-  m_logic->WindowGone();
   if (m_pTray) m_pTray->RemoveIcon();
   m_pTray.reset();
   m_logic.reset();

@@ -10,6 +10,7 @@
 #include "core/windows/DashboardDlg.h"
 #include "core/windows/PageSteps.h"
 #include "core/windows/PasswordDlg.h"
+#include "platform/x11/WindowList.h"
 #include "ui/HoverButton.h"
 #include "ui/Opener.h"
 #include "ui/SkinDraw.h"
@@ -232,15 +233,8 @@ int CTabDialog::OpenWebPage() {
 int CTabDialog::OpenHelp() {
   SetCaption(kCaptionHelp);
   const platform::WString title = AppTitle() + u" Help";
-  for (wxWindow* w : wxTopLevelWindows) {
-    auto* tlw = dynamic_cast<wxTopLevelWindow*>(w);
-    if (tlw && tlw->GetTitle() == ToWx(title)) {
-      tlw->Iconize(false);
-      tlw->Show();
-      tlw->Raise();
-      return 1;
-    }
-  }
+  // The help viewer's window, whichever program shows it.
+  if (platform::RaiseWindowTitled(platform::WideToUtf8(title))) return 1;
   const std::string path = UiEnv().ResolvePath(platform::FromBuffer(Main_szHelpFile, std::size(Main_szHelpFile)));
   if (path.empty() || !wxFileExists(wxString::FromUTF8(path))) {
     UiEnv().MessageBox(LangString(kHelpMissing), wxOK);

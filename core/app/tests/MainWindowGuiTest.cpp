@@ -26,6 +26,7 @@
 #include "core/windows/PasswordDlg.h"
 #include "core/windows/TabDialog.h"
 #include "platform/win32/Clock.h"
+#include "platform/x11/WindowList.h"
 #include "tests/support/StandInLogind.h"
 #include "tests/support/TempDir.h"
 #include "tools/modem-sim/AtModem.h"
@@ -104,8 +105,11 @@ class MainWindowGui : public ::testing::Test {
     ASSERT_TRUE(TheTestApp().SetAppDirectory());
     LoadSettings();
     ASSERT_TRUE(TheTestApp().SelectLanguageDll());
+    // Windows read the settings file again when they open: what a test
+    // sets is saved.
     Main_nCall = 1;
     Main_nHelp = 1;
+    ASSERT_EQ(SaveSettings(), 0);
     g_bAppLocked = false;
     g_bNetConnected = 0;
     platform::SetClock(&fast);
@@ -269,6 +273,50 @@ TEST_F(MainWindowGui, TabButtonsRefusalsPasswordAndSlide) {
   EXPECT_EQ(PageIndex(), 5);
 }
 
+TEST_F(MainWindowGui, WithoutCallsAndHelpThoseTabsAreMissing) {
+  Main_nCall = 0;
+  Main_nHelp = 0;
+  ASSERT_EQ(SaveSettings(), 0);
+  Open();
+  EXPECT_FALSE(tabs->Button(CTabDialog::kBtnCall)->IsShown());
+  EXPECT_EQ(dlg->m_pCallPage, nullptr);
+  EXPECT_EQ(dlg->m_pHelpPage, nullptr);
+  EXPECT_EQ(tabs->PageCount(), 6);  // three connection pages, messages, phonebook, options
+  ClickTab(CTabDialog::kBtnHelp);   // a button without a page
+  EXPECT_EQ(PageIndex(), 0);
+  ClickTab(CTabDialog::kBtnOptions);
+  EXPECT_EQ(PageIndex(), 5);
+  // The handset indicator changes nothing without call features.
+  sim.Inject("HANDSET_NOTIFY: 1");
+  sim.Inject("+RSSI: 5");
+  ASSERT_TRUE(PumpUntil([&] { return dlg->StatusLabel(1131)->BitmapId() == 234u; }));
+  EXPECT_EQ(dlg->StatusLabel(1137)->BitmapId(), 0u);
+}
+
+TEST_F(MainWindowGui, HelpButtonRaisesTheHelpWindowOrSaysTheFileIsMissing) {
+  Open();
+  // No help file: message 154, no page change.
+  Main_szHelpFile[0] = 0;
+  TheTestApp().messages.clear();
+  ClickTab(CTabDialog::kBtnHelp);
+  ASSERT_EQ(TheTestApp().messages.size(), 1u);
+  EXPECT_EQ(TheTestApp().messages[0], LangString(154));
+  EXPECT_EQ(PageIndex(), 0);
+  EXPECT_EQ(tabs->Caption(), LangString(153));
+  // A help window of another program, found by its title.
+  if (std::system("which xmessage >/dev/null 2>&1") != 0) GTEST_SKIP() << "xmessage is missing";
+  const std::string title = platform::WideToUtf8(AppTitle() + u" Help");
+  pid_t pid = -1;
+  const char* argv[] = {"timeout", "60", "xmessage", "-title", title.c_str(), "help", nullptr};
+  ASSERT_EQ(posix_spawnp(&pid, "timeout", nullptr, nullptr, const_cast<char**>(argv), environ), 0);
+  ASSERT_TRUE(PumpUntil([&] { return platform::FindWindowTitled(title) != 0; }));
+  TheTestApp().messages.clear();
+  ClickTab(CTabDialog::kBtnHelp);
+  EXPECT_TRUE(TheTestApp().messages.empty());
+  ::kill(pid, SIGTERM);
+  ::waitpid(pid, nullptr, 0);
+}
+
 TEST_F(MainWindowGui, HotKeyPressedWithXdotool) {
   if (std::system("which xdotool >/dev/null 2>&1") != 0) GTEST_SKIP() << "xdotool is missing";
   Open();
@@ -314,6 +362,7 @@ TEST_F(MainWindowGui, SuspendAndResumeThroughLogind) {
   if (!logind.Start()) GTEST_SKIP() << "dbus-daemon is not available";
   setenv("DBUS_SYSTEM_BUS_ADDRESS", logind.Address().c_str(), 1);
   Setup_nAllowSleep = 1;
+  ASSERT_EQ(SaveSettings(), 0);
   Open();
   unsetenv("DBUS_SYSTEM_BUS_ADDRESS");
   ASSERT_TRUE(PumpUntil([&] { return dlg->SleepWatch().HoldsInhibitor(); }));

@@ -242,7 +242,8 @@ TEST_F(MainWindowLogicTest, APortFoundLaterByTimer33) {
   EXPECT_TRUE(Eventually([&] { return !logic->TimerArmed(CMainWindowLogic::kTimerFindPort); }, 20000));
   Drain();
   EXPECT_TRUE(view.Called("minimised"));
-  EXPECT_EQ(port.GetState(), CModemPort::kReady);
+  // Ready once the SIM lock query that follows the initialisation is answered.
+  EXPECT_TRUE(Eventually([&] { return port.GetState() == CModemPort::kReady; }));
   auto c = sim.Commands();
   ASSERT_FALSE(c.empty());
   EXPECT_EQ(c.front(), "ATE0");
