@@ -159,7 +159,8 @@ class Relay {
 class Peer {
  public:
   Peer(std::vector<std::string> args, int tty, const std::string& cwd, int seconds = 60, int out = -1) {
-    std::vector<std::string> full = {"timeout", "-k", "2", std::to_string(seconds)};
+    // A signal to `timeout` also starts its kill delay: room for a clean end.
+    std::vector<std::string> full = {"timeout", "-k", "10", std::to_string(seconds)};
     full.insert(full.end(), args.begin(), args.end());
     std::vector<char*> argv;
     for (auto& a : full) argv.push_back(a.data());
