@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "phonebook/PbDeviceLists.h"
+#include "phonebook/PbText.h"
 
 using platform::CsLock;
 using platform::WString;
@@ -176,6 +177,12 @@ bool CPbData::DeleteContact(PbContactRecord* slot) {
   if (SaveBlock(m_contactFile, m_Contacts)) return true;
   *slot = old;
   return false;
+}
+
+void CPbData::SetNameInMemory(PbContactRecord* slot, WStringView name) {
+  CsLock lock(m_cs);
+  if (slot < m_Contacts.data() || slot >= m_Contacts.data() + m_Contacts.size()) return;
+  pbtext::CopyField(slot->Name, name);
 }
 
 bool CPbData::ClearAllContacts() {

@@ -52,6 +52,9 @@ class CPbData {
   bool AddContact(PbContactRecord record, PbContactRecord** stored);
   bool ReplaceContact(PbContactRecord record, int id);
   bool DeleteContact(PbContactRecord* slot);
+  // Gives a slot of the contact array a new name in memory only (no save),
+  // under the store's lock, as lookups on other threads may read it.
+  void SetNameInMemory(PbContactRecord* slot, platform::WStringView name);
   bool ClearAllContacts();
   bool AddGroup(PbGroupRecord record, PbGroupRecord** stored);
   bool DeleteGroup(platform::WStringView name);

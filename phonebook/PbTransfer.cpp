@@ -192,7 +192,7 @@ bool CPbTransfer::TransferPcToDevice(int storage, int item, bool move, int side)
   CPbTransferList& destination = Destination(side);
   if (item < 0 || item >= static_cast<int>(source.items.size())) return false;
   PbContactRecord* rec = source.items[static_cast<size_t>(item)].data;
-  if (!rec->Name[0]) pbtext::CopyField(rec->Name, m_host.LangString(kMsgNoName));
+  if (!rec->Name[0]) m_store.SetNameInMemory(rec, m_host.LangString(kMsgNoName));
   const WString name = Field(rec->Name);
   for (const WString& number : {Field(rec->Mobile), Field(rec->Home), Field(rec->Office)}) {
     if (number.empty()) continue;

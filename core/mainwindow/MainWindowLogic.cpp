@@ -6,6 +6,7 @@
 
 #include "core/settings/LanguageResources.h"
 #include "core/settings/Settings.h"
+#include "messages/ModemSmsLists.h"
 #include "messages/SmsData.h"
 #include "platform/win32/Clock.h"
 #include "platform/win32/UiThread.h"
@@ -31,6 +32,8 @@ CMainWindowLogic::CMainWindowLogic(CModemPort* port, CAtDispatcher& dispatcher, 
       m_status(port, dispatcher, sink),
       m_pinStatus(port, dispatcher) {
   m_strCallLogPath = g_strAppDir + "/Call.log";
+  // The PC's mirror of the modem's message storages.
+  CreateModemSmsLists();
   m_pHostMemoryThread = std::make_unique<platform::Thread>([this] { HostMemoryThread(); }, "host-memory");
 }
 
@@ -109,8 +112,7 @@ void CMainWindowLogic::OnStatusUpdate(int indicator, int value) {
 void CMainWindowLogic::UpdateNewSmsIndicator() {
   const int hmin = m_status.m_nHMIN;
   if (hmin == 1 || hmin == 2) return;
-  // The modem's own message lists join this count with the message page.
-  const int unread = m_pSmsData ? m_pSmsData->GetUnreadCount() : 0;
+  const int unread = (m_pSmsData ? m_pSmsData->GetUnreadCount() : 0) + GetModemUnreadCount(kModemListBoth);
   PostIndicator(indicators::kUnreadSms, unread > 0 ? 1 : 0);
 }
 

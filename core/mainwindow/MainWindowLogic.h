@@ -112,6 +112,11 @@ class CMainWindowLogic : public ISmsStoreHost {
   void OnRequestSimLockState();
   void OnAskPin();
 
+  // Posts WM_CLOSE to the progress window while one is open; true when it did.
+  bool CloseProgress() { return m_view.CloseProgress(); }
+  // Called by the message code after it reset the AT queue gate: nothing to do.
+  void OnQueuePaused(int) {}
+
   // ---- power, closing ----
   void OnSuspend();
   void OnResume();

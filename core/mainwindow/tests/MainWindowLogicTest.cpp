@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include "core/mainwindow/tests/MainWindowFixture.h"
+#include "messages/ModemSmsLists.h"
 
 namespace {
 
@@ -401,6 +402,26 @@ TEST_F(MainWindowLogicTest, HostMemoryFullFromTheParseThreadReturnsAtOnceInOrder
   std::lock_guard<std::mutex> l(m);
   EXPECT_EQ(calls, (std::vector<bool>{true, false}));
   dispatcher.ClearAtHandler(21);
+}
+
+TEST_F(MainWindowLogicTest, UnreadIndicatorCountsTheModemListsToo) {
+  Make();
+  ASSERT_TRUE(InitDialog());
+  EXPECT_EQ(view.At(1132).picture, 242);
+  SmsRecord unread{};
+  unread.m_nStatus = SMS_STATUS_REC_UNREAD;
+  SetModemSmsCapacity(kModemListSm, 10);
+  ASSERT_TRUE(AddModemSmsEntry(kModemListSm, 3, unread));
+  SetModemSmsListsLoaded(true);
+  OnUi([&] { logic->UpdateNewSmsIndicator(); });
+  Drain();
+  EXPECT_EQ(view.At(1132).picture, 235);
+  // Not while the modem is not provisioned.
+  logic->Status().m_nHMIN = 2;
+  ClearModemSmsList(kModemListSm);
+  OnUi([&] { logic->UpdateNewSmsIndicator(); });
+  Drain();
+  EXPECT_EQ(view.At(1132).picture, 235);
 }
 
 TEST_F(MainWindowLogicTest, RecheckOfTheProvisioningState) {
