@@ -45,6 +45,17 @@ platform::WString DecodeUcs2Hex(std::string_view hex) {
     }
     units.push_back(valid ? static_cast<char16_t>(value) : u'\uFFFD');
   }
+  // A surrogate without its partner (the modem's UCS-2 has none) becomes
+  // U+FFFD on its own, so the conversion does not take the unit after it.
+  for (size_t i = 0; i < units.size(); ++i) {
+    const char16_t u = units[i];
+    const bool high = u >= 0xD800 && u <= 0xDBFF, low = u >= 0xDC00 && u <= 0xDFFF;
+    if (high && i + 1 < units.size() && units[i + 1] >= 0xDC00 && units[i + 1] <= 0xDFFF) {
+      ++i;  // a whole pair
+    } else if (high || low) {
+      units[i] = u'\uFFFD';
+    }
+  }
   return platform::AnsiToWide(platform::WideToAnsi(units));
 }
 

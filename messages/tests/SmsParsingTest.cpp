@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "messages/SmsParsing.h"
+#include "messages/SmsText.h"
 #include "platform/files/OleDate.h"
 
 using namespace platform;
@@ -160,4 +161,58 @@ TEST(SmsParsing, LabelsConcatCheckNumbers) {
   SetCodePages("CP932", "CP437");
   EXPECT_EQ(ExtractNumbers("12\x82" "34567"), 0);  // the lead byte takes the 3 with it
   SetCodePages("CP1252", "CP437");
+}
+
+// Mutated modem replies (bytes flipped, cut, repeated) through every parser
+// of modem input: under the sanitizers nothing reads or writes out of
+// bounds, and the results stay within their fields.
+TEST(SmsParsing, MutatedRepliesNeverCrash) {
+  SetCodePages("CP1252", "CP437");
+  const std::vector<std::string> seeds = {
+      "+CMGR: \"REC UNREAD\",\"+4412\",\"09/12/31,23:59:59+22\",\"12/1/2\",\"+4499\"",
+      "+CMGR: \"STO SENT\",\"12345678901234567890\",\"\",\"3/2/2\",\"\"",
+      "0048006900200041004200430044",
+      "09/12/31,23:59:59+22",
+      "300/1/2",
+      "call 0123456 or 1234, +44 20 7946 0958"};
+  uint32_t seed = 12345;
+  auto next = [&seed] {
+    seed = seed * 1103515245u + 12345u;
+    return (seed >> 8) & 0xFFFFFF;
+  };
+  for (int round = 0; round < 20000; ++round) {
+    std::string s = seeds[next() % seeds.size()];
+    const int edits = 1 + next() % 6;
+    for (int e = 0; e < edits && !s.empty(); ++e) {
+      const size_t pos = next() % s.size();
+      switch (next() % 4) {
+        case 0: s[pos] = static_cast<char>(next() & 0xFF); break;
+        case 1: s.erase(pos, 1 + next() % 8); break;
+        case 2: s.insert(pos, std::string(1 + next() % 40, static_cast<char>(next() & 0xFF))); break;
+        default: s += s.substr(pos); break;
+      }
+    }
+    if (s.size() > kAtLineSize - 1) s.resize(kAtLineSize - 1);
+    char lines[3][kAtLineSize] = {};
+    std::memcpy(lines[0], s.data(), s.size());
+    std::memcpy(lines[1], s.data(), s.size());
+    std::strcpy(lines[2], "OK");
+    SmsRecord r;
+    if (ParseCmgrResponse(lines, 3, r, kCmgrAll, round % 2 == 0)) {
+      EXPECT_LE(r.m_nStatus, 1);
+      EXPECT_LE(strnlen(r.m_szText, sizeof r.m_szText), 160u);
+    }
+    OleDateTime t;
+    ParseSmsTimeStamp(s, t);
+    uint16_t ref;
+    uint8_t seq, total;
+    if (ParseConcatInfo(s, ref, seq, total)) {
+      EXPECT_GE(total, seq);
+      EXPECT_GT(seq, 0);
+    }
+    const WString decoded = DecodeUcs2Hex(s);
+    EXPECT_LE(decoded.size(), s.size() / 4);
+    EXPECT_LE(ExtractNumbers(s), 10);
+    EXPECT_LE(SplitQuotedFields(s, 5).size(), 5u);
+  }
 }

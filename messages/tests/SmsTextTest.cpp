@@ -58,6 +58,10 @@ TEST(SmsText, HexTable) {
   EXPECT_EQ(DecodeUcs2Hex("04140041"), u"?A");
   // A group that is not a hexadecimal number decodes to the same default.
   EXPECT_EQ(DecodeUcs2Hex("00G1004 0041"), u"??A");
+  // A lone surrogate is one default character; the unit after it stays.
+  EXPECT_EQ(DecodeUcs2Hex("0041D8000042"), u"A?B");
+  EXPECT_EQ(DecodeUcs2Hex("DC000042"), u"?B");
+  EXPECT_EQ(DecodeUcs2Hex("D83DDE000042"), u"?B");  // a whole pair outside the code page
   EXPECT_EQ(AnsiToUcs2Hex("A\xe9"), "004100E9");
   EXPECT_EQ(EncodeUcs2ByteHex(u"abc"), 6u);
 }

@@ -42,10 +42,13 @@ void ScreenStore::ScrollUp(int top, int bottom) {
     return;
   }
   const int16_t leaving = order_[top];
-  for (int r = top; r < bottom; ++r) order_[r] = order_[r + 1];
+  for (int r = top; r < bottom; ++r) {
+    order_[r] = order_[r + 1];
+    changed_[r] = changed_[r + 1];
+  }
   order_[bottom] = leaving;
   BlankRow(bottom);
-  for (int r = top; r <= bottom; ++r) changed_.set(r);
+  NoteScroll(top, bottom, true);
 }
 
 void ScreenStore::ScrollDown(int top, int bottom) {
@@ -54,10 +57,13 @@ void ScreenStore::ScrollDown(int top, int bottom) {
     return;
   }
   const int16_t leaving = order_[bottom];
-  for (int r = bottom; r > top; --r) order_[r] = order_[r - 1];
+  for (int r = bottom; r > top; --r) {
+    order_[r] = order_[r - 1];
+    changed_[r] = changed_[r - 1];
+  }
   order_[top] = leaving;
   BlankRow(top);
-  for (int r = top; r <= bottom; ++r) changed_.set(r);
+  NoteScroll(top, bottom, false);
 }
 
 void ScreenStore::InsertBlanks(int row, int column, int n) {
@@ -82,6 +88,15 @@ void ScreenStore::DeleteChars(int row, int column, int n) {
   std::copy(pens + column + n, pens + columns_, pens + column);
   std::fill_n(pens + columns_ - n, n, pen_);
   changed_.set(row);
+}
+
+void ScreenStore::NoteScroll(int top, int bottom, bool up) {
+  // A long burst of scrolls is drawn as a whole redraw.
+  if (scrolls_.size() >= static_cast<size_t>(rows_)) {
+    for (int r = 0; r < rows_; ++r) changed_.set(r);
+    return;
+  }
+  scrolls_.push_back({top, bottom, up});
 }
 
 std::string ScreenStore::Dump() const {

@@ -16,6 +16,7 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace terminal {
 
@@ -82,10 +83,20 @@ class ScreenStore {
   std::bitset<kMaxRows> TakeChanged() {
     auto c = changed_;
     changed_.reset();
+    scrolls_.clear();
     return c;
   }
+  // Region scrolls since the last `TakeChanged`, in order: the drawing layer
+  // moves the region's pixels instead of drawing its rows again. A row's
+  // changed mark moves with its text; the row that enters is marked.
+  struct Scroll {
+    int top, bottom;
+    bool up;
+  };
+  const std::vector<Scroll>& scrolls() const { return scrolls_; }
   void MarkAllChanged() {
     for (int r = 0; r < rows_; ++r) changed_.set(r);
+    scrolls_.clear();
   }
 
  private:
@@ -95,7 +106,10 @@ class ScreenStore {
   std::array<int16_t, kMaxRows> order_{};
   int rows_ = 24;
   int columns_ = 80;
+  void NoteScroll(int top, int bottom, bool up);
+
   std::bitset<kMaxRows> changed_;
+  std::vector<Scroll> scrolls_;
 };
 
 }  // namespace terminal

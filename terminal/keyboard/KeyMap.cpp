@@ -46,7 +46,10 @@ void KeyMap::sendSS3(char letter) {
 void KeyMap::sendCSI(int first, int second, char final) {
   std::string seq = "\x1b[";
   if (first >= 0) seq += std::to_string(first);
-  if (second >= 0) seq += ";" + std::to_string(second);
+  if (second >= 0) {
+    seq += ';';
+    seq += std::to_string(second);
+  }
   seq.push_back(final);
   sendKeyString(seq);
 }

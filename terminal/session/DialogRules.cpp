@@ -140,7 +140,10 @@ std::string MarginToText(uint16_t value, bool metric) {
   const double units = metric ? value / 45.354 : value / 1152.0;
   const long tenths = std::lround(units * 10);
   std::string s = std::to_string(tenths / 10);
-  if (tenths % 10 != 0) s += "." + std::to_string(tenths % 10);
+  if (tenths % 10 != 0) {
+    s += '.';
+    s += std::to_string(tenths % 10);
+  }
   return s;
 }
 

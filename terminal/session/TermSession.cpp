@@ -69,7 +69,10 @@ std::string ErrorResourceText(int err) {
 std::string errorText(int err, std::string_view text) {
   std::string out = ErrorResourceText(err);
   if (out.empty() && err > 0 && err != kUserCancelled) out = std::strerror(err);
-  if (out.empty()) out = err != 0 ? "Error: " + std::to_string(err) : "Error: ";
+  if (out.empty()) {
+    out = "Error: ";
+    if (err != 0) out += std::to_string(err);
+  }
   if (err != kUserCancelled && !text.empty()) {
     if (out.back() != ' ') out += ", ";
     out.append(text);

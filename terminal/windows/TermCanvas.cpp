@@ -151,10 +151,22 @@ void TermCanvas::DrawRow(wxDC& dc, int row) {
 void TermCanvas::drawChanged() {
   ScreenStore& screen = session_.terminal().screen();
   if (session_.scrollback().scrolledBack()) return;  // nothing is drawn while scrolled back
-  const auto changed = screen.TakeChanged();
-  if (changed.none()) return;
   EnsureBacking();
+  // Scrolled regions move their pixels; only the rows that changed are
+  // drawn again.
+  const std::vector<ScreenStore::Scroll> scrolls = screen.scrolls();
+  const auto changed = screen.TakeChanged();
+  if (changed.none() && scrolls.empty()) return;
   wxMemoryDC dc(backing_);
+  const int width = backing_.GetWidth();
+  for (const ScreenStore::Scroll& s : scrolls) {
+    const int moved = (s.bottom - s.top) * lineH_;
+    if (moved <= 0) continue;
+    const int top = s.top * lineH_ + kMargin;
+    const wxBitmap part = backing_.GetSubBitmap(wxRect(0, s.up ? top + lineH_ : top, width, moved));
+    dc.DrawBitmap(part, 0, s.up ? top : top + lineH_);
+    RefreshRect(wxRect(0, top, width, moved + lineH_));
+  }
   dc.SetBackgroundMode(wxBRUSHSTYLE_TRANSPARENT);
   for (int r = 0; r < screen.rows(); ++r) {
     if (!changed.test(static_cast<size_t>(r))) continue;

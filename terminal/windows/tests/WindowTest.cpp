@@ -22,6 +22,7 @@
 #include <fstream>
 #include <functional>
 #include <map>
+#include <random>
 
 #include "terminal/mac/TickClock.h"
 #include "terminal/session/GlyphTable.h"
@@ -140,6 +141,10 @@ class TermWindowTest : public ::testing::Test {
     return shot;
   }
 
+  // The text area on the screen equals the line store's rows drawn
+  // off-screen, cell by cell (the cursor hidden for the grab).
+  void ExpectScreenDrawn(const std::string& name, int maxColumns = 160);
+
   TempDir dir;
   // The program's loop runs on an active wx event loop, as in serivue.
   wxGUIEventLoop loop;
@@ -193,8 +198,15 @@ TEST_F(TermWindowTest, KeysTypedThroughXReachTheLineAsTheirBytes) {
     peer.ReadSome(10);
     std::vector<std::string> args = r.keys;
     Xdo(args);
-    Run(200);
-    EXPECT_EQ(peer.ReadSome(100), r.expect);
+    // What the line sends, once the expected count arrived (or 3 s passed).
+    std::string got;
+    for (int i = 0; i < 60 && got.size() < r.expect.size(); ++i) {
+      Run(50);
+      got += peer.ReadSome(0);
+    }
+    Run(100);
+    got += peer.ReadSome(50);
+    EXPECT_EQ(got, r.expect);
   }
 }
 
@@ -204,6 +216,7 @@ struct Cell {
   uint8_t byte = ' ';
   Rgb fore, back;
   bool bold = false;
+  bool underline = false;
 };
 
 // Draws the expected rows off-screen as the window should: the default
@@ -228,9 +241,14 @@ wxImage Expected(TermCanvas& canvas, const std::vector<std::vector<Cell>>& rows,
         const Cell& cell = rows[r][c];
         const wxRect rect = canvas.cellRect(static_cast<int>(r), static_cast<int>(c));
         if (cell.byte != ' ') {
-          dc.SetFont(cell.bold ? canvas.termFont().Bold() : canvas.termFont());
+          dc.SetFont(cell.bold ? canvas.termFont().Bold()
+                               : cell.underline ? canvas.termFont().Underlined() : canvas.termFont());
           dc.SetTextForeground(wxColour(cell.fore.r, cell.fore.g, cell.fore.b));
           dc.DrawText(wxString(wxUniChar(GlyphTable::Get()[cell.byte])), rect.x, rect.y);
+        } else if (cell.underline) {
+          dc.SetPen(wxPen(wxColour(cell.fore.r, cell.fore.g, cell.fore.b)));
+          dc.DrawLine(rect.x, rect.y + canvas.ascent() + 1, rect.x + rect.width, rect.y + canvas.ascent() + 1);
+          dc.SetPen(*wxTRANSPARENT_PEN);
         }
       }
     }
@@ -318,6 +336,69 @@ TEST_F(TermWindowTest, PeerTextIsDrawnCellByCellInItsColours) {
     EXPECT_TRUE(diff.empty()) << diff.size() << " cells differ, first at row " << (diff.empty() ? 0 : diff[0].first)
                               << " column " << (diff.empty() ? 0 : diff[0].second);
   }
+}
+
+void TermWindowTest::ExpectScreenDrawn(const std::string& name, int maxColumns) {
+  window->canvas().setCursorShown(true);
+  Grab().SaveFile(ShotPath(name), wxBITMAP_TYPE_PNG);
+  window->canvas().setCursorShown(false);
+  const wxImage plain = Grab();
+  const ScreenStore& screen = session->terminal().screen();
+  const PrefsRec& p = session->settings().prefs;
+  const int textMode = session->terminal().config().textMode;
+  std::vector<std::vector<Cell>> rows(static_cast<size_t>(screen.rows()));
+  for (int r = 0; r < screen.rows(); ++r) {
+    for (int c = 0; c < screen.columns(); ++c) {
+      const CellLook look = LookOf(screen.PenRow(r)[c], p, textMode, false);
+      rows[static_cast<size_t>(r)].push_back(
+          Cell{static_cast<uint8_t>(screen.RowText(r)[static_cast<size_t>(c)]), look.fore, look.back, look.bold,
+               look.underline});
+    }
+  }
+  const wxImage expect = Expected(window->canvas(), rows, DefaultLook(p, false).back);
+  const auto diff = DifferentCells(window->canvas(), plain, expect, screen.rows(), std::min(screen.columns(), maxColumns));
+  EXPECT_TRUE(diff.empty()) << name << ": " << diff.size() << " cells differ, first at row "
+                            << (diff.empty() ? 0 : diff[0].first) << " column " << (diff.empty() ? 0 : diff[0].second);
+  window->canvas().setCursorShown(true);
+}
+
+TEST_F(TermWindowTest, ScrollingRegionsMoveTheirPixelsAndDrawAsTheScreenHolds) {
+  PtyPeer peer;
+  Start(peer.path());
+  std::string text;
+  for (int i = 0; i < 40; ++i) text += "\x1b[3" + std::to_string(i % 8) + "mline " + std::to_string(i) + "\x1b[0m\r\n";
+  // A scroll region in the middle, scrolled up by line feeds and down by
+  // reverse index, and lines inserted and deleted.
+  text += "\x1b[5;12r\x1b[12;1Hin the region\n\nagain\x1b[5;1H\x1bM\x1bMtop\x1b[8;1H\x1b[2L\x1b[3M\x1b[r\x1b[24;1Hend";
+  peer.Write(text);
+  Run(400);
+  ExpectScreenDrawn("scrolling");
+}
+
+TEST_F(TermWindowTest, FuzzStreamIsDrawnWithoutACrashAndAsTheScreenHolds) {
+  PtyPeer peer;
+  Start(peer.path());
+  std::mt19937 rng(777);
+  const std::string grammar = "\x1b\x1b\x1b[[[;;;0123456789?#()$*+!<=>\r\n\b\t\x05\x0e\x0f\x18\x7f";
+  const std::string finals = "@ABCDHJKLMPfcghlmnrsuv`i78=>DEMHZI";
+  for (int round = 0; round < 4; ++round) {
+    std::string stream;
+    for (int k = 0; k < 3000; ++k) {
+      const unsigned pick = rng() % 10;
+      if (pick < 4) stream.push_back(grammar[rng() % grammar.size()]);
+      else if (pick < 6) stream.push_back(finals[rng() % finals.size()]);
+      else stream.push_back(static_cast<char>(rng()));
+    }
+    peer.Write(stream);
+    Run(300);
+    peer.ReadSome(10);  // the emulator's answers
+    if (round == 1) session->scrollViewTo(0);
+    if (round == 2) session->scrollToLive();
+  }
+  // Settle: a known state, then compare.
+  peer.Write("\x1b[0m\x1b(B\x1b[r");
+  Run(300);
+  ExpectScreenDrawn("fuzz");
 }
 
 TEST_F(TermWindowTest, NothingNewIsDrawnWhileScrolledBack) {
@@ -510,26 +591,7 @@ TEST_F(TermWindowTest, VttestsFirstScreensDrawAsTheScreenHoldsThem) {
   Start(vttest.portPath(), [](PrefsRec& p) { p.set_options(static_cast<uint8_t>(p.options() & ~0xC0)); });
   session->terminal().config().termFlags |= 2;  // CR only returns the carriage, as a VT100
   Run(1500);
-  const auto check = [&](const char* name) {
-    const wxImage shot = Grab();
-    shot.SaveFile(ShotPath(name), wxBITMAP_TYPE_PNG);
-    window->canvas().setCursorShown(false);
-    const wxImage plain = Grab();
-    const ScreenStore& screen = session->terminal().screen();
-    const PrefsRec& p = session->settings().prefs;
-    std::vector<std::vector<Cell>> rows(static_cast<size_t>(screen.rows()));
-    for (int r = 0; r < screen.rows(); ++r) {
-      for (int c = 0; c < screen.columns(); ++c) {
-        const CellLook look = LookOf(screen.PenRow(r)[c], p, 0, false);
-        rows[static_cast<size_t>(r)].push_back(Cell{static_cast<uint8_t>(screen.RowText(r)[static_cast<size_t>(c)]),
-                                                    look.fore, look.back, look.bold});
-      }
-    }
-    const wxImage expect = Expected(window->canvas(), rows, PaletteSlot(p, 1));
-    const auto diff = DifferentCells(window->canvas(), plain, expect, screen.rows(), std::min(screen.columns(), 80));
-    EXPECT_TRUE(diff.empty()) << name << ": " << diff.size() << " cells differ";
-    window->canvas().setCursorShown(true);
-  };
+  const auto check = [&](const char* name) { ExpectScreenDrawn(name, 80); };
   EXPECT_NE(session->terminal().screen().Dump().find("VT100 test program"), std::string::npos)
       << session->terminal().screen().Dump();
   check("vttest-menu");
