@@ -5,6 +5,7 @@
 #include "messages/SmsReceiver.h"
 #include "messages/SmsText.h"
 #include "messages/tests/SmsChannelFixture.h"
+#include "tools/modem-sim/ControlServer.h"
 #include "platform/files/OleDate.h"
 
 using namespace platform;
@@ -340,6 +341,22 @@ TEST_F(SmsReceiverTest, BurstAgainstListReadsAndReassemblyTimers) {
   }
   EXPECT_EQ(joined, 5);
   EXPECT_EQ(parts, 10);
+}
+
+TEST_F(SmsReceiverTest, ControlSocketCommandsDeliverMessages) {
+  modemsim::ControlServer server(sim);
+  sms.AttachControl(server);
+  EXPECT_EQ(server.Execute("sms deliver CMT 2 +4412 - hello there"), "ok");
+  ASSERT_TRUE(Eventually([&] { return store->GetCount(SMS_FOLDER_INBOX) == 1; }));
+  EXPECT_EQ(std::string(store->GetRecord(SMS_FOLDER_INBOX, 0).m_szText), "hello there");
+  EXPECT_EQ(store->GetRecord(SMS_FOLDER_INBOX, 0).m_nPriority, 2);
+  EXPECT_EQ(server.Execute("sms capacity SM 3"), "ok");
+  EXPECT_EQ(server.Execute("sms store SM 2 1 555 stored \u00e9"), "ok");
+  EXPECT_EQ(sms.Get("SM", 2)->number, "555");
+  EXPECT_EQ(server.Execute("sms store SM 7 1 555 x"), "error bad storage or index");
+  EXPECT_EQ(server.Execute("sms deliver XYZ 0 1 - x"), "error bad code");
+  EXPECT_EQ(server.Execute("sms receive SM 999 kept"), "ok");  // the host is not full: "+CMT:"
+  ASSERT_TRUE(Eventually([&] { return store->GetCount(SMS_FOLDER_INBOX) == 2; }));
 }
 
 TEST(SmsNotice, Texts) {

@@ -54,7 +54,9 @@ bool MessageManager::Start() {
   return true;
 }
 
-void MessageManager::Connect(const std::string& adapterName) { QmiDeviceManager::Instance().Connect(adapterName); }
+bool MessageManager::Connect(const std::string& adapterName) {
+  return QmiDeviceManager::Instance().Connect(adapterName);
+}
 
 void MessageManager::Disconnect() { QmiDeviceManager::Instance().Disconnect(); }
 
@@ -77,18 +79,18 @@ void MessageManager::Stop() {
   started_ = false;
 }
 
-void MessageManager::Send(const std::string& text) {
+bool MessageManager::Send(const std::string& text) {
   RefPtr<QmiMessage> message(MessageFactory::Instance().CreateFromString(text));
-  if (message.IsNull()) return;
+  if (message.IsNull()) return false;
   const uint8_t service = message->GetServiceType();
   QmiDeviceManager& devices = QmiDeviceManager::Instance();
   if (!devices.IsConnected()) {
     Report(kNoConnection, TextNotice::kForUser);
-    return;
+    return false;
   }
   if (service >= kServiceCount || !message->GetMsgBuf()) {
     Report("Error: Unable to send message:  \nThe message has no service channel.\n\n", TextNotice::kForUser);
-    return;
+    return false;
   }
   const std::string deviceName = devices.GetDeviceName();
   QmiService& channel = *channels_[service];
@@ -98,17 +100,18 @@ void MessageManager::Send(const std::string& text) {
       // A disconnection may have closed the channels since the test above.
       if (!devices.IsConnected()) {
         Report(kNoConnection, TextNotice::kForUser);
-        return;
+        return false;
       }
-      if (!channel.Open(deviceName)) return;
+      if (!channel.Open(deviceName)) return false;
     }
   }
   if (channel.Send(*message->GetMsgBuf())) {
     Notify(RefPtr<Notice>(new RefCounted<MessageNotice>(message)));
-  } else {
-    platform::CsLock lock(channelLock_);
-    channel.Close();
+    return true;
   }
+  platform::CsLock lock(channelLock_);
+  channel.Close();
+  return false;
 }
 
 void MessageManager::Enqueue(MsgBuf* buf) {

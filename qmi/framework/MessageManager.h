@@ -30,10 +30,13 @@ class MessageManager : public NoticeSubject {
   // Starts the receive thread and the device monitor; true when both run.
   bool Start();
   // Forwards to the device manager; the outcome arrives as status 1 or 2.
-  void Connect(const std::string& adapterName);
+  // False when the adapter named is connected already: then nothing happens
+  // and no notice follows.
+  bool Connect(const std::string& adapterName);
   // Builds the request from its text form and writes it on its service's
-  // channel; the outcome arrives as notices.
-  void Send(const std::string& text);
+  // channel; the outcome arrives as notices. True when the request was
+  // written (its echo has been notified), false when nothing was sent.
+  bool Send(const std::string& text);
   // Ends the device connection; status 3 has been notified on return.
   void Disconnect();
   void Stop();

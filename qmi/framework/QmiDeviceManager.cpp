@@ -104,6 +104,16 @@ void QmiDeviceManager::EnumerateAdapters() {
   MessageManager::Instance().ReportStatus("Attached Network Adapters.\n\n", StatusNotice::kAdaptersChanged, names);
 }
 
+bool QmiDeviceManager::IsAdapterPresent(const std::string& name) {
+  if (name.empty()) return false;
+  for (const auto& iface : EnumerateAdapterDevices().interfaces) {
+    if (!SameIdNoCase(iface.hardwareId, kHardwareId)) continue;
+    if (!iface.simulated && iface.netInterface.empty()) continue;
+    if ((iface.friendlyName.empty() ? iface.description : iface.friendlyName) == name) return true;
+  }
+  return false;
+}
+
 std::vector<std::string> QmiDeviceManager::GetAdapterNames() {
   CsLock lock(mutex_);
   return adapterNames_;
@@ -119,14 +129,14 @@ std::string QmiDeviceManager::GetDeviceName() {
   return deviceName_;
 }
 
-void QmiDeviceManager::Connect(const std::string& name) {
+bool QmiDeviceManager::Connect(const std::string& name) {
   MessageManager& manager = MessageManager::Instance();
   std::string current;
   std::vector<std::string> adapters;
   {
     CsLock lock(mutex_);
     if (!deviceName_.empty() && connected_) {
-      if (name == deviceName_) return;
+      if (name == deviceName_) return false;
       current = deviceName_;
       adapters = adapterNames_;
     }
@@ -135,7 +145,7 @@ void QmiDeviceManager::Connect(const std::string& name) {
     manager.ReportStatus("Unable to establish a connection with '" + name +
                              "'.\nA connection is currently established with, '" + current + "'.\n\n",
                          StatusNotice::kFailed, adapters);
-    return;
+    return true;
   }
   // A detach thread of an earlier connection has reported by now; let it finish.
   detachThread_.Join();
@@ -144,7 +154,7 @@ void QmiDeviceManager::Connect(const std::string& name) {
     manager.ReportStatus("Unable to establish a connection to the device, '" + name +
                              "'.\nMake sure the device name is correct and the device is attched properly.\n\n",
                          StatusNotice::kFailed, GetAdapterNames());
-    return;
+    return true;
   }
   bool started;
   {
@@ -166,6 +176,7 @@ void QmiDeviceManager::Connect(const std::string& name) {
     manager.ReportStatus("Unable to start the device detach notification thread.\n\n", StatusNotice::kFailed,
                          GetAdapterNames());
   }
+  return true;
 }
 
 void QmiDeviceManager::Disconnect() {

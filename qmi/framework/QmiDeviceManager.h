@@ -26,7 +26,11 @@ class QmiDeviceManager {
 
   bool StartMonitor();
   void StopMonitor();
-  void Connect(const std::string& name);
+  // False (and no notice) when `name` is connected already; true when a
+  // status notice of kind 1 or 2 has been raised.
+  bool Connect(const std::string& name);
+  // Whether an adapter of that name is attached now (looked up afresh).
+  bool IsAdapterPresent(const std::string& name);
   void Disconnect();
   bool IsConnected();
   std::string GetDeviceName();

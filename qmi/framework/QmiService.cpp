@@ -5,6 +5,7 @@
 #include "platform/qmidevice/QmiDriver.h"
 #include "qmi/framework/DeviceAccess.h"
 #include "qmi/framework/MessageManager.h"
+#include "qmi/framework/QmiDeviceManager.h"
 #include "qmi/framework/MsgBuf.h"
 #include "qmi/framework/QmiNames.h"
 #include "qmi/framework/ScopedMutexLock.h"
@@ -154,9 +155,14 @@ void QmiService::ReadThread(QmiHandle file, uint64_t generation) {
       ScopedMutexLock lock(stateMutex_);
       if (generation != generation_) return;  // a late thread of a closed channel
     }
+    // A device that was unplugged ends the read of every open channel; that
+    // is told once, by the detach notice, so the read failure goes to the log
+    // only. A failure on a device that is still there is shown.
+    QmiDeviceManager& devices = QmiDeviceManager::Instance();
+    const uint8_t flag =
+        devices.IsAdapterPresent(devices.GetDeviceName()) ? TextNotice::kForUser : TextNotice::kLogOnly;
     MessageManager::Instance().Report(
-        "Service file read failure.\nLast error code: " + std::to_string(QmiDriver::LastError()) + "\n\n",
-        TextNotice::kForUser);
+        "Service file read failure.\nLast error code: " + std::to_string(QmiDriver::LastError()) + "\n\n", flag);
     CloseFile(generation);
     return;
   }

@@ -1,6 +1,9 @@
 #include "tools/modem-sim/SmsStorage.h"
 
 #include <cstdlib>
+#include <sstream>
+
+#include "platform/text/WideText.h"
 
 #include "tools/modem-sim/SmsPdu.h"
 
@@ -62,6 +65,63 @@ SmsStorage::SmsStorage(AtModem& modem) : modem_(modem) {
   storages_["ME"].capacity = 20;
   storages_["SM"].capacity = 10;
   modem_.AddCommandHandler([this](const std::string& c, AtReply& r) { return Handle(c, r); });
+}
+
+void SmsStorage::AttachControl(ControlServer& server) {
+  server.AddCommands([this](const std::string& line, std::string& reply) { return Control(line, reply); });
+}
+
+bool SmsStorage::Control(const std::string& line, std::string& reply) {
+  std::istringstream in(line);
+  std::string verb, what, mem;
+  in >> verb >> what;
+  if (verb != "sms") return false;
+  auto rest = [&in] {
+    std::string r;
+    std::getline(in, r);
+    if (!r.empty() && r[0] == ' ') r.erase(0, 1);
+    return r;
+  };
+  reply = "ok";
+  if (what == "capacity") {
+    int n = -1;
+    in >> mem >> n;
+    std::lock_guard<std::mutex> lock(m_);
+    Storage* st = Find(Upper(mem));
+    if (!st || n < 0 || n > 100000) reply = "error bad storage or capacity";
+    else st->capacity = n;
+    return true;
+  }
+  SimMessage m;
+  if (what == "store") {
+    int index = -1;
+    in >> mem >> index >> m.status >> m.number;
+    m.text = platform::Utf8ToWide(rest());
+    if (m.status < 0 || m.status > 3 || !StoreAt(Upper(mem), index, m)) reply = "error bad storage or index";
+    return true;
+  }
+  if (what == "receive") {
+    in >> mem >> m.number;
+    m.text = platform::Utf8ToWide(rest());
+    if (!Find(Upper(mem))) reply = "error bad storage";
+    else Receive(m, Upper(mem));
+    return true;
+  }
+  if (what == "deliver") {
+    std::string code, concat;
+    int priority = 0;
+    in >> code >> priority >> m.number >> concat;
+    m.concat = concat == "-" ? "" : concat;
+    m.text = platform::Utf8ToWide(rest());
+    if (code != "CMT" && code != "CFT" && code != "CPT" && code != "CDS") {
+      reply = "error bad code";
+      return true;
+    }
+    Deliver("+" + code + ": ", m, priority, !m.text.empty());
+    return true;
+  }
+  reply = "error unknown sms command";
+  return true;
 }
 
 SmsStorage::Storage* SmsStorage::Find(const std::string& mem) {

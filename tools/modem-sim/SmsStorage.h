@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "tools/modem-sim/AtModem.h"
+#include "tools/modem-sim/ControlServer.h"
 
 namespace modemsim {
 
@@ -37,6 +38,13 @@ struct SentMessage {
 class SmsStorage {
  public:
   explicit SmsStorage(AtModem& modem);
+
+  // Control-socket commands (text in UTF-8, the rest of the line):
+  //   sms capacity ME|SM <n>
+  //   sms store ME|SM <index> <status 0-3> <number> <text>
+  //   sms receive ME|SM <number> <text>      (as Receive: "+CMT:" or "+CMTI:")
+  //   sms deliver CMT|CFT|CPT|CDS <priority> <number> <ref/seq/total|-> <text>
+  void AttachControl(ControlServer& server);
 
   void SetCapacity(const std::string& mem, int capacity);
   // Stores at the first free index; -1 when full or the storage is unknown.
@@ -69,6 +77,7 @@ class SmsStorage {
     std::map<int, SimMessage> slots;
   };
   bool Handle(const std::string& command, AtReply& reply);
+  bool Control(const std::string& line, std::string& reply);
   AtReply Submit(const std::string& body, bool cancelled, const std::string& number, int type,
                  const std::string& time);
   AtReply Write(const std::string& body, bool cancelled, SimMessage header);

@@ -3,6 +3,7 @@
 dash_library(modemsim_qmi SOURCES
   ${CMAKE_CURRENT_LIST_DIR}/qmi/QmiSimModem.cpp
   ${CMAKE_CURRENT_LIST_DIR}/qmi/QmiSimulator.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/qmi/QmiSimTraffic.cpp
   LIBS platform_qmidevice platform_devices
 )
 
@@ -23,3 +24,9 @@ if(TARGET qmi_messages)
     LABELS qmi
     TIMEOUT 120)
 endif()
+
+dash_test(modemsim_qmi_session_tests
+  SOURCES ${CMAKE_CURRENT_LIST_DIR}/qmi/tests/QmiSimSessionTest.cpp
+  LIBS modemsim_qmi
+  LABELS qmi
+  TIMEOUT 120)

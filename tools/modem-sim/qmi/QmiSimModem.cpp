@@ -9,6 +9,7 @@ namespace {
 constexpr uint8_t kWds = 1, kDms = 2, kNas = 3;
 constexpr uint16_t kErrNone = 0, kErrMalformed = 1, kErrInvalidHandle = 9, kErrInvalidProfile = 10,
                    kErrOutOfCall = 15, kErrMissingArg = 17, kErrNoEffect = 26, kErrAuthFailed = 34,
+                   kErrAborted = 4, kErrInvalidTxId = 22,
                    kErrInvalidCommand = 71;
 
 void Put16(std::vector<uint8_t>& v, uint16_t x) {
@@ -91,6 +92,7 @@ std::vector<QmiOut> QmiSimModem::Handle(uint8_t service, uint8_t clientId, const
   uint16_t error = kErrNone;
   std::vector<uint8_t> data;
   std::vector<QmiOut> extra;
+  bool answer = true;
   if (tlvLength != tlvs.size()) {
     error = kErrMalformed;
   } else {
@@ -103,7 +105,7 @@ std::vector<QmiOut> QmiSimModem::Handle(uint8_t service, uint8_t clientId, const
         data = Nas(tid, id, tlvs, error);
         break;
       case kWds:
-        data = Wds(clientId, id, tlvs, error, extra);
+        data = Wds(clientId, tid, id, tlvs, error, extra, answer);
         break;
       default:
         error = kErrInvalidCommand;
@@ -118,7 +120,7 @@ std::vector<QmiOut> QmiSimModem::Handle(uint8_t service, uint8_t clientId, const
   } else if (error != kErrNone) {
     data.clear();
   }
-  out.push_back({service, clientId, Response(tid, id, error ? 1 : 0, error, data)});
+  if (answer) out.push_back({service, clientId, Response(tid, id, error ? 1 : 0, error, data)});
   out.insert(out.end(), extra.begin(), extra.end());
   return out;
 }
@@ -211,8 +213,8 @@ std::vector<uint8_t> QmiSimModem::ServingSystemTlvs() const {
   return data;
 }
 
-std::vector<uint8_t> QmiSimModem::Wds(uint8_t clientId, uint16_t id, const std::vector<uint8_t>& raw,
-                                      uint16_t& error, std::vector<QmiOut>& extra) {
+std::vector<uint8_t> QmiSimModem::Wds(uint8_t clientId, uint16_t tid, uint16_t id, const std::vector<uint8_t>& raw,
+                                      uint16_t& error, std::vector<QmiOut>& extra, bool& answer) {
   std::vector<std::pair<uint8_t, std::vector<uint8_t>>> tlvs;
   if (!SplitTlvs(raw, tlvs)) {
     error = kErrMalformed;
@@ -235,16 +237,38 @@ std::vector<uint8_t> QmiSimModem::Wds(uint8_t clientId, uint16_t id, const std::
       statsReport_ = false;
       break;
     case 0x0001:  // set event report
-      if (const auto* v = Find(tlvs, 0x11); v && v->size() == 5) statsReport_ = (*v)[0] != 0 && (*v)[1] != 0;
+      if (const auto* v = Find(tlvs, 0x11); v && v->size() == 5) {
+        statsReport_ = (*v)[0] != 0 && (*v)[1] != 0;
+        statsPeriod_ = statsReport_ ? (*v)[0] : 0;
+      }
       break;
-    case 0x0002:  // abort
-      if (!Find(tlvs, 0x01)) error = kErrMissingArg;
+    case 0x0002: {  // abort: only the held start can be aborted
+      const auto* v = Find(tlvs, 0x01);
+      if (!v || v->size() != 2) {
+        error = kErrMissingArg;
+      } else if (!startHeld_ || static_cast<uint16_t>((*v)[0] | ((*v)[1] << 8)) != heldStartTid_) {
+        error = kErrInvalidTxId;
+      } else {
+        startHeld_ = false;
+        std::vector<uint8_t> reason;
+        Put16(reason, 2);  // call end reason: client ended the call
+        std::vector<uint8_t> reasonTlv;
+        AddTlv(reasonTlv, 0x10, reason);
+        extra.push_back({kWds, heldStartClient_, Response(heldStartTid_, 0x0020, 1, kErrAborted, reasonTlv)});
+      }
       break;
+    }
     case 0x0020: {  // start network interface
       lastApn_ = AsText(Find(tlvs, 0x14));
       lastUser_ = AsText(Find(tlvs, 0x17));
       lastPassword_ = AsText(Find(tlvs, 0x18));
-      if (session_) {
+      if (holdStart_ && !session_) {
+        holdStart_ = false;
+        startHeld_ = true;
+        heldStartTid_ = tid;
+        heldStartClient_ = clientId;
+        answer = false;
+      } else if (session_) {
         error = kErrNoEffect;
       } else if ((!requiredUser_.empty() || !requiredPassword_.empty()) &&
                  (lastUser_ != requiredUser_ || lastPassword_ != requiredPassword_)) {
@@ -371,6 +395,32 @@ std::vector<uint8_t> QmiSimModem::Wds(uint8_t clientId, uint16_t id, const std::
       error = kErrInvalidCommand;
   }
   return data;
+}
+
+void QmiSimModem::HoldNextStart(bool hold) {
+  std::lock_guard<std::mutex> lock(m_);
+  holdStart_ = hold;
+}
+
+bool QmiSimModem::StartHeld() {
+  std::lock_guard<std::mutex> lock(m_);
+  return startHeld_;
+}
+
+uint8_t QmiSimModem::StatisticsPeriod() {
+  std::lock_guard<std::mutex> lock(m_);
+  return statsReport_ ? statsPeriod_ : 0;
+}
+
+QmiOut QmiSimModem::NetworkDrop(uint8_t status, uint8_t reconfiguration) {
+  std::lock_guard<std::mutex> lock(m_);
+  if (status == 1 && reconfiguration == 0) {
+    session_ = false;
+    handle_ = 0;
+  }
+  std::vector<uint8_t> tlvs;
+  AddTlv(tlvs, 0x01, {status, reconfiguration});
+  return {kWds, 0xFF, Indication(0x0022, tlvs)};
 }
 
 void QmiSimModem::SetSignal(int8_t dbm, uint8_t radioInterface) {

@@ -53,6 +53,16 @@ class QmiSimModem {
   std::string LastUsername();
   std::string LastPassword();
 
+  // A start request is held (no answer) until an abort names its
+  // transaction id; the held start then fails with "Aborted".
+  void HoldNextStart(bool hold);
+  bool StartHeld();
+  // The statistics period (seconds) the clients asked for; 0: none.
+  uint8_t StatisticsPeriod();
+  // The network drops the packet-data call: the status indication to send
+  // (status 1 without reconfiguration ends the session).
+  QmiOut NetworkDrop(uint8_t status, uint8_t reconfiguration);
+
   // Indications as the modem would send them (to every client of the service).
   QmiOut SignalIndication();            // NAS event report, signal strength
   QmiOut PowerIndication();             // DMS event report, power state
@@ -71,8 +81,8 @@ class QmiSimModem {
   std::vector<uint8_t> Dms(uint16_t tid, uint16_t id, const std::vector<uint8_t>& tlvs, uint16_t& error);
   std::vector<uint8_t> Nas(uint16_t tid, uint16_t id, const std::vector<uint8_t>& tlvs, uint16_t& error);
   std::vector<uint8_t> ServingSystemTlvs() const;
-  std::vector<uint8_t> Wds(uint8_t clientId, uint16_t id, const std::vector<uint8_t>& tlvs, uint16_t& error,
-                           std::vector<QmiOut>& extra);
+  std::vector<uint8_t> Wds(uint8_t clientId, uint16_t tid, uint16_t id, const std::vector<uint8_t>& tlvs,
+                           uint16_t& error, std::vector<QmiOut>& extra, bool& answer);
 
   std::mutex m_;
   int8_t signalDbm_ = -71;
@@ -86,6 +96,11 @@ class QmiSimModem {
   std::string requiredUser_, requiredPassword_;
   std::string lastApn_, lastUser_, lastPassword_;
   std::vector<SimProfile> profiles_;
+  uint8_t statsPeriod_ = 0;
+  bool holdStart_ = false;
+  bool startHeld_ = false;
+  uint16_t heldStartTid_ = 0;
+  uint8_t heldStartClient_ = 0;
 };
 
 }  // namespace modemsim

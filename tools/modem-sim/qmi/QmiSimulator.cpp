@@ -109,15 +109,27 @@ std::string QmiSimulator::DevicePath() const {
 }
 
 bool QmiSimulator::RegisterAdapter(const std::string& folder, const std::string& name,
-                                   const std::string& friendlyName, const std::string& description) {
+                                   const std::string& friendlyName, const std::string& description,
+                                   const std::string& net) {
   std::lock_guard<std::recursive_mutex> lock(m_);
-  deviceFile_ = platform::RegisterSimulatedDevice(folder, name,
-                                                  {{"kind", "usb-interface"},
-                                                   {"hardware_id", kQmiAdapterHardwareId},
-                                                   {"description", description},
-                                                   {"friendly_name", friendlyName},
-                                                   {"qmi", DevicePath()}});
+  adapterFolder_ = folder;
+  adapterName_ = name;
+  adapterDescription_ = description;
+  adapterNet_ = net;
+  std::vector<std::pair<std::string, std::string>> record = {{"kind", "usb-interface"},
+                                                             {"hardware_id", kQmiAdapterHardwareId},
+                                                             {"description", description},
+                                                             {"friendly_name", friendlyName},
+                                                             {"qmi", DevicePath()}};
+  if (!net.empty()) record.emplace_back("net", net);
+  deviceFile_ = platform::RegisterSimulatedDevice(folder, name, record);
   return !deviceFile_.empty();
+}
+
+bool QmiSimulator::SetAdapterFriendlyName(const std::string& friendlyName) {
+  std::lock_guard<std::recursive_mutex> lock(m_);
+  if (deviceFile_.empty()) return false;
+  return RegisterAdapter(adapterFolder_, adapterName_, friendlyName, adapterDescription_, adapterNet_);
 }
 
 void QmiSimulator::Unplug() {

@@ -46,8 +46,13 @@ class QmiSimulator {
 
   // Registers the QMI network adapter in the simulated-device folder under
   // `name`; Unplug removes it.
+  // `net` names the adapter's network interface (empty: none).
   bool RegisterAdapter(const std::string& folder, const std::string& name, const std::string& friendlyName,
-                       const std::string& description = "Mobile Broadband Network Adapter");
+                       const std::string& description = "Mobile Broadband Network Adapter",
+                       const std::string& net = "");
+  // Gives the registered adapter another friendly name (the device list
+  // changes as when the user renames the adapter).
+  bool SetAdapterFriendlyName(const std::string& friendlyName);
   // Closes every connection and the listener, and unregisters the adapter.
   void Unplug();
 
@@ -107,6 +112,7 @@ class QmiSimulator {
   int ptyMaster_ = -1;
   int ptySlaveKeep_ = -1;
   std::string socketPath_, ptyPath_, deviceFile_;
+  std::string adapterFolder_, adapterName_, adapterDescription_, adapterNet_;
   std::map<std::pair<uint8_t, uint8_t>, int> clients_;  // (service, client id) -> connection
   std::map<std::pair<uint8_t, uint16_t>, uint16_t> refuse_;
   std::set<std::pair<uint8_t, uint16_t>> drop_;

@@ -58,7 +58,11 @@ TEST(CatalogueAgainstSimulator, EveryRequestIsAnsweredAndUnpacked) {
     m->Print(printed);
     if (m->GetControlFlags() == 2) {
       ++responses;
-      EXPECT_NE(printed.str().find("  ResultCode 0\n  ErrorCode 0\n"), std::string::npos) << printed.str();
+      // The abort names no start held by the modem: refused (Invalid Transaction ID).
+      const bool abort = m->GetServiceType() == 1 && m->GetMessageId() == 0x0002;
+      EXPECT_NE(printed.str().find(abort ? "  ResultCode 1\n  ErrorCode 22\n" : "  ResultCode 0\n  ErrorCode 0\n"),
+                std::string::npos)
+          << printed.str();
     }
     if (m->GetControlFlags() == 4) ++indications;
   }
