@@ -2,7 +2,17 @@
 
 set(DASH_WARNINGS -Wall -Wextra)
 set(DASH_SANITIZER_FLAGS "")
-if(DASH_SANITIZE)
+if(DASH_FUZZ)
+  # Every library is built with libFuzzer's coverage hooks and the address and
+  # undefined-behaviour sanitizers; only the fuzz targets link libFuzzer
+  # itself (fuzz/CMakeLists.txt). Optimised a little, asserts kept.
+  if(NOT CMAKE_CXX_COMPILER_ID STREQUAL "Clang")
+    message(FATAL_ERROR "DASH_FUZZ needs clang (configure with CC=clang CXX=clang++)")
+  endif()
+  set(DASH_SANITIZER_FLAGS -fsanitize=fuzzer-no-link,address,undefined -fno-sanitize-recover=undefined
+      -fno-omit-frame-pointer)
+  add_compile_options(-O1 -g)
+elseif(DASH_SANITIZE)
   set(DASH_SANITIZER_FLAGS -fsanitize=address,undefined -fno-omit-frame-pointer -fno-sanitize-recover=undefined)
 elseif(DASH_TSAN)
   set(DASH_SANITIZER_FLAGS -fsanitize=thread -fno-omit-frame-pointer)

@@ -23,6 +23,10 @@
 #include "tests/support/StoreTestSupport.h"
 #include "tools/modem-sim/SmsStorage.h"
 
+// A safety bound in real time for steps on other threads: generous, since
+// the suite shares a loaded machine; a passing test never waits for it.
+inline bool Soon(const std::function<bool()>& pred, int ms = 30000) { return Eventually(pred, ms); }
+
 struct RecordingReceiverHost : ISmsReceiverHost {
   std::mutex m;
   std::vector<std::pair<int, int>> refreshes, indicators;
@@ -81,7 +85,7 @@ class SmsChannelFixture : public AtChannelFixture {
 
   // Moves the clock on until `pred` holds (a safety bound in real time).
   bool AdvanceUntil(uint64_t stepMs, const std::function<bool()>& pred) {
-    return Eventually([&] {
+    return Soon([&] {
       if (pred()) return true;
       clock.Advance(stepMs);
       return pred();

@@ -126,8 +126,9 @@ class SmsPageExchangesTest : public SmsChannelFixture {
   }
   void ReadAll() {
     sink.RunOnUi([&] { page->StartRead(); });
-    ASSERT_TRUE(Eventually([&] { return sink.Has("read finished") || sink.Has("read finished, copies dropped"); }));
-    ASSERT_TRUE(Eventually([&] { return Idle(); }));
+    ASSERT_TRUE(Soon(
+        [&] { return sink.Has("read finished") || sink.Has("read finished, copies dropped"); }, 30000));
+    ASSERT_TRUE(Soon([&] { return Idle(); }, 30000));
   }
 
   RecordingPageSink sink;
@@ -189,7 +190,7 @@ TEST_F(SmsPageExchangesTest, DeleteShiftsTheSelectedPositions) {
     page->Select(kSmsKindSm, 0);
     page->StartDelete();
   });
-  ASSERT_TRUE(Eventually([&] { return sink.Has("refresh MESM") && Idle(); }));
+  ASSERT_TRUE(Soon([&] { return sink.Has("refresh MESM") && Idle(); }));
   EXPECT_EQ(sim.Commands(), (std::vector<std::string>{"AT+CPMS=\"ME\",\"SM\"", "AT+CMGD=1", "AT+CMGD=3",
                                                       "AT+CPMS=\"SM\",\"ME\"", "AT+CMGD=7"}));
   EXPECT_EQ(Indexes(kModemListMe), (std::vector<uint32_t>{0, 2}));
@@ -201,6 +202,7 @@ TEST_F(SmsPageExchangesTest, DeleteShiftsTheSelectedPositions) {
 }
 
 TEST_F(SmsPageExchangesTest, RefusedOrFailedDeletionEndsWithTheGateOpen) {
+  sms.SetCapacity("ME", 2);
   sms.StoreAt("ME", 0, Msg(1, u"m"));
   ReadAll();
   // The port is busy: the first command is refused.
@@ -222,44 +224,44 @@ TEST_F(SmsPageExchangesTest, RefusedOrFailedDeletionEndsWithTheGateOpen) {
     page->Select(kSmsKindMe, 0);
     page->StartDelete();
   });
-  ASSERT_TRUE(Eventually([&] { return Idle(); }));
+  ASSERT_TRUE(Soon([&] { return Idle(); }, 30000));
   EXPECT_EQ(Indexes(kModemListMe), (std::vector<uint32_t>{0}));
   EXPECT_TRUE(GateOpen());
 }
 
 TEST_F(SmsPageExchangesTest, VoiceMailViewAndClear) {
   sink.RunOnUi([&] { page->ViewVoiceMail(); });
-  ASSERT_TRUE(Eventually([&] { return sink.Has("voice mail 2"); }));
+  ASSERT_TRUE(Soon([&] { return sink.Has("voice mail 2"); }));
   EXPECT_EQ(sink.voiceMail.m_nVoiceMail, 1);
   EXPECT_EQ(sink.voiceMail.GetNumber(), u"+4479000166");
   EXPECT_EQ(std::string(sink.voiceMail.m_szText), "You have voice mail");
   SetModemSmsCapacity(kModemListMe, 19);
   sink.RunOnUi([&] { page->ClearVoiceMail(); });
-  ASSERT_TRUE(Eventually([&] { return sink.Has("voice mail cleared"); }));
+  ASSERT_TRUE(Soon([&] { return sink.Has("voice mail cleared"); }));
   EXPECT_EQ(GetModemSmsCapacity(kModemListMe), 20);
-  ASSERT_TRUE(Eventually([&] { return PortReady(); }));
+  ASSERT_TRUE(Soon([&] { return PortReady(); }));
   sink.RunOnUi([&] { page->ViewVoiceMail(); });
-  ASSERT_TRUE(Eventually([&] { return sink.Has("text No voice mail to view!"); }));
+  ASSERT_TRUE(Soon([&] { return sink.Has("text No voice mail to view!"); }));
   sim.Update([](modemsim::AtModemState& s) { s.voiceMailCount = "-1"; });
-  ASSERT_TRUE(Eventually([&] { return PortReady(); }));
+  ASSERT_TRUE(Soon([&] { return PortReady(); }));
   sink.RunOnUi([&] { page->ViewVoiceMail(); });
-  ASSERT_TRUE(Eventually([&] { return sink.Has("text No voice mail!"); }));
+  ASSERT_TRUE(Soon([&] { return sink.Has("text No voice mail!"); }));
   sim.SetFault("AT+CVM", modemsim::Fault::Error, 2);
-  ASSERT_TRUE(Eventually([&] { return PortReady(); }));
+  ASSERT_TRUE(Soon([&] { return PortReady(); }));
   sink.RunOnUi([&] { page->ViewVoiceMail(); });
-  ASSERT_TRUE(Eventually([&] { return sink.Has("text View Error!") && PortReady(); }));
+  ASSERT_TRUE(Soon([&] { return sink.Has("text View Error!") && PortReady(); }));
   sink.RunOnUi([&] { page->ClearVoiceMail(); });
-  ASSERT_TRUE(Eventually([&] { return sink.Has("text Clear icon Error!"); }));
+  ASSERT_TRUE(Soon([&] { return sink.Has("text Clear icon Error!"); }));
 }
 
 TEST_F(SmsPageExchangesTest, ReadMarkingAroundTheViewer) {
   sms.StoreAt("ME", 0, Msg(0, u"new"));
   sink.RunOnUi([&] { page->SetSmsReadOn(); });
-  ASSERT_TRUE(Eventually([&] { return sms.ReadMarks() && PortReady(); }));
+  ASSERT_TRUE(Soon([&] { return sms.ReadMarks() && PortReady(); }));
   ReadAll();
   EXPECT_EQ(sms.Get("ME", 0)->status, 1);  // the read marked it read in the modem
   sink.RunOnUi([&] { page->SetSmsReadOff(); });
-  ASSERT_TRUE(Eventually([&] { return !sms.ReadMarks(); }));
+  ASSERT_TRUE(Soon([&] { return !sms.ReadMarks(); }));
 }
 
 }  // namespace

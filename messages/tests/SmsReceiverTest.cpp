@@ -50,7 +50,7 @@ class SmsReceiverTest : public SmsChannelFixture {
 
 TEST_F(SmsReceiverTest, AnnouncedMessageGoesToTheInboxAsAModemCopy) {
   ASSERT_EQ(sms.Receive(Msg("+4412", u"Hello \u00e9"), "ME", true), 0);
-  ASSERT_TRUE(Eventually([&] { return store->GetCount(SMS_FOLDER_INBOX) == 1 && Idle(); }));
+  ASSERT_TRUE(Soon([&] { return store->GetCount(SMS_FOLDER_INBOX) == 1 && Idle(); }));
   EXPECT_EQ(sim.Commands(), (std::vector<std::string>{"AT+CPMS=\"ME\"", "AT+CMGR=0"}));
   const SmsRecord r = store->GetRecord(SMS_FOLDER_INBOX, 0);
   EXPECT_EQ(r.m_byFlags, SMS_FLAG_NEWEST | SMS_FLAG_MODEM_COPY);
@@ -73,7 +73,7 @@ TEST_F(SmsReceiverTest, LoadedListsTakeTheMessageAndKnownEntriesOnlyNotify) {
   ASSERT_TRUE(AddModemSmsEntry(kModemListSm, 4, known));
 
   sim.Inject("+CMTI: \"SM\",4");
-  ASSERT_TRUE(Eventually([&] { return Notices() == 1 && Idle(); }));
+  ASSERT_TRUE(Soon([&] { return Notices() == 1 && Idle(); }));
   EXPECT_TRUE(sim.Commands().empty());  // nothing asked of the modem
   ModemSmsEntry e;
   ASSERT_TRUE(GetModemSmsEntry(kModemListSm, 0, e));
@@ -81,7 +81,7 @@ TEST_F(SmsReceiverTest, LoadedListsTakeTheMessageAndKnownEntriesOnlyNotify) {
   EXPECT_EQ(e.m_Record.m_byFlags, SMS_FLAG_NEWEST);
 
   ASSERT_EQ(sms.Receive(Msg("555", u"new"), "SM", true), 0);
-  ASSERT_TRUE(Eventually([&] { return GetModemSmsCount(kModemListSm) == 2 && Idle(); }));
+  ASSERT_TRUE(Soon([&] { return GetModemSmsCount(kModemListSm) == 2 && Idle(); }));
   ASSERT_TRUE(GetModemSmsEntry(kModemListSm, 1, e));
   EXPECT_EQ(e.m_nIndex, 0u);
   EXPECT_EQ(std::string(e.m_Record.m_szText), "new");
@@ -94,11 +94,11 @@ TEST_F(SmsReceiverTest, LoadedListsTakeTheMessageAndKnownEntriesOnlyNotify) {
 TEST_F(SmsReceiverTest, FullStoragesAreMarkedFullWithoutCommands) {
   SetModemSmsCapacity(kModemListSm, 10);
   sim.Inject("+CMTI: \"SM\",-1");
-  ASSERT_TRUE(Eventually([&] { return IsModemSmsListFull(kModemListSm) && Idle(); }));
+  ASSERT_TRUE(Soon([&] { return IsModemSmsListFull(kModemListSm) && Idle(); }));
   EXPECT_EQ(host.Get(host.indicators), (std::vector<std::pair<int, int>>{{6, 1}}));
   EXPECT_EQ(GetModemSmsCount(kModemListSm), 0);  // no positions that hold nothing
   sim.Inject("+CMTI: \"ALL\",-1");
-  ASSERT_TRUE(Eventually([&] { return host.Get(host.storageFull) == 1 && Idle(); }));
+  ASSERT_TRUE(Soon([&] { return host.Get(host.storageFull) == 1 && Idle(); }));
   EXPECT_TRUE(IsModemSmsListFull(kModemListMe));
   EXPECT_TRUE(sim.Commands().empty());
   EXPECT_TRUE(ReadLockFree());
@@ -111,16 +111,16 @@ TEST_F(SmsReceiverTest, BadAnnouncementsEndTheReadAndLeaveTheChannelWorking) {
     sim.Inject(bad);
   }
   sim.Inject("+CMTI: \"SM\",-1");  // a marker: handled after the others
-  ASSERT_TRUE(Eventually([&] { return IsModemSmsListFull(kModemListSm) && Idle(); }));
+  ASSERT_TRUE(Soon([&] { return IsModemSmsListFull(kModemListSm) && Idle(); }));
   EXPECT_TRUE(sim.Commands().empty());
   EXPECT_TRUE(ReadLockFree());
   // Replies the read does not expect end it too: an empty slot, an error.
   sms.StoreAt("ME", 3, Msg("1", u"x"));
   sim.SetFault("AT+CMGR", modemsim::Fault::Error);
   sim.Inject("+CMTI: \"ME\",3");
-  ASSERT_TRUE(Eventually([&] { return sim.Commands().size() == 2 && Idle(); }));
+  ASSERT_TRUE(Soon([&] { return sim.Commands().size() == 2 && Idle(); }));
   sim.Inject("+CMTI: \"ME\",9");  // nothing stored there: "OK" alone
-  ASSERT_TRUE(Eventually([&] { return sim.Commands().size() == 4 && Idle(); }));
+  ASSERT_TRUE(Soon([&] { return sim.Commands().size() == 4 && Idle(); }));
   EXPECT_EQ(store->GetCount(SMS_FOLDER_INBOX), 0);
   EXPECT_EQ(Exchange("AT+CSQ"), (std::vector<std::string>{"+CSQ: 20,99", "OK"}));
 }
@@ -131,12 +131,12 @@ TEST_F(SmsReceiverTest, ASecondAnnouncementWaitsForTheFirstRead) {
   sim.SetFault("AT+CMGR=1", modemsim::Fault::Hold);
   sim.Inject("+CMTI: \"ME\",1");
   ASSERT_TRUE(sim.WaitForCommands(2, 10000));
-  ASSERT_TRUE(Eventually([&] { return sim.HeldAnswers() == 1; }));
+  ASSERT_TRUE(Soon([&] { return sim.HeldAnswers() == 1; }));
   sim.Inject("+CMTI: \"ME\",2");
   std::this_thread::sleep_for(std::chrono::milliseconds(50));
   EXPECT_EQ(sim.Commands().size(), 2u);  // the second read has not started
   sim.ReleaseHeld();
-  ASSERT_TRUE(Eventually([&] { return store->GetCount(SMS_FOLDER_INBOX) == 2 && Idle(); }));
+  ASSERT_TRUE(Soon([&] { return store->GetCount(SMS_FOLDER_INBOX) == 2 && Idle(); }));
   EXPECT_EQ(sim.Commands(), (std::vector<std::string>{"AT+CPMS=\"ME\"", "AT+CMGR=1",
                                                       "AT+CPMS=\"ME\"", "AT+CMGR=2"}));
   EXPECT_EQ(std::string(store->GetRecord(SMS_FOLDER_INBOX, 0).m_szText), "two");
@@ -147,21 +147,21 @@ TEST_F(SmsReceiverTest, ReadTimeOutReleasesTheLockAndThePort) {
   sim.SetFault("AT+CMGR", modemsim::Fault::Drop);
   sim.Inject("+CMTI: \"ME\",1");
   ASSERT_TRUE(sim.WaitForCommands(2, 10000));
-  ASSERT_TRUE(Eventually([&] { return receiver->ReadInProgress(); }));
+  ASSERT_TRUE(Soon([&] { return receiver->ReadInProgress(); }));
   ASSERT_TRUE(AdvanceUntil(1000, [&] { return Idle(); }));
   EXPECT_GE(clock.Ticks(), 30000u);
   EXPECT_TRUE(ReadLockFree());
   EXPECT_EQ(store->GetCount(SMS_FOLDER_INBOX), 0);
   // The port and slot 26 are free: the next read works.
   sim.Inject("+CMTI: \"ME\",1");
-  ASSERT_TRUE(Eventually([&] { return store->GetCount(SMS_FOLDER_INBOX) == 1 && Idle(); }));
+  ASSERT_TRUE(Soon([&] { return store->GetCount(SMS_FOLDER_INBOX) == 1 && Idle(); }));
 }
 
 TEST_F(SmsReceiverTest, DeliveredCodesBuildTheirRecords) {
   SimMessage m = Msg("+4477", u"Fire!");
   m.time = "09/12/31,23:59:59+22";
   sms.Deliver("+CMT: ", m, 3);
-  ASSERT_TRUE(Eventually([&] { return store->GetCount(SMS_FOLDER_INBOX) == 1; }));
+  ASSERT_TRUE(Soon([&] { return store->GetCount(SMS_FOLDER_INBOX) == 1; }));
   SmsRecord r = store->GetRecord(SMS_FOLDER_INBOX, 0);
   EXPECT_EQ(r.m_nPriority, 3);
   EXPECT_EQ(receiver->m_nSmsPriority.load(), 3);
@@ -171,36 +171,36 @@ TEST_F(SmsReceiverTest, DeliveredCodesBuildTheirRecords) {
   EXPECT_EQ(*CalendarFromOleDate(when), (CalendarTime{2009, 12, 31, 23, 59, 59}));
 
   sms.Deliver("+CPT: ", Msg("+4488", u""), 0, false);
-  ASSERT_TRUE(Eventually([&] { return store->GetCount(SMS_FOLDER_INBOX) == 2; }));
+  ASSERT_TRUE(Soon([&] { return store->GetCount(SMS_FOLDER_INBOX) == 2; }));
   EXPECT_EQ(store->GetRecord(SMS_FOLDER_INBOX, 0).GetText(), u"Call: +4488");
   EXPECT_EQ(receiver->m_nPopupKind.load(), kPopupPage);
 
   sms.Deliver("+CDS: ", Msg("+4499", std::u16string(200, u'd')));
-  ASSERT_TRUE(Eventually([&] { return store->GetCount(SMS_FOLDER_INBOX) == 3; }));
+  ASSERT_TRUE(Soon([&] { return store->GetCount(SMS_FOLDER_INBOX) == 3; }));
   EXPECT_EQ(std::strlen(store->GetRecord(SMS_FOLDER_INBOX, 0).m_szText), 160u);
 
   // A fourth field may come unquoted; odd and non-hex bodies lose nothing else.
   sim.WriteRaw("\r\n+CMT: \"+4411\",\"bad time\",\"0\",4/1/2\r\n00480069004\r\n");
   sim.WriteRaw("\r\n+CMT: \"+4411\",\"\",\"0\",\"4/2/2\"\r\nZZZZ0021\r\n");
-  ASSERT_TRUE(Eventually([&] { return store->GetCount(SMS_FOLDER_INBOX) == 4; }));
+  ASSERT_TRUE(Soon([&] { return store->GetCount(SMS_FOLDER_INBOX) == 4; }));
   for (const auto& x : Inbox())
     if (x.m_byFlags & SMS_FLAG_JOINED) r = x;  // its time is the clock's: placed by time
   EXPECT_EQ(r.m_byFlags, SMS_FLAG_NEWEST | SMS_FLAG_JOINED);
   EXPECT_EQ(r.GetText(), u"Hi?!");
   EXPECT_EQ(r.m_nStatus, SMS_STATUS_REC_UNREAD);
-  EXPECT_TRUE(Eventually([&] { return Notices() == 4u; }));
+  EXPECT_TRUE(Soon([&] { return Notices() == 4u; }));
 }
 
 TEST_F(SmsReceiverTest, FlashMessagesWaitAsThePendingRecord) {
   receiver->m_bVoiceMailMode = true;
   sms.Deliver("+CFT: ", Msg("+4412", u"flash"), 2);
-  ASSERT_TRUE(Eventually([&] { return host.Get(host.pendingShown) == 1; }));
+  ASSERT_TRUE(Soon([&] { return host.Get(host.pendingShown) == 1; }));
   EXPECT_EQ(receiver->PendingSms().m_nFlash, 1);
   EXPECT_EQ(std::string(receiver->PendingSms().m_szText), "flash");
   EXPECT_FALSE(receiver->m_bVoiceMailMode);
   host.callInProgress = true;
   sms.Deliver("+CFT: ", Msg("+4412", u"later"), 0);
-  ASSERT_TRUE(Eventually([&] { return receiver->m_bFlashPending.load(); }));
+  ASSERT_TRUE(Soon([&] { return receiver->m_bFlashPending.load(); }));
   EXPECT_EQ(host.Get(host.pendingShown), 1);
   EXPECT_EQ(store->GetCount(SMS_FOLDER_INBOX), 0);  // nothing stored
 }
@@ -208,12 +208,12 @@ TEST_F(SmsReceiverTest, FlashMessagesWaitAsThePendingRecord) {
 TEST_F(SmsReceiverTest, PartsJoinOrAreStoredAloneAfterTheirTimer) {
   sms.Deliver("+CMT: ", Msg("+4412", u"world", "7/2/2"));
   sms.Deliver("+CMT: ", Msg("+4412", u"hello ", "7/1/2"));
-  ASSERT_TRUE(Eventually([&] { return store->GetCount(SMS_FOLDER_INBOX) == 1; }));
+  ASSERT_TRUE(Soon([&] { return store->GetCount(SMS_FOLDER_INBOX) == 1; }));
   EXPECT_EQ(std::string(store->GetRecord(SMS_FOLDER_INBOX, 0).m_szText), "hello world");
 
   sms.Deliver("+CMT: ", Msg("+4412", u"one", "9/1/3"));
   sms.Deliver("+CMT: ", Msg("+4412", u"three", "9/3/3"));
-  ASSERT_TRUE(Eventually([&] { return GetConcatSlot(0).m_bPresent[2] == 1; }));
+  ASSERT_TRUE(Soon([&] { return GetConcatSlot(0).m_bPresent[2] == 1; }));
   EXPECT_EQ(store->GetCount(SMS_FOLDER_INBOX), 1);
   ASSERT_TRUE(AdvanceUntil(5000, [&] { return store->GetCount(SMS_FOLDER_INBOX) == 3; }));
   EXPECT_GE(clock.Ticks(), 90000u);
@@ -230,20 +230,20 @@ TEST_F(SmsReceiverTest, PartsJoinOrAreStoredAloneAfterTheirTimer) {
 TEST_F(SmsReceiverTest, WaitingInboxAndStoreAsReadRaiseNoNotice) {
   host.inboxFullWaiting = true;
   sms.Deliver("+CMT: ", Msg("1", u"a"));
-  ASSERT_TRUE(Eventually([&] { return store->GetCount(SMS_FOLDER_INBOX) == 1; }));
+  ASSERT_TRUE(Soon([&] { return store->GetCount(SMS_FOLDER_INBOX) == 1; }));
   host.inboxFullWaiting = false;
   receiver->m_bStoreAsRead = true;
   sms.Deliver("+CMT: ", Msg("1", u"b"));
-  ASSERT_TRUE(Eventually([&] { return store->GetCount(SMS_FOLDER_INBOX) == 2; }));
+  ASSERT_TRUE(Soon([&] { return store->GetCount(SMS_FOLDER_INBOX) == 2; }));
   EXPECT_EQ(store->GetRecord(SMS_FOLDER_INBOX, 0).m_nStatus, SMS_STATUS_REC_READ);
-  ASSERT_TRUE(Eventually([&] { return host.Get(host.indicatorUpdates) == 2; }));
+  ASSERT_TRUE(Soon([&] { return host.Get(host.indicatorUpdates) == 2; }));
   EXPECT_EQ(Notices(), 0u);
   EXPECT_EQ(host.Get(host.refreshes).size(), 2u);
 }
 
 TEST_F(SmsReceiverTest, VoiceMailIsQueriedWithoutHoldingTheParseThread) {
   sim.Inject("+RVMFB: 1");
-  ASSERT_TRUE(Eventually([&] { return host.Get(host.voiceMail).size() == 1 && PortReady(); }));
+  ASSERT_TRUE(Soon([&] { return host.Get(host.voiceMail).size() == 1 && PortReady(); }));
   EXPECT_EQ(sim.Commands(), (std::vector<std::string>{"AT+CVMI?"}));
   EXPECT_EQ(host.Get(host.voiceMail)[0], std::make_tuple(true, std::string("2"), std::string("2")));
   EXPECT_EQ(receiver->VoiceMailCount(), "2");
@@ -259,7 +259,7 @@ TEST_F(SmsReceiverTest, VoiceMailIsQueriedWithoutHoldingTheParseThread) {
 
   host.hmin = 1;
   sim.Inject("+RVMFBUPDATE: 4");
-  ASSERT_TRUE(Eventually([&] { return host.Get(host.voiceMail).size() == 3; }));
+  ASSERT_TRUE(Soon([&] { return host.Get(host.voiceMail).size() == 3; }));
   EXPECT_EQ(host.Get(host.voiceMail)[2], std::make_tuple(false, std::string(), std::string("4")));
   EXPECT_EQ(host.Get(host.indicators).size(), 2u);  // provisioning hides the indicator
 
@@ -286,7 +286,7 @@ TEST_F(SmsReceiverTest, HostMemoryFullIsAnsweredOrAbandoned) {
   EXPECT_EQ(result.load(), 0);
   // While the host is full, new messages are stored in the modem and announced.
   ASSERT_EQ(sms.Receive(Msg("9", u"kept")), 0);
-  ASSERT_TRUE(Eventually([&] { return store->GetCount(SMS_FOLDER_INBOX) == 1 && Idle(); }));
+  ASSERT_TRUE(Soon([&] { return store->GetCount(SMS_FOLDER_INBOX) == 1 && Idle(); }));
 }
 
 TEST_F(SmsReceiverTest, BurstAgainstListReadsAndReassemblyTimers) {
@@ -321,7 +321,7 @@ TEST_F(SmsReceiverTest, BurstAgainstListReadsAndReassemblyTimers) {
     }
     sms.Receive(Msg("+48" + std::to_string(i), u"stored"), "SM", true);
   }
-  const bool done = Eventually(
+  const bool done = Soon(
       [&] {
         return store->GetCount(SMS_FOLDER_INBOX) == 35 && GetModemSmsCount(kModemListSm) == 10 &&
                Idle();
@@ -347,7 +347,7 @@ TEST_F(SmsReceiverTest, ControlSocketCommandsDeliverMessages) {
   modemsim::ControlServer server(sim);
   sms.AttachControl(server);
   EXPECT_EQ(server.Execute("sms deliver CMT 2 +4412 - hello there"), "ok");
-  ASSERT_TRUE(Eventually([&] { return store->GetCount(SMS_FOLDER_INBOX) == 1; }));
+  ASSERT_TRUE(Soon([&] { return store->GetCount(SMS_FOLDER_INBOX) == 1; }));
   EXPECT_EQ(std::string(store->GetRecord(SMS_FOLDER_INBOX, 0).m_szText), "hello there");
   EXPECT_EQ(store->GetRecord(SMS_FOLDER_INBOX, 0).m_nPriority, 2);
   EXPECT_EQ(server.Execute("sms capacity SM 3"), "ok");
@@ -356,7 +356,7 @@ TEST_F(SmsReceiverTest, ControlSocketCommandsDeliverMessages) {
   EXPECT_EQ(server.Execute("sms store SM 7 1 555 x"), "error bad storage or index");
   EXPECT_EQ(server.Execute("sms deliver XYZ 0 1 - x"), "error bad code");
   EXPECT_EQ(server.Execute("sms receive SM 999 kept"), "ok");  // the host is not full: "+CMT:"
-  ASSERT_TRUE(Eventually([&] { return store->GetCount(SMS_FOLDER_INBOX) == 2; }));
+  ASSERT_TRUE(Soon([&] { return store->GetCount(SMS_FOLDER_INBOX) == 2; }));
 }
 
 TEST(SmsNotice, Texts) {

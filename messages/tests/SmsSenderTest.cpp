@@ -212,8 +212,8 @@ TEST_F(SmsSenderTest, SaveToDrafts) {
 TEST_F(SmsSenderTest, MultipartToTwoRecipients) {
   const WString text = WString(155, u'a') + u"{x}" + WString(3, u'b');  // 161, 7-bit
   Send(u"+4412;+4413", text);
-  ASSERT_TRUE(Eventually([&] { return Ended(); }));
-  ASSERT_TRUE(Eventually([&] { return Settled(); }));
+  ASSERT_TRUE(Soon([&] { return Ended(); }));
+  ASSERT_TRUE(Soon([&] { return Settled(); }));
   std::vector<std::string> commands;
   for (const auto& c : sim.Commands()) commands.push_back(c.substr(0, c.find(',', 10)));
   EXPECT_EQ(commands, (std::vector<std::string>{
@@ -248,8 +248,8 @@ TEST_F(SmsSenderTest, ManualPrefixAndTheBodyBytes) {
   Call_nPrefixAuto = 0;
   CopyToBuffer(Call_szPrefixManual, 10, u"00");
   Send(u"+4412", u"A");
-  ASSERT_TRUE(Eventually([&] { return Ended(); }));
-  ASSERT_TRUE(Eventually([&] { return Settled(); }));
+  ASSERT_TRUE(Soon([&] { return Ended(); }));
+  ASSERT_TRUE(Soon([&] { return Settled(); }));
   EXPECT_EQ(sim.Commands()[2].substr(0, 21), "AT+CMGS=\"004412\",129,");
   ASSERT_EQ(sms.Sent().size(), 1u);
   EXPECT_EQ(sms.Sent()[0].body, std::string("\0" "0\0" "0\0" "4\0" "1", 8));
@@ -260,8 +260,8 @@ TEST_F(SmsSenderTest, ManualPrefixAndTheBodyBytes) {
 
 TEST_F(SmsSenderTest, Ucs2TextGoesWithCoding4) {
   Send(u"5551234", u"\u041f\u0440\u0438\u0432\u0435\u0442");
-  ASSERT_TRUE(Eventually([&] { return Ended(); }));
-  ASSERT_TRUE(Eventually([&] { return Settled(); }));
+  ASSERT_TRUE(Soon([&] { return Ended(); }));
+  ASSERT_TRUE(Soon([&] { return Settled(); }));
   EXPECT_EQ(sim.Commands()[0], "AT+HMSGL=,4");
   ASSERT_EQ(sms.Sent().size(), 1u);
   EXPECT_EQ(sms.Sent()[0].pdu.substr(0, 6), "000100");  // SMS-SUBMIT, reference 0
@@ -272,8 +272,8 @@ TEST_F(SmsSenderTest, Ucs2TextGoesWithCoding4) {
 TEST_F(SmsSenderTest, ErrorAnswerEndsTheSendAsFailed) {
   sim.SetFault("AT+CMGS", modemsim::Fault::Error);
   Send(u"1234567", u"hello");
-  ASSERT_TRUE(Eventually([&] { return Ended(); }));
-  ASSERT_TRUE(Eventually([&] { return Settled(); }));
+  ASSERT_TRUE(Soon([&] { return Ended(); }));
+  ASSERT_TRUE(Soon([&] { return Settled(); }));
   EXPECT_TRUE(sink.Has("message 181/272"));
   EXPECT_TRUE(sink.Has("close progress"));
   ASSERT_EQ(Outbox().size(), 1u);
@@ -296,7 +296,7 @@ TEST_F(SmsSenderTest, NoPromptFor60SecondsStoresUnsentAndEndsThePrompt) {
   EXPECT_EQ(Outbox()[0].m_nStatus, SMS_STATUS_STO_UNSENT);
   // The channel works on: a new send goes through.
   Send(u"1234567", u"again");
-  ASSERT_TRUE(Eventually([&] { return sink.Has("end ok"); }));
+  ASSERT_TRUE(Soon([&] { return sink.Has("end ok"); }));
 }
 
 TEST_F(SmsSenderTest, RefusedFirstSendClosesTheProgressItOpened) {
@@ -308,7 +308,7 @@ TEST_F(SmsSenderTest, RefusedFirstSendClosesTheProgressItOpened) {
     }
   };
   Send(u"1234567", u"hello");
-  ASSERT_TRUE(Eventually([&] { return sink.Has("message 181/272"); }));
+  ASSERT_TRUE(Soon([&] { return sink.Has("message 181/272"); }));
   sink.beforeStep = nullptr;
   const auto calls = sink.Calls();
   EXPECT_EQ(std::count(calls.begin(), calls.end(), "open progress 1"), 1);
@@ -321,8 +321,8 @@ TEST_F(SmsSenderTest, RefusedFirstSendClosesTheProgressItOpened) {
 TEST_F(SmsSenderTest, RefusedNextPartStoresTheRestUnsent) {
   sim.SetFault("AT$HLMESSAGE", modemsim::Fault::Error);
   Send(u"1234567", WString(400, u'z'));  // three parts
-  ASSERT_TRUE(Eventually([&] { return Ended(); }));
-  ASSERT_TRUE(Eventually([&] { return Settled(); }));
+  ASSERT_TRUE(Soon([&] { return Ended(); }));
+  ASSERT_TRUE(Soon([&] { return Settled(); }));
   EXPECT_TRUE(sink.Has("message 181/272"));
   std::map<int, int> statusBySeq;
   for (const auto& r : Outbox()) statusBySeq[r.m_byConcatSeq] = r.m_nStatus;
@@ -352,7 +352,7 @@ TEST_F(SmsSenderTest, IncomingCallStopsBeforeTheNextRecipient) {
     if (sms.Sent().size() == 1) sink.incomingCall = true;  // a call while the first is sent
   };
   Send(u"111;222", u"hi");
-  ASSERT_TRUE(Eventually([&] { return Ended(); }));
+  ASSERT_TRUE(Soon([&] { return Ended(); }));
   sink.beforeStep = nullptr;
   EXPECT_TRUE(sink.Has("end failed"));
   const auto out = Outbox();

@@ -107,11 +107,11 @@ class SmsTransferTest : public SmsChannelFixture {
   bool GateOpen() { return dispatcher.UiGate()->IsSet(); }
   void Load() {
     sink.RunOnUi([&] { transfer->Show(); });
-    ASSERT_TRUE(Eventually([&] { return AreModemSmsListsLoaded() && Idle(); }));
+    ASSERT_TRUE(Soon([&] { return AreModemSmsListsLoaded() && Idle(); }));
   }
   void Run(bool toModem, int kind, std::vector<int> rows) {
     sink.RunOnUi([&] { transfer->StartTransfer(toModem, kind, rows); });
-    ASSERT_TRUE(Eventually([&] { return Idle(); }));
+    ASSERT_TRUE(Soon([&] { return Idle(); }));
   }
   SmsRecord PcRecord(const WString& text) {
     SmsRecord r;

@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <filesystem>
+#include "terminal/mac/AppPreferences.h"
 #include "terminal/mac/PString.h"
 #include "terminal/mac/TickClock.h"
 #include "terminal/serial/PausedSend.h"
@@ -175,6 +176,10 @@ void TermSession::ApplyConfig() {
   c.steadyCursor = p.options() & kSteadyCursor;
   c.captureByLines = p.options() & kCaptureByLines;
   c.answerBack = GetItem(settings_->entryList, kAnswerBackItem);
+  // Japanese text, by the application's preference.
+  const auto twoByte = AppPreferences(AppPreferences::DefaultPath()).GetInt(kTwoByteKey);
+  c.twoByte = twoByte && *twoByte == 1;
+  scrollback_.setTwoByte(c.twoByte);
   scrollback_.setLineSpeed(line_->lineSpeed());
   FillKeyState();
 }

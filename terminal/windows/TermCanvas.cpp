@@ -12,6 +12,7 @@
 #include "terminal/session/GlyphTable.h"
 #include "terminal/session/Palette.h"
 #include "terminal/session/TermSession.h"
+#include "terminal/session/TwoByteLayout.h"
 #include "terminal/mac/TickClock.h"
 #include "terminal/windows/KeyTranslate.h"
 #include "terminal/windows/TermWindow.h"
@@ -69,7 +70,10 @@ wxRect TermCanvas::cellRect(int row, int column, int rows, int columns) const {
 void TermCanvas::fitScreen() {
   const wxSize size = GetClientSize();
   const int rows = std::clamp((size.y - kStatusHeight - 2 * kMargin) / lineH_, 1, ScreenStore::kMaxRows);
-  const int columns = std::clamp((size.x - 2 * kMargin) / charW_, 2, ScreenStore::kMaxColumns);
+  // In two-byte mode each character takes two cells of the line store.
+  const int halfColumns = (size.x - 2 * kMargin) / charW_;
+  const bool twoByte = session_.terminal().config().twoByte;
+  const int columns = std::clamp(twoByte ? 2 * halfColumns : halfColumns, 2, ScreenStore::kMaxColumns);
   ScreenStore& screen = session_.terminal().screen();
   if (rows != screen.rows() || columns != screen.columns()) {
     if (rows != screen.rows()) session_.terminal().termClearScreen();
@@ -116,6 +120,11 @@ void TermCanvas::DrawRow(wxDC& dc, int row) {
   }
   const int columns = screen.columns();
   const GlyphTable& glyphs = GlyphTable::Get();
+  if (session_.terminal().config().twoByte) {
+    DrawTwoByteRow(dc, row, text, pens, pens ? LayoutTwoByteRow(text, columns) : LayoutShiftJisText(text), plain,
+                   selFrom, selTo);
+    return;
+  }
   // The row's background first (the margin's colour to the right edge).
   dc.SetPen(*wxTRANSPARENT_PEN);
   dc.SetBrush(wxBrush(ToWx(plain.back)));
@@ -145,6 +154,34 @@ void TermCanvas::DrawRow(wxDC& dc, int row) {
       dc.DrawLine(r.x, r.y + ascent_ + 1, r.x + r.width, r.y + ascent_ + 1);
       dc.SetPen(*wxTRANSPARENT_PEN);
     }
+  }
+}
+
+void TermCanvas::DrawTwoByteRow(wxDC& dc, int row, std::string_view /*text*/, const Pen* pens,
+                                const std::vector<TwoByteGlyph>& layout, const CellLook& plain, int selFrom,
+                                int selTo) {
+  const PrefsRec& prefs = session_.settings().prefs;
+  const int textMode = session_.terminal().config().textMode;
+  dc.SetPen(*wxTRANSPARENT_PEN);
+  dc.SetBrush(wxBrush(ToWx(plain.back)));
+  dc.DrawRectangle(kMargin, row * lineH_ + kMargin, GetClientSize().x, lineH_);
+  std::vector<CellLook> looks;
+  for (const TwoByteGlyph& g : layout) {
+    CellLook look = pens ? LookOf(pens[g.cell + (g.width == 1 ? 1 : 0)], prefs, textMode, monochrome_) : plain;
+    if (g.cell >= selFrom && g.cell < selTo) std::swap(look.fore, look.back);
+    if (look.back != plain.back) {
+      dc.SetBrush(wxBrush(ToWx(look.back)));
+      dc.DrawRectangle(cellRect(row, g.column, 1, g.width));
+    }
+    looks.push_back(look);
+  }
+  for (size_t i = 0; i < layout.size(); ++i) {
+    const TwoByteGlyph& g = layout[i];
+    if (g.glyph == U' ') continue;
+    const wxRect r = cellRect(row, g.column, 1, g.width);
+    dc.SetFont(looks[i].bold ? boldFont_ : looks[i].underline ? underlineFont_ : font_);
+    dc.SetTextForeground(ToWx(looks[i].fore));
+    dc.DrawText(wxString(wxUniChar(g.glyph)), r.x, r.y);
   }
 }
 
@@ -197,7 +234,10 @@ void TermCanvas::setCursorShown(bool shown) {
   const bool visible = shown && !t.cursorHidden() && !session_.scrollback().scrolledBack() &&
                        !session_.inBackground();
   const wxRect old = cursorRect_;
-  const int column = std::min(t.column(), t.screen().columns() - 1);
+  int column = std::min(t.column(), t.screen().columns() - 1);
+  if (session_.terminal().config().twoByte) {
+    column = TwoByteColumnOfCell(t.screen().RowText(t.row()), t.screen().columns(), column);
+  }
   wxRect r = cellRect(t.row(), column);
   if (!t.cursorBlock()) r = wxRect(r.x, r.y + ascent_, r.width, std::max(2, descent_));
   cursorRect_ = r;

@@ -11,6 +11,12 @@
 #include <wx/window.h>
 
 #include <string>
+#include <string_view>
+#include <vector>
+
+#include "terminal/emulator/ScreenStore.h"
+#include "terminal/session/Palette.h"
+#include "terminal/session/TwoByteLayout.h"
 
 namespace terminal {
 
@@ -58,6 +64,8 @@ class TermCanvas : public wxWindow {
   void OnMouse(wxMouseEvent& event);
   void OnWheel(wxMouseEvent& event);
   void DrawRow(wxDC& dc, int row);
+  void DrawTwoByteRow(wxDC& dc, int row, std::string_view text, const Pen* pens,
+                      const std::vector<TwoByteGlyph>& layout, const CellLook& plain, int selFrom, int selTo);
   void EnsureBacking();
   void ToggleCursor();
   void StatusClick(int x);

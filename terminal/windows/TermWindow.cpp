@@ -295,11 +295,9 @@ void TermWindow::RedrawAll() {
   info.Family(wxFONTFAMILY_TELETYPE);
   if (!name.empty() && wxFontEnumerator::IsValidFacename(wxString::FromUTF8(name))) info.FaceName(wxString::FromUTF8(name));
   const wxFont font(info);
-  if (font != canvas_->termFont()) {
-    canvas_->setTermFont(font);
-    canvas_->fitScreen();
-  }
-  canvas_->drawAll();
+  if (font != canvas_->termFont()) canvas_->setTermFont(font);
+  // Rows and columns follow the font and the two-byte mode; then all is drawn.
+  canvas_->fitScreen();
   ApplyScrollBar();
 }
 

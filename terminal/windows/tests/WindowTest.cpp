@@ -28,6 +28,7 @@
 #include "terminal/session/GlyphTable.h"
 #include "terminal/session/Palette.h"
 #include "terminal/session/TermSession.h"
+#include "terminal/session/TwoByteLayout.h"
 #include "terminal/tests/PeerProgram.h"
 #include "terminal/tests/PtyPeer.h"
 #include "terminal/tests/TempDir.h"
@@ -401,6 +402,56 @@ TEST_F(TermWindowTest, FuzzStreamIsDrawnWithoutACrashAndAsTheScreenHolds) {
   ExpectScreenDrawn("fuzz");
 }
 
+TEST_F(TermWindowTest, JapaneseTextIsDrawnHalfAndFullWidth) {
+  std::filesystem::create_directories(dir / "serivue");
+  {
+    std::ofstream prefs(dir / "serivue/preferences");
+    prefs << "twoByteText=1\n";
+  }
+  PtyPeer peer;
+  Start(peer.path());
+  ASSERT_TRUE(session->terminal().config().twoByte);
+  ASSERT_EQ(session->terminal().screen().columns() % 2, 0);
+  // "ab", hiragana A and I, half-width katakana A, then 85 single-byte
+  // characters: 80 fill the second row.
+  peer.Write("ab\x82\xa0\x82\xa2\xb1 \x1b[31mred\x1b[0m\r\n" + std::string(85, 'x'));
+  Run(400);
+  window->canvas().setCursorShown(false);
+  const wxImage shot = Grab();
+  shot.SaveFile(ShotPath("two-byte"), wxBITMAP_TYPE_PNG);
+  TermCanvas& c = window->canvas();
+  const ScreenStore& screen = session->terminal().screen();
+  const PrefsRec& p = session->settings().prefs;
+  const Rgb paper = DefaultLook(p, false).back;
+  wxBitmap bitmap(c.GetClientSize().x, c.GetClientSize().y, 24);
+  {
+    wxMemoryDC dc(bitmap);
+    dc.SetBackground(wxBrush(wxColour(paper.r, paper.g, paper.b)));
+    dc.Clear();
+    dc.SetBackgroundMode(wxBRUSHSTYLE_TRANSPARENT);
+    dc.SetFont(c.termFont());
+    for (int r = 0; r < 3; ++r) {
+      // Each row's background first, as a row is drawn whole.
+      dc.SetPen(*wxTRANSPARENT_PEN);
+      dc.SetBrush(wxBrush(wxColour(paper.r, paper.g, paper.b)));
+      dc.DrawRectangle(c.cellRect(r, 0, 1, 160));
+      for (const TwoByteGlyph& g : LayoutTwoByteRow(screen.RowText(r), screen.columns())) {
+        if (g.glyph == U' ') continue;
+        const CellLook look = LookOf(screen.PenRow(r)[g.cell + (g.width == 1 ? 1 : 0)], p, 0, false);
+        dc.SetTextForeground(wxColour(look.fore.r, look.fore.g, look.fore.b));
+        const wxRect rect = c.cellRect(r, g.column, 1, g.width);
+        dc.DrawText(wxString(wxUniChar(g.glyph)), rect.x, rect.y);
+      }
+    }
+  }
+  const auto diff = DifferentCells(c, shot, bitmap.ConvertToImage(), 3, 80);
+  EXPECT_TRUE(diff.empty()) << diff.size() << " cells differ, first at row " << (diff.empty() ? 0 : diff[0].first)
+                            << " column " << (diff.empty() ? 0 : diff[0].second);
+  int xs = 0;
+  for (const TwoByteGlyph& g : LayoutTwoByteRow(screen.RowText(1), screen.columns())) xs += g.glyph == U'x';
+  EXPECT_EQ(xs, 80);
+}
+
 TEST_F(TermWindowTest, NothingNewIsDrawnWhileScrolledBack) {
   PtyPeer peer;
   Start(peer.path());
@@ -434,7 +485,7 @@ TEST_F(TermWindowTest, SpeedPopupOnTheStatusBarSetsThePtysSpeed) {
   // The popup lists 300 ... 230400 with 9600 checked; a few steps down and
   // Return choose another speed.
   std::vector<std::string> clickAndChoose = {"mousemove", std::to_string(at.x), std::to_string(at.y), "click", "1",
-                                             "sleep", "0.5", "key", "Down", "Down", "Down", "Down", "Down", "Down",
+                                             "sleep", "1.5", "key", "Down", "Down", "Down", "Down", "Down", "Down",
                                              "Down", "Down", "Return"};
   Xdo(clickAndChoose);
   Run(300);
