@@ -106,19 +106,33 @@ ResourceFile MakeProgramResources() {
                          "CCONNECT", "BBUSY", "NNO CARRIER", "DNO DIALTONE", "ANO ANSWER",
                          "EERROR", "OOK", "RRING"}));
   r.Add(kStrListType, kTextsListId, std::nullopt,
-        BuildStringList({"Clear the scroll-back?", "", "Hang up?", "", "", "", "", "", "", "", "",
-                         "Margins in inches", "Margins in millimetres", "Local echo off", "Local echo on",
+        BuildStringList({"Clear the scroll-back?", "", "Hang up?", "", "", "", "", "",
+                         "Start the receiving program first", "", "", "Margins in inches",
+                         "Margins in millimetres", "Local echo off", "Local echo on",
                          "Started with Shift held.", "The serial port cannot be opened:",
                          "A serial terminal for the modem's port", "Save the selection as:",
-                         "The append file cannot be found:", "", "Choose a colour"}));
-  // The File menu's send item: its normal text and the text while uploading.
+                         "The append file cannot be found:", "", "Choose a colour", "Download folder:"}));
+  r.Add(kStrListType, kFileNamesListId, std::nullopt,
+        BuildStringList({"Serivue Settings", "Serivue Transfer Log", "", "", "",
+                         "Date\tTime\tDir\tSpeed\tBytes\tSecs\tCPS\tEff\tEntry\tFile"}));
+  // The File menu's receive and send texts; item 11 is the send item's text
+  // while a text file is being uploaded (its normal text is the menu's own).
   r.Add(kStrListType, 320, std::nullopt,
-        BuildStringList({"", "", "", "", "", "", "", "", "", "Send Text File...", "Stop Sending"}));
+        BuildStringList({"", "Receive XModem", "", "Receive YModem", "Receive YModem-G",
+                         "Receive ZModem", "Receive Kermit", "", "Capture Text...", "Stop Capture",
+                         "Stop Sending", "Send XModem...", "Send XModem-1K...", "Send YModem...",
+                         "Send YModem-1K...", "Send ZModem...", "Send Kermit..."}));
+  // Types sent as binary, never as MacBinary.
+  r.Add(kStrListType, 330, std::nullopt, BuildStringList({"ZIP ", "PDF ", "JPEG", "GIFf", "PNGf"}));
+  // Type guesses for received binary files: rule letter (0 data begins
+  // with, 1 name ends with), creator, type, pattern.
+  r.Add(kStrListType, 335, std::nullopt,
+        BuildStringList({"0????GIFfGIF8", "0????PNGf\x89PNG", "0????JPEG\xFF\xD8\xFF", "0????PDF %PDF-",
+                         "0????ZIP PK\x03\x04", "1????ZIP .zip", "1????PDF .pdf"}));
   // Text-file creators offered by the file types dialog: name, creator.
   r.Add(kStrListType, 345, std::nullopt,
         BuildStringList({"Serivue", "qLNK", "Text editor", "ttxt", "Word processor", "MSWD", ""}));
-  r.Add(kStrListType, kFileNamesListId, std::nullopt, BuildStringList({"Serivue Settings"}));
-  r.Add(kStrListType, kSoundsListId, std::nullopt, BuildStringList({"", "", "Bell"}));
+  r.Add(kStrListType, kSoundsListId, std::nullopt, BuildStringList({"", "Transfer Done", "Bell"}));
   r.Add(kStrListType, kErrorsListId, std::nullopt,
         BuildStringList({"", "", "reading the serial port", "", "opening the serial port", "reading the text file",
                          "writing the capture file", "writing the capture file",

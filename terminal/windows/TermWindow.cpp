@@ -354,8 +354,12 @@ bool TermWindow::Confirm(const std::string& text) {
 }
 
 void TermWindow::SendItemChanged(bool uploading) {
-  const StringList texts = session_->settings().ReadList(320);
-  GetMenuBar()->SetLabel(MenuId(290, 2), wxString::FromUTF8(MacRomanToUtf8(GetItem(texts, uploading ? 11 : 10))));
+  // The menu's own text, kept when the menus were built, or string list 320
+  // item 11 while a text file is being uploaded.
+  if (sendItemText_.empty()) sendItemText_ = GetMenuBar()->GetLabel(MenuId(290, 2));
+  const std::string stop = GetItem(session_->settings().ReadList(320), 11);
+  GetMenuBar()->SetLabel(MenuId(290, 2), uploading && !stop.empty() ? wxString::FromUTF8(MacRomanToUtf8(stop))
+                                                                       : sendItemText_);
 }
 
 void TermWindow::AboutBox() {

@@ -87,6 +87,7 @@ class TermWindow : public wxFrame, public ITermUi {
   std::map<int, wxString> fontNames_;
   bool scrollPending_ = false;
   wxFrame* sendLine_ = nullptr;
+  wxString sendItemText_;  // the send item's normal text
 };
 
 }  // namespace terminal
