@@ -6,7 +6,9 @@
 #include <sstream>
 
 #include "ndis/QmiGlueHost.h"
+#include "qmi/framework/DeviceAccess.h"
 #include "qmi/framework/MessageManager.h"
+#include "qmi/framework/QmiDeviceManager.h"
 #include "qmi/framework/QmiNames.h"
 #include "qmi/messages/CatalogueMessage.h"
 #include "qmi/messages/QMI_DMS_EVENT_REPORT_IND.h"
@@ -86,6 +88,50 @@ CQmiClientGlue::CQmiClientGlue(IQmiGlueHost& host, std::string programFolder)
 
 CQmiClientGlue::~CQmiClientGlue() {
   if (m_bAttached) Detach(MessageManager::Instance());
+  m_addressConfig.reset();
+}
+
+void CQmiClientGlue::SetAddressConfigPrefix(std::vector<std::string> prefix, int timeoutMs) {
+  m_addressConfig.reset();
+  m_addressPrefix = std::move(prefix);
+  m_nAddressTimeoutMs = timeoutMs;
+}
+
+CNdisAddressConfig& CQmiClientGlue::AddressConfig() {
+  if (!m_addressConfig) {
+    // The outcome comes on the worker thread; the trace and the log file
+    // are written on the user-interface thread.
+    m_addressConfig = std::make_unique<CNdisAddressConfig>(
+        [this](bool ok, const std::string& text) {
+          m_host.RunOnUiThread([this, ok, text] {
+            m_qmiDeviceInfoPage.AddLog(text + "\n\n", 2);
+            if (!ok) AppendToLogFile(text + "\n");
+          });
+        },
+        m_addressPrefix, m_nAddressTimeoutMs);
+  }
+  return *m_addressConfig;
+}
+
+std::string CQmiClientGlue::ConnectedInterface() {
+  const std::string name = QmiDeviceManager::Instance().GetDeviceName();
+  if (name.empty()) return {};
+  for (const auto& iface : EnumerateAdapterDevices().interfaces)
+    if ((iface.friendlyName.empty() ? iface.description : iface.friendlyName) == name) return iface.netInterface;
+  return {};
+}
+
+void CQmiClientGlue::OnNdisSessionUp() {
+  const std::string interfaceName = ConnectedInterface();
+  if (interfaceName.empty()) {
+    m_qmiDeviceInfoPage.AddLog("Address configuration: the adapter has no network interface.\n\n", 2);
+    return;
+  }
+  AddressConfig().SessionUp(interfaceName);
+}
+
+void CQmiClientGlue::OnNdisSessionDown() {
+  if (m_addressConfig) m_addressConfig->SessionDown();
 }
 
 void CQmiClientGlue::Init() {

@@ -15,9 +15,11 @@
 #include <cstdint>
 #include <functional>
 #include <map>
+#include <memory>
 #include <string>
 #include <vector>
 
+#include "ndis/NdisAddressConfig.h"
 #include "ndis/NdisHost.h"
 #include "ndis/QmiConnectionPage.h"
 #include "ndis/QmiDeviceInfoPage.h"
@@ -52,6 +54,10 @@ class CQmiClientGlue : public NoticeObserver, public INdisHost {
   void ShowDownloadVolume(uint32_t rxOkCount) override;
   CQmiStatisticsPage& GetQmiStatisticsPage() override { return m_qmiStatisticsPage; }
   void ShowMessageBox(const std::string& text) override;
+  // The session's address configuration on its worker thread; the outcome
+  // goes to the trace, a failure also to the log file.
+  void OnNdisSessionUp() override;
+  void OnNdisSessionDown() override;
 
   // NoticeObserver: queue the notice and post WM_USER+1; nothing else.
   void OnNotice(NoticeSubject& subject, RefPtr<Notice>& notice) override;
@@ -73,6 +79,12 @@ class CQmiClientGlue : public NoticeObserver, public INdisHost {
   static std::string AdapterText(const std::vector<std::string>& adapters);
 
   void SetTimeSource(std::function<LocalTime()> source) { m_timeSource = std::move(source); }
+  // Programs of the address configuration start behind `prefix` (tests run
+  // them in a network namespace); `timeoutMs` bounds the wait for a lease.
+  void SetAddressConfigPrefix(std::vector<std::string> prefix, int timeoutMs = 20000);
+  CNdisAddressConfig& AddressConfig();
+  // The network interface of the connected adapter (empty: none).
+  static std::string ConnectedInterface();
   int IsNdisDeviceReady() const { return m_bNdisDeviceReady; }
   size_t PendingNotices() { return m_noticeQueue.Size(); }
 
@@ -103,4 +115,7 @@ class CQmiClientGlue : public NoticeObserver, public INdisHost {
   int m_bNdisDeviceReady = 1;
   bool m_bAttached = false;
   std::function<LocalTime()> m_timeSource;
+  std::vector<std::string> m_addressPrefix;
+  int m_nAddressTimeoutMs = 20000;
+  std::unique_ptr<CNdisAddressConfig> m_addressConfig;
 };

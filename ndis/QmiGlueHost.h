@@ -5,6 +5,7 @@
 // its volume calls).
 
 #include <cstdint>
+#include <functional>
 #include <string>
 
 class IQmiGlueHost {
@@ -18,4 +19,6 @@ class IQmiGlueHost {
   virtual void PostNdisState(int state) = 0;
   virtual void ShowUploadVolume(uint32_t txOkCount) = 0;
   virtual void ShowDownloadVolume(uint32_t rxOkCount) = 0;
+  // Runs `task` on the user-interface thread later (from any thread).
+  virtual void RunOnUiThread(std::function<void()> task) = 0;
 };

@@ -44,6 +44,21 @@ struct FakeWindow : IQmiGlueHost {
   void PostNdisState(int state) override { states.push_back(state); }
   void ShowUploadVolume(uint32_t n) override { uploads.push_back(n); }
   void ShowDownloadVolume(uint32_t n) override { downloads.push_back(n); }
+  void RunOnUiThread(std::function<void()> task) override {
+    std::lock_guard<std::mutex> lock(tasksMutex);
+    tasks.push_back(std::move(task));
+  }
+  // Runs the tasks posted so far (on the test thread, the user-interface thread here).
+  void RunTasks() {
+    std::vector<std::function<void()>> now;
+    {
+      std::lock_guard<std::mutex> lock(tasksMutex);
+      now.swap(tasks);
+    }
+    for (auto& t : now) t();
+  }
+  std::mutex tasksMutex;
+  std::vector<std::function<void()>> tasks;
 };
 
 struct LogEntry {
@@ -53,9 +68,12 @@ struct LogEntry {
 
 class NdisFixture : public ::testing::Test {
  protected:
+  // The network interface the simulated adapter names (none by default).
+  virtual std::string AdapterInterface() { return {}; }
   void SetUp() override {
     ASSERT_TRUE(sim.ListenSocket((dir.path / "qmi.sock").string()));
-    ASSERT_TRUE(sim.RegisterAdapter((dir.path / "sim").string(), "modem", kAdapter));
+    ASSERT_TRUE(sim.RegisterAdapter((dir.path / "sim").string(), "modem", kAdapter,
+                                    "Mobile Broadband Network Adapter", AdapterInterface()));
     SetAdapterSource("", "/dev", (dir.path / "sim").string());
     glue.m_qmiDeviceInfoPage.SetLogHook([this](const std::string& text, int flag) {
       std::lock_guard<std::mutex> lock(logMutex);
@@ -80,6 +98,7 @@ class NdisFixture : public ::testing::Test {
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
     for (;;) {
       while (glue.PendingNotices() > 0) glue.OnQmiNotice();
+      window.RunTasks();
       if (done()) return true;
       if (std::chrono::steady_clock::now() > deadline) return false;
       std::this_thread::sleep_for(std::chrono::milliseconds(2));
@@ -90,6 +109,7 @@ class NdisFixture : public ::testing::Test {
     const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(150);
     while (std::chrono::steady_clock::now() < end) {
       while (glue.PendingNotices() > 0) glue.OnQmiNotice();
+      window.RunTasks();
       std::this_thread::sleep_for(std::chrono::milliseconds(2));
     }
   }
