@@ -8,9 +8,14 @@
 set -euo pipefail
 here=$(cd "$(dirname "$0")/../.." && pwd)
 build="$here/build/fuzz"
-CC=clang CXX=clang++ cmake -S "$here" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Debug \
-  -DDASH_FUZZ=ON -DDASH_TESTS=OFF >/dev/null
-cmake --build "$build" -j "${DASH_JOBS:-$(nproc)}" --target fuzz_targets >/dev/null
+mkdir -p "$build"
+if ! { CC=clang CXX=clang++ cmake -S "$here" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Debug \
+         -DDASH_FUZZ=ON -DDASH_TESTS=OFF &&
+       cmake --build "$build" -j "${DASH_JOBS:-$(nproc)}" --target fuzz_targets; } > "$build/build.log" 2>&1; then
+  echo "fuzz: building the targets failed:"
+  grep -E -A5 'error|FAILED' "$build/build.log" | head -40
+  exit 1
+fi
 mapfile -t targets < "$build/fuzz/targets.txt"
 options=(-timeout=10 -rss_limit_mb=1024)
 ci="$build/ci"
