@@ -116,7 +116,7 @@ TEST_F(SmsReceiverTest, BadAnnouncementsEndTheReadAndLeaveTheChannelWorking) {
   EXPECT_TRUE(ReadLockFree());
   // Replies the read does not expect end it too: an empty slot, an error.
   sms.StoreAt("ME", 3, Msg("1", u"x"));
-  sim.SetFault("AT+CMGR", modemsim::Fault::Error);
+  sim.SetFault("AT+CMGR", modemsim::Fault::CmsError, 1, 321);
   sim.Inject("+CMTI: \"ME\",3");
   ASSERT_TRUE(Soon([&] { return sim.Commands().size() == 2 && Idle(); }));
   sim.Inject("+CMTI: \"ME\",9");  // nothing stored there: "OK" alone

@@ -270,7 +270,7 @@ TEST_F(SmsSenderTest, Ucs2TextGoesWithCoding4) {
 }
 
 TEST_F(SmsSenderTest, ErrorAnswerEndsTheSendAsFailed) {
-  sim.SetFault("AT+CMGS", modemsim::Fault::Error);
+  sim.SetFault("AT+CMGS", modemsim::Fault::CmsError, 1, 500);
   Send(u"1234567", u"hello");
   ASSERT_TRUE(Soon([&] { return Ended(); }));
   ASSERT_TRUE(Soon([&] { return Settled(); }));

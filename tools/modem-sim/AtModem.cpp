@@ -338,6 +338,9 @@ void AtModem::Handle(const std::string& command) {
     case Fault::CmeError:
       lines = {"+CME ERROR: " + std::to_string(cme)};
       break;
+    case Fault::CmsError:
+      lines = {"+CMS ERROR: " + std::to_string(cme)};
+      break;
     default: {
       std::vector<AtCommandHandler> handlers;
       {

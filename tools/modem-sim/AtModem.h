@@ -70,6 +70,7 @@ enum class Fault {
   Garble,    // noise and no final result
   Error,     // "ERROR"
   CmeError,  // "+CME ERROR: n"
+  CmsError,  // "+CMS ERROR: n"
   Hold,      // the answer waits until ReleaseHeld
   Delay,     // the answer is written after the given milliseconds (real time)
 };

@@ -85,12 +85,13 @@ std::string ControlServer::Execute(const std::string& line) {
     std::string cmd, kind;
     int times = 1, cme = 0;
     in >> cmd >> kind;
-    if (kind == "cme" || kind == "delay") in >> cme;
+    if (kind == "cme" || kind == "cms" || kind == "delay") in >> cme;
     if (!(in >> times)) times = 1;
     Fault f = kind == "drop" ? Fault::Drop
               : kind == "garble" ? Fault::Garble
               : kind == "error" ? Fault::Error
               : kind == "cme" ? Fault::CmeError
+              : kind == "cms" ? Fault::CmsError
               : kind == "hold" ? Fault::Hold
               : kind == "delay" ? Fault::Delay
                                : Fault::None;

@@ -5,6 +5,7 @@
 //   inject-into <command> <line>          into the next answer to <command>
 //   fault <command> drop|garble|error|hold [times]
 //   fault <command> cme <n> [times]
+//   fault <command> cms <n> [times]       "+CMS ERROR: n"
 //   fault <command> delay <ms> [times]
 //   release                               writes the held answers
 //   raw <text>                            bytes as they stand (\r \n \\ \xNN escapes)
