@@ -1,0 +1,409 @@
+#include "messages/windows/SmsDlg.h"
+
+#include <wx/combobox.h>
+#include <wx/listctrl.h>
+#include <wx/notebook.h>
+#include <wx/textctrl.h>
+#include <wx/treectrl.h>
+
+#include <algorithm>
+
+#include "messages/ModemSmsLists.h"
+#include "messages/SmsExport.h"
+#include "phonebook/PbData.h"
+#include "ui/BaseDialog.h"
+#include "ui/ColorTabCtrl.h"
+#include "ui/UiEnvironment.h"
+#include "ui/SkinDraw.h"
+#include "ui/UiEnvironment.h"
+
+namespace {
+
+// The folder tree's item strings.
+constexpr int kStrPc = 3419, kStrSim = 3420, kStrModem = 3430, kStrVoiceMail = 25444;
+constexpr int kStrInbox = 3421, kStrOutbox = 3422, kStrDrafts = 3423, kStrArchive = 3418;
+constexpr int kStrCallVoiceMail = 25445, kStrViewVoiceMail = 35441, kStrClearVoiceMail = 35442;
+constexpr int kMsgNoSelection = 391, kMsgEmptySearch = 434;
+constexpr int kStrNoNumber = 148;
+
+platform::WString Str(int id) { return UiEnv().String(id); }
+wxString WxStr(int id) { return ToWx(Str(id)); }
+
+bool CaptionHas(const platform::WString& caption, int id) {
+  platform::WString s = Str(id);
+  return !s.empty() && caption.find(s) != platform::WString::npos;
+}
+
+// The preview keeps CR LF line breaks; the text control wants LF alone.
+wxString PreviewForControl(const platform::WString& text) {
+  platform::WString out;
+  out.reserve(text.size());
+  for (size_t i = 0; i < text.size(); ++i)
+    if (!(text[i] == u'\r' && i + 1 < text.size() && text[i + 1] == u'\n')) out += text[i];
+  return ToWx(out);
+}
+
+}  // namespace
+
+CSmsDlg::CSmsDlg(wxWindow* parent, CSmsData& data, CPbData* pbData, Host host)
+    : CTabedDialog(kTemplate, parent),
+      m_data(data),
+      m_pPbData(pbData),
+      m_host(std::move(host)),
+      m_model(data,
+              [pbData](platform::WStringView number, platform::WString& name) {
+                if (!pbData) return false;
+                char16_t buf[64] = {};
+                if (!pbData->GetNameByNumber(number, buf, std::size(buf))) return false;
+                name = buf;
+                return true;
+              },
+              Str(kStrNoNumber)) {}
+
+CSmsDlg::~CSmsDlg() = default;
+
+wxWindow* CSmsDlg::CreateControl(const UiControlTemplate& c) {
+  if (c.id == kFolderTab) {
+    auto* tab = new CColorTabCtrl();
+    tab->Create(this, c.id, wxPoint(c.x, c.y), wxSize(c.width, c.height));
+    return tab;
+  }
+  if (c.id == kList)
+    return new wxListCtrl(this, c.id, wxPoint(c.x, c.y), wxSize(c.width, c.height),
+                          wxLC_REPORT | wxLC_HRULES | wxLC_VRULES);
+  if (c.id == kTree)
+    return new wxTreeCtrl(this, c.id, wxPoint(c.x, c.y), wxSize(c.width, c.height),
+                          wxTR_DEFAULT_STYLE | wxTR_HIDE_ROOT);
+  return CTabedDialog::CreateControl(c);
+}
+
+bool CSmsDlg::OnInitDialog() {
+  CTabedDialog::OnInitDialog();
+  m_tree = dynamic_cast<wxTreeCtrl*>(FindWindow(kTree));
+  m_list = dynamic_cast<wxListCtrl*>(FindWindow(kList));
+  m_tabFolder = dynamic_cast<CColorTabCtrl*>(FindWindow(kFolderTab));
+  m_cbStorage = dynamic_cast<wxComboBox*>(FindWindow(kStorage));
+  m_edSearch = dynamic_cast<wxTextCtrl*>(FindWindow(kSearch));
+  m_edPreview = dynamic_cast<wxTextCtrl*>(FindWindow(kPreview));
+  if (!m_tree || !m_list || !m_tabFolder || !m_cbStorage || !m_edSearch || !m_edPreview) return false;
+
+  for (int id : kButtons) {
+    if (wxWindow* b = FindWindow(id)) {
+      if (id == kBtnDial) {
+        b->Hide();
+        continue;
+      }
+      b->Bind(wxEVT_BUTTON, [this, id](wxCommandEvent&) {
+        switch (id) {
+          case kBtnSearch: OnSearch(); break;
+          case kBtnDelete: OnDelete(); break;
+          default: break;
+        }
+      });
+    }
+  }
+
+  wxFont base = m_list->GetFont();
+  m_fontUnread = base.Bold();
+
+  m_cbStorage->SetEditable(false);
+  for (int id : {3431, 3432, 3433, 3434}) m_cbStorage->Append(WxStr(id));
+  m_cbStorage->SetSelection(0);
+  m_nStorage = 0;
+
+  m_tabFolder->SetBkColor(0xF3F1EE);
+  m_tabFolder->SetDrawStyle(2);
+  CColorTabCtrl::SetOwnerDrawStyle(true, 0x01 | 0x04 | 0x08);
+  m_tabFolder->InsertItem(0, WxStr(110), 0);
+  m_tabFolder->InsertItem(1, WxStr(111), 1);
+  m_tabFolder->InsertItem(2, WxStr(129), 2);
+  m_tabFolder->SetCurSel(0);
+  m_nFolder = 0;
+
+  InitListColumns();
+  m_model.ResetViews(0);
+  FillList();
+  ShowButtons({kBtnReply, kBtnArchive}, {kBtnResend, kBtnToInbox});
+  InitFolderTree();
+
+  m_tabFolder->Bind(wxEVT_NOTEBOOK_PAGE_CHANGED, [this](wxBookCtrlEvent&) { OnFolderTabChange(); });
+  m_cbStorage->Bind(wxEVT_COMBOBOX, [this](wxCommandEvent&) { OnStorageChange(); });
+  m_edSearch->Bind(wxEVT_TEXT, [this](wxCommandEvent&) { OnSearchTextChange(); });
+  m_tree->Bind(wxEVT_TREE_SEL_CHANGED, [this](wxTreeEvent&) { OnTreeSelChanged(); });
+  m_list->Bind(wxEVT_LIST_ITEM_SELECTED, [this](wxListEvent& e) { OnListClick(int(e.GetIndex())); });
+  m_list->Bind(wxEVT_LIST_COL_CLICK, [this](wxListEvent& e) { OnColumnClick(e.GetColumn()); });
+  Bind(wxEVT_SHOW, [this](wxShowEvent& e) {
+    if (e.IsShown()) FillList();
+    e.Skip();
+  });
+  return true;
+}
+
+void CSmsDlg::InitListColumns() {
+  m_list->InsertColumn(0, WxStr(15427), wxLIST_FORMAT_LEFT, 210);
+  m_list->InsertColumn(1, WxStr(114), wxLIST_FORMAT_LEFT, 210);
+  m_list->InsertColumn(2, WxStr(118), wxLIST_FORMAT_LEFT, 281);
+}
+
+void CSmsDlg::InitFolderTree() {
+  wxTreeItemId root = m_tree->AddRoot(wxString());
+  wxTreeItemId pc = m_tree->AppendItem(root, WxStr(kStrPc));
+  for (int id : {kStrInbox, kStrOutbox, kStrDrafts, kStrArchive}) m_tree->AppendItem(pc, WxStr(id));
+  m_tree->AppendItem(root, WxStr(kStrModem));
+  wxTreeItemId vm = m_tree->AppendItem(root, WxStr(kStrVoiceMail));
+  for (int id : {kStrCallVoiceMail, kStrViewVoiceMail, kStrClearVoiceMail}) m_tree->AppendItem(vm, WxStr(id));
+  m_tree->Expand(pc);
+  m_tree->SetBackgroundColour(wxColour(0xEF, 0xF2, 0xF9));
+  UpdateFolderCaptions();
+}
+
+void CSmsDlg::UpdateFolderCaptions() {
+  if (!m_tree || !m_tree->GetRootItem().IsOk()) return;
+  wxTreeItemIdValue cookie;
+  for (wxTreeItemId it = m_tree->GetFirstChild(m_tree->GetRootItem(), cookie); it.IsOk();
+       it = m_tree->GetNextChild(m_tree->GetRootItem(), cookie))
+    UpdateFolderCaption(it);
+}
+
+void CSmsDlg::UpdateFolderCaption(const wxTreeItemId& item) {
+  if (!item.IsOk()) return;
+  platform::WString caption = FromWx(m_tree->GetItemText(item));
+  auto set = [&](const platform::WString& text) { m_tree->SetItemText(item, ToWx(text)); };
+  if (CaptionHas(caption, kStrPc)) set(CSmsPageModel::Caption(Str(kStrPc), m_model.PcInboxUnread(), m_model.PcTotal()));
+  if (CaptionHas(caption, kStrSim)) set(CSmsPageModel::Caption(Str(kStrSim), GetModemSmsCount(kModemListSm)));
+  if (CaptionHas(caption, kStrModem)) set(CSmsPageModel::Caption(Str(kStrModem), GetModemSmsCount(kModemListMe)));
+  if (CaptionHas(caption, kStrInbox))
+    set(CSmsPageModel::Caption(Str(kStrInbox), m_model.PcInboxUnread(), m_data.GetCount(SMS_FOLDER_INBOX)));
+  if (CaptionHas(caption, kStrOutbox)) set(CSmsPageModel::Caption(Str(kStrOutbox), m_data.GetCount(SMS_FOLDER_OUTBOX)));
+  if (CaptionHas(caption, kStrDrafts)) set(CSmsPageModel::Caption(Str(kStrDrafts), m_data.GetCount(SMS_FOLDER_DRAFTS)));
+  if (CaptionHas(caption, kStrArchive)) set(CSmsPageModel::Caption(Str(kStrArchive), m_data.GetCount(SMS_FOLDER_ARCHIVE)));
+  if (CaptionHas(caption, kStrCallVoiceMail)) set(Str(kStrCallVoiceMail) + u" (" + m_strVoiceMailCount + u")");
+  wxTreeItemIdValue cookie;
+  for (wxTreeItemId it = m_tree->GetFirstChild(item, cookie); it.IsOk(); it = m_tree->GetNextChild(item, cookie))
+    UpdateFolderCaption(it);
+}
+
+void CSmsDlg::ShowButtons(std::initializer_list<int> show, std::initializer_list<int> hide) {
+  for (int id : show)
+    if (wxWindow* b = FindWindow(id)) b->Show();
+  for (int id : hide)
+    if (wxWindow* b = FindWindow(id)) b->Hide();
+}
+
+void CSmsDlg::FillList() {
+  if (!m_list) return;
+  if (m_nStorage != 0 && !AreModemSmsListsLoaded()) return;
+  m_bFilling = true;
+  m_list->Freeze();
+  m_list->DeleteAllItems();
+  m_rowImages.clear();
+  int n = m_model.GetViewCount(m_nFolder, m_nStorage);
+  SmsRecord record;
+  for (int row = 0; row < n; ++row) {
+    m_model.GetViewRecord(record, m_nFolder, m_nStorage, row);
+    int kind = m_model.GetViewEntry(m_nFolder, m_nStorage, row).m_nKind;
+    long item = m_list->InsertItem(row, ToWx(m_model.SenderText(record)));
+    m_list->SetItem(item, 1, ToWx(FormatLocaleTime(record.m_dtTime)));
+    m_list->SetItem(item, 2, ToWx(CSmsPageModel::ListText(record)));
+    if (record.m_nStatus == SMS_STATUS_REC_UNREAD) m_list->SetItemFont(item, m_fontUnread);
+    m_rowImages.push_back(CSmsPageModel::ListImage(record, m_nFolder, kind));
+  }
+  m_list->Thaw();
+  m_bFilling = false;
+}
+
+void CSmsDlg::SetRowImage(int row, int image) {
+  if (row >= 0 && row < int(m_rowImages.size())) m_rowImages[size_t(row)] = image;
+}
+
+std::vector<int> CSmsDlg::SelectedRows() const {
+  std::vector<int> rows;
+  for (long i = m_list->GetNextItem(-1, wxLIST_NEXT_ALL, wxLIST_STATE_SELECTED); i != -1;
+       i = m_list->GetNextItem(i, wxLIST_NEXT_ALL, wxLIST_STATE_SELECTED))
+    rows.push_back(int(i));
+  return rows;
+}
+
+void CSmsDlg::ClearPreview() {
+  if (m_edPreview) m_edPreview->ChangeValue(wxString());
+}
+
+void CSmsDlg::OnListClick(int row) {
+  if (m_bFilling) return;
+  if (m_model.GetViewCount(m_nFolder, m_nStorage) == 0) return;
+  if (row < 0 || row >= m_model.GetViewCount(m_nFolder, m_nStorage) || row >= m_list->GetItemCount()) {
+    ClearPreview();
+    return;
+  }
+  SmsRecord record;
+  m_model.GetViewRecord(record, m_nFolder, m_nStorage, row);
+  m_edPreview->ChangeValue(PreviewForControl(CSmsPageModel::PreviewText(record)));
+  bool wasUnread = false;
+  m_model.MarkRowRead(m_nFolder, m_nStorage, row, wasUnread);
+  if (wasUnread) {
+    m_list->SetItemFont(row, m_list->GetFont());
+    if (m_host.updateNewSmsIndicator) m_host.updateNewSmsIndicator();
+  }
+  int image = row < int(m_rowImages.size()) ? m_rowImages[size_t(row)] : SMS_IMAGE_DRAFT;
+  if (image != SMS_IMAGE_DRAFT && image % 4 == 0) SetRowImage(row, image + 1);
+  // A transient message goes from the store once shown; its text stays in
+  // the preview so that it can be read.
+  if (record.m_nKeep == 0) DeleteSelectedQuiet(true);
+  UpdateFolderCaptions();
+}
+
+void CSmsDlg::OnColumnClick(int column) {
+  if (column < 0 || column > 2) return;
+  m_model.ClickColumn(m_nFolder, m_nStorage, column);
+  FillList();
+}
+
+void CSmsDlg::OnFolderTabChange() {
+  int sel = m_tabFolder->GetCurSel();
+  if (sel < 0 || sel > 2) sel = 0;
+  if (sel == m_nFolder) return;
+  m_nFolder = sel;
+  if (sel == 0)
+    ShowButtons({kBtnReply}, {kBtnResend});
+  else
+    ShowButtons({kBtnResend}, {kBtnReply});
+  FillList();
+}
+
+void CSmsDlg::OnStorageChange() {
+  int sel = m_cbStorage->GetSelection();
+  if (sel < 0 || sel >= SMS_VIEW_COUNT) sel = 0;
+  if (sel == m_nStorage) return;
+  m_nStorage = sel;
+  if (m_nStorage == 0 || AreModemSmsListsLoaded()) {
+    FillList();
+    if (m_model.GetViewCount(SMS_FOLDER_INBOX, 0) >= SMS_FOLDER_CAPACITY && m_host.updateSmsFullIndicator)
+      m_host.updateSmsFullIndicator();
+  }
+  // Reading the modem's lists first is the modem exchanges' part; until it
+  // runs here the list keeps its rows.
+}
+
+void CSmsDlg::SelectFolder(int folder, int storage) {
+  m_cbStorage->SetSelection(storage);
+  OnStorageChange();
+  m_nFolder = folder;
+  if (folder <= 2) m_tabFolder->SetCurSel(folder);
+  m_model.BuildViewIndex(m_nFolder, m_nStorage);
+  FillList();
+  ClearPreview();
+}
+
+void CSmsDlg::OnTreeSelChanged() {
+  wxTreeItemId item = m_tree->GetSelection();
+  if (!item.IsOk()) return;
+  m_strSearch = FromWx(m_edSearch->GetValue());
+  platform::WString caption = FromWx(m_tree->GetItemText(item));
+  m_strTreeItemText = caption;
+  if (CaptionHas(caption, kStrPc)) {
+    m_cbStorage->SetSelection(0);
+    OnStorageChange();
+    ShowButtons({kBtnReply, kBtnArchive, kBtnForward, kBtnSaveNumber, kBtnCall, kBtnDelete},
+                {kBtnResend, kBtnToInbox});
+    m_model.BuildViewIndex(m_nFolder, m_nStorage);
+  }
+  if (CaptionHas(caption, kStrModem)) {
+    ShowButtons({kBtnReply, kBtnForward, kBtnSaveNumber, kBtnCall, kBtnDelete},
+                {kBtnResend, kBtnArchive, kBtnToInbox});
+    SelectFolder(SMS_FOLDER_INBOX, 1);
+  }
+  if (CaptionHas(caption, kStrInbox)) {
+    ShowButtons({kBtnReply, kBtnArchive, kBtnForward, kBtnSaveNumber, kBtnCall, kBtnDelete},
+                {kBtnResend, kBtnToInbox});
+    SelectFolder(SMS_FOLDER_INBOX, 0);
+  }
+  if (CaptionHas(caption, kStrOutbox)) {
+    ShowButtons({kBtnResend, kBtnForward, kBtnSaveNumber, kBtnDelete},
+                {kBtnReply, kBtnArchive, kBtnToInbox, kBtnCall});
+    SelectFolder(SMS_FOLDER_OUTBOX, 0);
+  }
+  if (CaptionHas(caption, kStrDrafts)) {
+    ShowButtons({kBtnResend, kBtnDelete},
+                {kBtnReply, kBtnArchive, kBtnToInbox, kBtnForward, kBtnSaveNumber, kBtnCall});
+    SelectFolder(SMS_FOLDER_DRAFTS, 0);
+  }
+  if (CaptionHas(caption, kStrArchive)) {
+    ShowButtons({kBtnToInbox, kBtnDelete},
+                {kBtnReply, kBtnResend, kBtnArchive, kBtnForward, kBtnSaveNumber, kBtnCall});
+    SelectFolder(SMS_FOLDER_ARCHIVE, 0);
+  }
+  if (CaptionHas(caption, kStrCallVoiceMail) && m_strVoiceMailCount == u"0")
+    UiEnv().MessageBox(u"No Voice mail!", wxOK);
+  Layout();
+}
+
+void CSmsDlg::OnSearch() {
+  m_strSearch = FromWx(m_edSearch->GetValue());
+  ClearPreview();
+  if (m_strSearch.empty()) {
+    UiEnv().MessageBox(Str(kMsgEmptySearch), wxOK);
+    return;
+  }
+  int shown = m_list->GetItemCount();
+  std::vector<int> kept = m_model.Search(m_nFolder, m_nStorage, shown, m_strSearch);
+  std::vector<int> images;
+  for (int row : kept) images.push_back(row < int(m_rowImages.size()) ? m_rowImages[size_t(row)] : 0);
+  for (int row = shown - 1; row >= 0; --row)
+    if (!std::binary_search(kept.begin(), kept.end(), row)) m_list->DeleteItem(row);
+  m_rowImages = images;
+  for (long i = 0; i < m_list->GetItemCount(); ++i) m_list->SetItemBackgroundColour(i, wxColour(0xE6, 0xE6, 0xE6));
+  m_list->Refresh();
+}
+
+void CSmsDlg::OnSearchTextChange() {
+  m_strSearch = FromWx(m_edSearch->GetValue());
+  m_model.BuildViewIndex(m_nFolder, m_nStorage);
+  FillList();
+}
+
+void CSmsDlg::OnDelete() {
+  if (m_model.GetViewCount(m_nFolder, m_nStorage) == 0) return;
+  if (SelectedRows().empty()) {
+    UiEnv().MessageBox(Str(kMsgNoSelection), wxOK);
+    return;
+  }
+  DeleteSelectedQuiet(false);
+}
+
+void CSmsDlg::DeleteSelectedQuiet(bool keepPreview) {
+  std::vector<int> rows = SelectedRows();
+  if (rows.empty()) return;
+  // Modem rows are deleted through the modem exchanges, which this page
+  // does not run yet: only PC rows go.
+  if (m_model.DeletePcRows(m_nFolder, m_nStorage, rows) > 0) {
+    if (!keepPreview) ClearPreview();
+    m_model.ReindexView(m_nFolder, m_nStorage);
+    FillList();
+    if (m_nFolder == SMS_FOLDER_INBOX && m_host.updateNewSmsIndicator) m_host.updateNewSmsIndicator();
+    UpdateFolderCaptions();
+  }
+}
+
+void CSmsDlg::RefreshFolder(int folder, int view) {
+  if (folder == SMS_FOLDER_INBOX) {
+    if (m_host.updateNewSmsIndicator) m_host.updateNewSmsIndicator();
+    if (m_host.updateSmsFullIndicator) m_host.updateSmsFullIndicator();
+  }
+  if (view == 2) {
+    if (m_host.updateSmsFullIndicator) m_host.updateSmsFullIndicator();
+    m_model.ReindexView(SMS_FOLDER_INBOX, 2);
+  }
+  if (view == 0) {
+    if (m_host.updateSmsFullIndicator) m_host.updateSmsFullIndicator();
+    m_model.ReindexView(folder, 0);
+  } else {
+    m_model.ReindexView(SMS_FOLDER_INBOX, view);
+  }
+  FillList();
+  UpdateFolderCaptions();
+}
+
+void CSmsDlg::InitModemStorage() {
+  // Reading the modem's storages behind the progress window belongs to the
+  // modem exchanges; until they run from this page the PC view stays.
+}

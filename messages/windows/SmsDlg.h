@@ -1,0 +1,109 @@
+#pragma once
+// The message page of the main window's tab container: the folder tree, the
+// list of the chosen folder and storage, the preview, the folder tab, the
+// storage combo, the search field and the command buttons. The views,
+// sorting, search and row texts are the wx-free CSmsPageModel; this class
+// shows them and turns clicks into its calls.
+
+#include <functional>
+#include <memory>
+#include <vector>
+
+#include <wx/font.h>
+
+#include "core/windows/TabedDialog.h"
+#include "messages/SmsPageModel.h"
+
+class wxComboBox;
+class wxListCtrl;
+class wxListEvent;
+class wxTextCtrl;
+class wxTreeCtrl;
+class wxTreeItemId;
+class CColorTabCtrl;
+class CPbData;
+
+class CSmsDlg : public CTabedDialog {
+ public:
+  static constexpr int kTemplate = 142;
+  static constexpr int kTree = 1230, kList = 1045, kFolderTab = 1144, kStorage = 1206,
+                       kSearch = 3464, kPreview = 1008;
+  static constexpr int kBtnNew = 1069, kBtnDial = 1079, kBtnReply = 1070, kBtnForward = 1072,
+                       kBtnDelete = 1075, kBtnSaveNumber = 1074, kBtnCall = 1073,
+                       kBtnSearch = 3486, kBtnResend = 1071, kBtnArchive = 1086,
+                       kBtnToInbox = 1087, kBtnCopy = 1077;
+  static constexpr int kButtons[12] = {1069, 1079, 1070, 1072, 1075, 1074,
+                                       1073, 3486, 1071, 1086, 1087, 1077};
+
+  // What the page reaches of the main window.
+  struct Host {
+    std::function<void()> updateNewSmsIndicator;
+    std::function<void()> updateSmsFullIndicator;
+  };
+
+  CSmsDlg(wxWindow* parent, CSmsData& data, CPbData* pbData, Host host);
+  ~CSmsDlg() override;
+
+  bool OnInitDialog() override;
+
+  // Operations other windows call.
+  void InitModemStorage();
+  void ApplyStorageSelection() { OnStorageChange(); }
+  void UpdateFolderCaptions();
+  void FillList();
+  void RefreshFolder(int folder, int view);  // WM_USER+10
+  void ReindexView(int folder, int view) { m_model.ReindexView(folder, view); }
+  void ResetViews(int view) { m_model.ResetViews(view); }
+  int GetViewCount(int folder, int view) const { return m_model.GetViewCount(folder, view); }
+
+  CSmsPageModel& Model() { return m_model; }
+  int Folder() const { return m_nFolder; }
+  int StorageView() const { return m_nStorage; }
+  // The list image of each shown row.
+  const std::vector<int>& RowImages() const { return m_rowImages; }
+
+  int m_nForwardPriority = 0;
+  platform::WString m_strVoiceMailState;
+  platform::WString m_strVoiceMailCount = u"0";
+  platform::WString m_strTreeItemText;
+  platform::WString m_strSearch;
+
+ protected:
+  wxWindow* CreateControl(const UiControlTemplate& c) override;
+
+ private:
+  void InitFolderTree();
+  void InitListColumns();
+  void ShowButtons(std::initializer_list<int> show, std::initializer_list<int> hide);
+  void UpdateFolderCaption(const wxTreeItemId& item);
+  void SelectFolder(int folder, int storage);
+  void ClearPreview();
+  void SetRowImage(int row, int image);
+  std::vector<int> SelectedRows() const;
+
+  void OnFolderTabChange();
+  void OnStorageChange();
+  void OnTreeSelChanged();
+  void OnListClick(int row);
+  void OnColumnClick(int column);
+  void OnSearch();
+  void OnSearchTextChange();
+  void OnDelete();
+  void DeleteSelectedQuiet(bool keepPreview);
+
+  CSmsData& m_data;
+  CPbData* m_pPbData;
+  Host m_host;
+  CSmsPageModel m_model;
+  int m_nFolder = 0;
+  int m_nStorage = 0;
+  wxTreeCtrl* m_tree = nullptr;
+  wxListCtrl* m_list = nullptr;
+  CColorTabCtrl* m_tabFolder = nullptr;
+  wxComboBox* m_cbStorage = nullptr;
+  wxTextCtrl* m_edSearch = nullptr;
+  wxTextCtrl* m_edPreview = nullptr;
+  wxFont m_fontUnread;
+  std::vector<int> m_rowImages;
+  bool m_bFilling = false;
+};
