@@ -48,15 +48,17 @@ function(dash_program name)
   target_link_libraries(${name} PRIVATE ${A_LIBS} Threads::Threads)
 endfunction()
 
-# dash_test(<name> SOURCES ... [LIBS ...] [LABELS ...] [OWN_MAIN] [TIMEOUT s])
+# dash_test(<name> SOURCES ... [LIBS ...] [LABELS ...] [OWN_MAIN] [RUN_SERIAL] [TIMEOUT s])
 # A GoogleTest program registered with CTest. Tests find their fixtures through
 # the DASH_SOURCE_DIR and DASH_BINARY_DIR compile definitions. OWN_MAIN: the
 # sources bring their own main (GUI tests start wx only when they run tests).
+# RUN_SERIAL: no other test runs at the same time (tests that press keys or
+# change the keyboard's state on the display the window tests share).
 function(dash_test name)
   if(NOT DASH_TESTS)
     return()
   endif()
-  cmake_parse_arguments(A "OWN_MAIN" "TIMEOUT" "SOURCES;LIBS;LABELS" ${ARGN})
+  cmake_parse_arguments(A "OWN_MAIN;RUN_SERIAL" "TIMEOUT" "SOURCES;LIBS;LABELS" ${ARGN})
   add_executable(${name} ${A_SOURCES})
   target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR})
   target_compile_options(${name} PRIVATE ${DASH_WARNINGS})
@@ -77,7 +79,11 @@ function(dash_test name)
   if(A_LABELS)
     list(GET A_LABELS 0 label)
   endif()
+  set(serial "")
+  if(A_RUN_SERIAL)
+    set(serial RUN_SERIAL TRUE)
+  endif()
   gtest_discover_tests(${name}
     DISCOVERY_TIMEOUT 60
-    PROPERTIES TIMEOUT ${A_TIMEOUT} LABELS "${label}")
+    PROPERTIES TIMEOUT ${A_TIMEOUT} ${serial} LABELS "${label}")
 endfunction()

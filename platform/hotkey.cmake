@@ -2,7 +2,8 @@
 pkg_check_modules(XCB REQUIRED IMPORTED_TARGET xcb)
 dash_library(platform_hotkey SOURCES hotkey/GlobalHotKey.cpp LIBS PkgConfig::XCB)
 # Needs an X display (run under xvfb-run) and xdotool; skips without them.
-dash_test(platform_hotkey_tests SOURCES tests/HotKeyTest.cpp LIBS platform_hotkey LABELS platform)
+# It presses keys and Caps Lock on the shared display: alone.
+dash_test(platform_hotkey_tests SOURCES tests/HotKeyTest.cpp LIBS platform_hotkey LABELS platform RUN_SERIAL)
 
 # Another program's window found by its title in the X11 window list and
 # brought up (xcb).

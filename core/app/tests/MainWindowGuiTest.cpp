@@ -331,8 +331,10 @@ TEST_F(MainWindowGui, HotKeyPressedWithXdotool) {
 
 TEST_F(MainWindowGui, TrayIconInASystemTray) {
   if (std::system("which trayer >/dev/null 2>&1") != 0) GTEST_SKIP() << "trayer is missing";
+  // A tray in the top-left corner, as wide as its icons.
   pid_t tray = -1;
-  const char* argv[] = {"timeout", "120", "trayer", "--expand", "false", nullptr};
+  const char* argv[] = {"timeout", "120",  "trayer",    "--expand", "false", "--edge", "top",
+                        "--align", "left", "--widthtype", "request", nullptr};
   ASSERT_EQ(posix_spawnp(&tray, "timeout", nullptr, nullptr, const_cast<char**>(argv), environ), 0);
   std::this_thread::sleep_for(std::chrono::milliseconds(500));
   Open();
@@ -348,7 +350,9 @@ TEST_F(MainWindowGui, TrayIconInASystemTray) {
   EXPECT_EQ(dlg->FrameState(), 2);
   std::unique_ptr<wxMenu> menu2(dlg->Tray()->CreatePopupMenu());
   EXPECT_TRUE(menu2->GetLabelText(CTrayIcon::kMenuShowHide).StartsWith("Show"));
-  // A double click shows it again in the full frame state.
+  // A double click on the icon shows it again in the full frame state. (The
+  // icon's double click is delivered as its event: a pointer click on the
+  // shared test display would move the focus under other window tests.)
   wxTaskBarIconEvent dbl(wxEVT_TASKBAR_LEFT_DCLICK, dlg->Tray());
   dlg->Tray()->ProcessEvent(dbl);
   EXPECT_TRUE(dlg->IsShown());
