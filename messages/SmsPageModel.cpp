@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "messages/ModemSmsLists.h"
+#include "messages/SmsLimits.h"
 
 namespace {
 
@@ -27,6 +28,25 @@ std::string PrefixedText(const SmsRecord& record, size_t limit) {
   text.append(TextBytes(record));
   if (text.size() > limit - 1) text.resize(limit - 1);
   return text;
+}
+
+// Line breaks made CR LF (a lone LF becomes CR LF, a lone CR a space), at
+// most SMS_PREVIEW_BYTES - 1 bytes.
+std::string WithCrLf(std::string_view in) {
+  std::string out;
+  for (size_t i = 0; i < in.size() && out.size() < SMS_PREVIEW_BYTES - 1; ++i) {
+    char c = in[i];
+    if (c == '\r' && !(i + 1 < in.size() && in[i + 1] == '\n')) {
+      out += ' ';
+    } else if (c == '\r' || c == '\n') {
+      if (out.size() + 2 > SMS_PREVIEW_BYTES - 1) break;
+      out += "\r\n";
+      if (c == '\r') ++i;
+    } else {
+      out += c;
+    }
+  }
+  return out;
 }
 
 int ModemList(int kind) { return kind == 1 ? kModemListMe : kModemListSm; }
@@ -232,25 +252,7 @@ platform::WString CSmsPageModel::ListText(const SmsRecord& record) {
 platform::WString CSmsPageModel::PreviewText(const SmsRecord& record) {
   std::string in = PriorityPrefix(record.m_nPriority);
   in.append(TextBytes(record));
-  std::string out;
-  for (size_t i = 0; i < in.size() && out.size() < SMS_PREVIEW_BYTES - 1; ++i) {
-    char c = in[i];
-    if (c == '\r') {
-      if (i + 1 < in.size() && in[i + 1] == '\n') {
-        if (out.size() + 2 > SMS_PREVIEW_BYTES - 1) break;
-        out += "\r\n";
-        ++i;
-      } else {
-        out += ' ';
-      }
-    } else if (c == '\n') {
-      if (out.size() + 2 > SMS_PREVIEW_BYTES - 1) break;
-      out += "\r\n";
-    } else {
-      out += c;
-    }
-  }
-  return platform::AnsiToWide(out);
+  return platform::AnsiToWide(WithCrLf(in));
 }
 
 int CSmsPageModel::ListImage(const SmsRecord& record, int folder, int kind) {
@@ -333,4 +335,47 @@ platform::WString CSmsPageModel::Caption(platform::WStringView base, int unread,
   std::string u = std::to_string(unread), t = std::to_string(total);
   return platform::WString(base) + u" (" + platform::WString(u.begin(), u.end()) + u"/" +
          platform::WString(t.begin(), t.end()) + u")";
+}
+
+CSmsPageModel::MoveResult CSmsPageModel::MovePcRows(int folder, int view, const std::vector<int>& rows,
+                                                    int target, bool autoReplace) {
+  MoveResult result;
+  if (folder == target || target < 0 || target >= SMS_FOLDER_COUNT) return result;
+  std::vector<int> positions;
+  int count = GetViewCount(folder, view);
+  for (int row : rows) {
+    if (row < 0 || row >= count) continue;
+    SmsViewEntry e = GetViewEntry(folder, view, row);
+    if (e.m_nKind == 0) positions.push_back(e.m_wIndex);
+  }
+  result.collected = int(positions.size());
+  for (size_t i = 0; i < positions.size(); ++i) {
+    int p = positions[i];
+    SmsRecord record = m_data.GetRecord(folder, uint16_t(p));
+    if (m_data.GetCount(target) >= SMS_FOLDER_CAPACITY && !autoReplace) {
+      result.full = true;
+      break;
+    }
+    // The target may have filled meanwhile (a message received into the
+    // inbox): the record stays where it is.
+    if (!m_data.InsertRecord(target, record)) {
+      result.full = true;
+      break;
+    }
+    if (!m_data.DeleteRecord(folder, uint16_t(p))) break;
+    ++result.moved;
+    for (size_t j = i + 1; j < positions.size(); ++j)
+      if (positions[j] >= p) --positions[j];
+  }
+  return result;
+}
+
+platform::WString CSmsPageModel::ForwardText(const SmsRecord& record) {
+  platform::WString text = platform::AnsiToWide(WithCrLf(TextBytes(record)));
+  if (IsGsmText(text)) {
+    while (!text.empty() && CountGsmChars(text) > 775) text.pop_back();
+  } else if (text.size() > 325) {
+    text.resize(325);
+  }
+  return text;
 }

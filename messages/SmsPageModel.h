@@ -81,6 +81,22 @@ class CSmsPageModel {
   // first, so that no deletion shifts a later one). Returns how many went.
   int DeletePcRows(int folder, int view, const std::vector<int>& rows);
 
+  // Archive (target 3) and back to inbox (target 0): moves the PC rows among
+  // `rows` (list order) of the view to `target`. A full target stops the
+  // move unless `autoReplace` lets the store make room; a record leaves its
+  // folder only after the target took it.
+  struct MoveResult {
+    int collected = 0;  // PC rows among the selection
+    int moved = 0;
+    bool full = false;  // stopped at a full target
+  };
+  MoveResult MovePcRows(int folder, int view, const std::vector<int>& rows, int target, bool autoReplace);
+
+  // The text the compose dialog gets to forward: the line breaks as in the
+  // preview, cut to 775 characters of the 7-bit alphabet or 325 UTF-16 units
+  // of any other text.
+  static platform::WString ForwardText(const SmsRecord& record);
+
   // Counts for the folder tree's captions.
   int PcInboxUnread() const;
   int PcTotal() const;

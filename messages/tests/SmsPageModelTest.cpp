@@ -237,3 +237,55 @@ TEST_F(SmsPageModelTest, OddRecordsShowAndSortWithoutCrash) {
   }
   EXPECT_EQ(model.GetViewCount(SMS_FOLDER_INBOX, 3), 3);
 }
+
+TEST_F(SmsPageModelTest, ArchivingIntoANearlyFullArchiveMovesOneAndKeepsTheRest) {
+  for (int i = 0; i < 499; ++i) data.InsertRecord(SMS_FOLDER_ARCHIVE, Message(i, 1, "1", "old"));
+  for (int i = 0; i < 3; ++i)
+    data.InsertRecord(SMS_FOLDER_INBOX, Message(1000 + i, 1, "1", ("in" + std::to_string(i)).c_str()));
+  model.ResetViews(0);
+  auto r = model.MovePcRows(SMS_FOLDER_INBOX, 0, {0, 1, 2}, SMS_FOLDER_ARCHIVE, false);
+  EXPECT_EQ(r.collected, 3);
+  EXPECT_EQ(r.moved, 1);
+  EXPECT_TRUE(r.full);
+  EXPECT_EQ(data.GetCount(SMS_FOLDER_ARCHIVE), 500);
+  model.BuildViewIndex(SMS_FOLDER_INBOX, 0);
+  EXPECT_EQ(Texts(SMS_FOLDER_INBOX, 0), (std::vector<std::string>{"in1", "in0"}));
+}
+
+TEST_F(SmsPageModelTest, MovingFromASortedViewMovesExactlyTheSelectedRows) {
+  const char* senders[] = {"d", "b", "e", "a", "c"};
+  for (int i = 0; i < 5; ++i) data.InsertRecord(SMS_FOLDER_INBOX, Message(100 - i, 1, senders[i], senders[i]));
+  model.ResetViews(0);
+  model.ClickColumn(SMS_FOLDER_INBOX, 0, 0);  // a b c d e
+  auto r = model.MovePcRows(SMS_FOLDER_INBOX, 0, {3, 0, 2}, SMS_FOLDER_ARCHIVE, false);  // d, a, c
+  EXPECT_EQ(r.moved, 3);
+  model.BuildViewIndex(SMS_FOLDER_ALL, 0);
+  EXPECT_EQ(Texts(SMS_FOLDER_INBOX, 0), (std::vector<std::string>{"b", "e"}));
+  EXPECT_EQ(Texts(SMS_FOLDER_ARCHIVE, 0).size(), 3u);
+}
+
+TEST_F(SmsPageModelTest, ARecordTheTargetRefusesStaysInItsFolder) {
+  // The inbox filled meanwhile and the store itself does not make room: the
+  // insert is refused and the archived message must not be lost.
+  for (int i = 0; i < 500; ++i) data.InsertRecord(SMS_FOLDER_INBOX, Message(i, 1, "1", "in"));
+  data.InsertRecord(SMS_FOLDER_ARCHIVE, Message(5000, 1, "1", "archived"));
+  model.ResetViews(0);
+  auto r = model.MovePcRows(SMS_FOLDER_ARCHIVE, 0, {0}, SMS_FOLDER_INBOX, true);
+  EXPECT_EQ(r.moved, 0);
+  EXPECT_EQ(data.GetCount(SMS_FOLDER_ARCHIVE), 1);
+  EXPECT_EQ(platform::WideToUtf8(data.GetRecord(SMS_FOLDER_ARCHIVE, 0).GetText()), "archived");
+}
+
+TEST_F(SmsPageModelTest, ForwardTextIsCutByAlphabet) {
+  struct Case { std::string text; size_t expect; } cases[] = {
+      {std::string(800, 'a'), 775},
+      {std::string(399, 'a') + "\xe2", 325},  // a-circumflex is outside the 7-bit alphabet
+      {std::string(399, 'a') + "\x80", 400},  // the euro sign is in it (extension table)
+      {"line\nbreak\rend", 15},
+  };
+  for (const auto& c : cases) {
+    SmsRecord r;
+    std::memcpy(r.m_szText, c.text.data(), std::min(c.text.size(), sizeof(r.m_szText) - 1));
+    EXPECT_EQ(CSmsPageModel::ForwardText(r).size(), c.expect) << c.text.substr(0, 20);
+  }
+}

@@ -8,6 +8,7 @@
 
 #include <algorithm>
 
+#include "core/settings/Settings.h"
 #include "messages/ModemSmsLists.h"
 #include "messages/SmsExport.h"
 #include "phonebook/PbData.h"
@@ -23,7 +24,9 @@ namespace {
 constexpr int kStrPc = 3419, kStrSim = 3420, kStrModem = 3430, kStrVoiceMail = 25444;
 constexpr int kStrInbox = 3421, kStrOutbox = 3422, kStrDrafts = 3423, kStrArchive = 3418;
 constexpr int kStrCallVoiceMail = 25445, kStrViewVoiceMail = 35441, kStrClearVoiceMail = 35442;
-constexpr int kMsgNoSelection = 391, kMsgEmptySearch = 434;
+constexpr int kMsgNoSelection = 391, kMsgEmptySearch = 434, kMsgConfirmDelete = 121;
+// Archive / back to inbox: some moved, all moved.
+constexpr int kMsgArchivedSome = 3425, kMsgArchivedAll = 3426, kMsgToInboxSome = 3427, kMsgToInboxAll = 3428;
 constexpr int kStrNoNumber = 148;
 
 platform::WString Str(int id) { return UiEnv().String(id); }
@@ -97,6 +100,8 @@ bool CSmsDlg::OnInitDialog() {
         switch (id) {
           case kBtnSearch: OnSearch(); break;
           case kBtnDelete: OnDelete(); break;
+          case kBtnArchive: OnMoveTo(SMS_FOLDER_ARCHIVE); break;
+          case kBtnToInbox: OnMoveTo(SMS_FOLDER_INBOX); break;
           default: break;
         }
       });
@@ -367,7 +372,37 @@ void CSmsDlg::OnDelete() {
     UiEnv().MessageBox(Str(kMsgNoSelection), wxOK);
     return;
   }
+  if (UiEnv().MessageBox(Str(kMsgConfirmDelete), wxYES_NO | wxNO_DEFAULT | wxICON_QUESTION) != wxYES) return;
   DeleteSelectedQuiet(false);
+}
+
+void CSmsDlg::OnMoveTo(int target) {
+  if (m_model.GetViewCount(m_nFolder, m_nStorage) == 0) return;
+  std::vector<int> rows = SelectedRows();
+  if (rows.empty()) {
+    UiEnv().MessageBox(Str(kMsgNoSelection), wxOK);
+    return;
+  }
+  CSmsPageModel::MoveResult r =
+      m_model.MovePcRows(m_nFolder, m_nStorage, rows, target, Messages_szAutoReplace == 1);
+  if (r.moved > 0) {
+    ClearPreview();
+    m_model.ReindexView(m_nFolder, m_nStorage);
+    RefreshFolder(target, 0);
+    m_model.ReindexView(m_nFolder, m_nStorage);
+    FillList();
+  }
+  if (r.full) {
+    UiEnv().MessageBox(target == SMS_FOLDER_ARCHIVE ? u"Archive memory is full, Please delete some messages"
+                                                    : u"inbox memory is full, Please delete some messages",
+                       wxOK | wxICON_WARNING);
+  } else {
+    bool all = r.moved == r.collected;
+    int msg = target == SMS_FOLDER_ARCHIVE ? (all ? kMsgArchivedAll : kMsgArchivedSome)
+                                           : (all ? kMsgToInboxAll : kMsgToInboxSome);
+    UiEnv().MessageBox(Str(msg), wxOK | wxICON_INFORMATION);
+  }
+  UpdateFolderCaptions();
 }
 
 void CSmsDlg::DeleteSelectedQuiet(bool keepPreview) {

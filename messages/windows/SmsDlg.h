@@ -89,6 +89,8 @@ class CSmsDlg : public CTabedDialog {
   void OnSearch();
   void OnSearchTextChange();
   void OnDelete();
+  // Archive (3) and back to inbox (0) of the selected PC rows.
+  void OnMoveTo(int target);
   void DeleteSelectedQuiet(bool keepPreview);
 
   CSmsData& m_data;

@@ -130,6 +130,7 @@ class SmsPageGui : public ::testing::Test {
     FreeModemSmsLists();
     platform::SetClock(nullptr);
     TheTestApp().messages.clear();
+    TheTestApp().answer = nullptr;
     SetLanguagePack(nullptr);
     g_strAppDir.clear();
     std::error_code ec;
@@ -248,8 +249,27 @@ TEST_F(SmsPageGui, FoldersRowsCaptionsSortSearchAndDelete) {
   ASSERT_FALSE(TheTestApp().messages.empty());
   EXPECT_EQ(TheTestApp().messages.back(), LangString(434));
 
-  // Delete without a selection asks for one; with one it deletes that row.
+  // Archive the selected inbox row.
+  ClickItem(3421);
+  ClickHeader(1);  // by time, the direction toggled: newest first
+  ASSERT_EQ(Column(2).front(), "inbox 9");
+  ClickRow(0);
+  PressButton(CSmsDlg::kBtnArchive);
+  EXPECT_EQ(TheTestApp().messages.back(), LangString(3426));
+  EXPECT_EQ(list->GetItemCount(), 9);
+  EXPECT_EQ(Caption(3418), "Archive (2)");
+  EXPECT_EQ(store->GetCount(SMS_FOLDER_ARCHIVE), 2);
+
+  // Delete without a selection asks for one; with one it asks, and No keeps it.
   ClickItem(3418);
+  ASSERT_EQ(list->GetItemCount(), 2);
+  EXPECT_EQ(Column(2).front(), "inbox 9");
+  PressButton(CSmsDlg::kBtnToInbox);  // nothing selected yet
+  EXPECT_EQ(TheTestApp().messages.back(), LangString(391));
+  ClickRow(0);
+  PressButton(CSmsDlg::kBtnToInbox);
+  EXPECT_EQ(TheTestApp().messages.back(), LangString(3428));
+  EXPECT_EQ(store->GetCount(SMS_FOLDER_INBOX), 10);
   EXPECT_EQ(Column(2), std::vector<std::string>{"kept for later"});
   EXPECT_TRUE(page->FindWindow(CSmsDlg::kBtnToInbox)->IsShown());
   EXPECT_FALSE(page->FindWindow(CSmsDlg::kBtnArchive)->IsShown());
@@ -257,6 +277,12 @@ TEST_F(SmsPageGui, FoldersRowsCaptionsSortSearchAndDelete) {
   PressButton(CSmsDlg::kBtnDelete);
   ASSERT_EQ(TheTestApp().messages.size(), 1u);
   EXPECT_EQ(TheTestApp().messages.back(), LangString(391));
+  ClickRow(0);
+  TheTestApp().answer = [](long) { return wxNO; };
+  PressButton(CSmsDlg::kBtnDelete);
+  EXPECT_EQ(TheTestApp().messages.back(), LangString(121));
+  EXPECT_EQ(list->GetItemCount(), 1);
+  TheTestApp().answer = [](long style) { return (style & wxYES_NO) ? wxYES : wxOK; };
   ClickRow(0);
   PressButton(CSmsDlg::kBtnDelete);
   EXPECT_EQ(list->GetItemCount(), 0);
