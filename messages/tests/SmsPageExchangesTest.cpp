@@ -205,9 +205,10 @@ TEST_F(SmsPageExchangesTest, RefusedOrFailedDeletionEndsWithTheGateOpen) {
   sms.SetCapacity("ME", 2);
   sms.StoreAt("ME", 0, Msg(1, u"m"));
   ReadAll();
-  // The port is busy: the first command is refused.
-  sim.SetFault("AT", modemsim::Fault::Drop);
-  port.Send("AT\r", 3, false);
+  // The port is busy with another command (whose answer the modem holds):
+  // the first command is refused.
+  sim.SetFault("AT+CSQ", modemsim::Fault::Hold);
+  ASSERT_TRUE(port.Send("AT+CSQ\r", 7, false));
   bool started = true;
   sink.RunOnUi([&] {
     page->Select(kSmsKindMe, 0);

@@ -303,8 +303,8 @@ TEST_F(SmsSenderTest, RefusedFirstSendClosesTheProgressItOpened) {
   // The port is busy when the first "AT+CMGS=" is due.
   sink.beforeStep = [&] {
     if (sim.Commands().size() == 2 && PortReady()) {
-      sim.SetFault("AT", modemsim::Fault::Drop);
-      port.Send("AT\r", 3, false);
+      sim.SetFault("AT+CSQ", modemsim::Fault::Hold);  // its answer never comes
+      port.Send("AT+CSQ\r", 7, false);
     }
   };
   Send(u"1234567", u"hello");

@@ -258,3 +258,61 @@ TEST_F(NdisFixture, AnAbortNamesTheHeldStartAndANetworkDropEndsTheSession) {
   ASSERT_TRUE(PumpUntil([&] { return !glue.m_qmiConnectionPage.IsSessionUp(); }));
   EXPECT_EQ(window.states, (std::vector<int>{1, 0, 2}));
 }
+
+TEST_F(NdisFixture, AFloodOfNoticesAndAnUnplugMidDispatchDrain) {
+  ConnectDevice();
+  glue.m_qmiConnectionPage.Connect(CQmiConnectionPage::kConnect, nullptr);
+  ASSERT_TRUE(PumpUntil([&] { return glue.m_qmiConnectionPage.IsSessionUp(); }));
+  // A thousand reports, an unknown TLV in some, the unplug while they are queued.
+  for (int i = 0; i < 1000; ++i) {
+    std::vector<uint8_t> tlvs;
+    modemsim::QmiSimModem::AddTlv(tlvs, 0x10, {uint8_t(i), uint8_t(i >> 8), 0, 0});
+    if (i % 7 == 0) modemsim::QmiSimModem::AddTlv(tlvs, 0x7E, {1, 2, 3});
+    sim.InjectIndication(1, 0x0001, tlvs);
+  }
+  sim.Unplug();
+  ASSERT_TRUE(PumpUntil([&] { return !QmiDeviceManager::Instance().IsConnected() && !glue.m_qmiConnectionPage.IsSessionUp(); }));
+  Settle();
+  EXPECT_EQ(glue.PendingNotices(), 0u);
+  EXPECT_EQ(window.states.back(), 2);
+  EXPECT_TRUE(window.boxes.empty());
+  // Every report that arrived before the unplug reached the page, in order.
+  for (size_t i = 1; i < window.uploads.size(); ++i) EXPECT_LT(window.uploads[i - 1], window.uploads[i]);
+}
+
+TEST_F(NdisFixture, ARenamedAdapterIsFollowedAndCheckedAgain) {
+  ASSERT_TRUE(sim.SetAdapterFriendlyName("Acme Adapter"));
+  ASSERT_TRUE(PumpUntil([&] { return glue.m_qmiConnectionPage.GetAdapterName() == "Acme Adapter"; }));
+  EXPECT_EQ(glue.IsNdisDeviceReady(), 0);
+  ASSERT_TRUE(sim.SetAdapterFriendlyName(std::string(kAdapter) + " #2"));
+  ASSERT_TRUE(PumpUntil([&] { return glue.m_qmiConnectionPage.GetAdapterName() == std::string(kAdapter) + " #2"; }));
+  glue.ConnectQmiDevice(glue.m_qmiConnectionPage.GetAdapterName());
+  ASSERT_TRUE(PumpUntil([&] { return QmiDeviceManager::Instance().IsConnected() && glue.IsNdisDeviceReady() == 1; }));
+}
+
+TEST_F(NdisFixture, ProfileRequestsSentByAnyCallerAreFollowed) {
+  CreateLogFile();
+  ConnectDevice();
+  CQmiProfilesPage& profiles = glue.m_qmiProfilesPage;
+  const size_t lists = sim.RequestCount(1, 0x002A);
+  // Create: the new profile's identity comes with the response.
+  ASSERT_NE(glue.SendQmiRequest("QMI_WDS_CREATE_PROFILE_REQ{ProfileType 0 ProfileName Work ApnName work}"), 0);
+  ASSERT_TRUE(PumpUntil([&] { return profiles.GetLastProfileIndex() == 3; }));
+  EXPECT_EQ(profiles.GetLastProfileType(), 0);
+  // Profile settings, then default settings: the echo keeps the index.
+  ASSERT_NE(glue.SendQmiRequest("QMI_WDS_GET_PROFILE_SETTINGS_REQ{ProfileType 0 ProfileIndex 2}"), 0);
+  ASSERT_TRUE(PumpUntil([&] { return profiles.GetLastProfileIndex() == 2; }));
+  ASSERT_NE(glue.SendQmiRequest("QMI_WDS_GET_DEFAULT_SETTINGS_REQ{ProfileType 0}"), 0);
+  Settle();
+  EXPECT_EQ(profiles.GetLastProfileIndex(), 2);
+  // Delete: a success asks for the list again; a failure (no such profile)
+  // is logged and asks for nothing.
+  ASSERT_NE(glue.SendQmiRequest("QMI_WDS_DELETE_PROFILE_REQ{ProfileType 0 ProfileIndex 3}"), 0);
+  ASSERT_TRUE(PumpUntil([&] { return sim.RequestCount(1, 0x002A) == lists + 1; }));
+  ASSERT_NE(glue.SendQmiRequest("QMI_WDS_DELETE_PROFILE_REQ{ProfileType 0 ProfileIndex 9}"), 0);
+  ASSERT_TRUE(PumpUntil([&] { return !LogFileText().empty(); }));
+  Settle();
+  EXPECT_EQ(LogFileText(), "Error: WDSDeleteProfileReq failed with error 'Invalid Profile'.");
+  EXPECT_EQ(sim.RequestCount(1, 0x002A), lists + 1);
+  EXPECT_EQ(profiles.GetLastProfileIndex(), 9);  // the echo came first
+}
