@@ -1,6 +1,10 @@
 #include "messages/windows/SmsDlg.h"
 
 #include <wx/combobox.h>
+#include <wx/dialog.h>
+#include <wx/gauge.h>
+#include <wx/sizer.h>
+#include <wx/stattext.h>
 #include <wx/listctrl.h>
 #include <wx/notebook.h>
 #include <wx/textctrl.h>
@@ -11,6 +15,7 @@
 #include "core/settings/Settings.h"
 #include "messages/ModemSmsLists.h"
 #include "messages/SmsExport.h"
+#include "messages/SmsPageExchanges.h"
 #include "phonebook/PbData.h"
 #include "ui/BaseDialog.h"
 #include "ui/ColorTabCtrl.h"
@@ -28,6 +33,7 @@ constexpr int kMsgNoSelection = 391, kMsgEmptySearch = 434, kMsgConfirmDelete = 
 // Archive / back to inbox: some moved, all moved.
 constexpr int kMsgArchivedSome = 3425, kMsgArchivedAll = 3426, kMsgToInboxSome = 3427, kMsgToInboxAll = 3428;
 constexpr int kStrNoNumber = 148;
+constexpr int kMsgReadingModem = 427;
 
 platform::WString Str(int id) { return UiEnv().String(id); }
 wxString WxStr(int id) { return ToWx(Str(id)); }
@@ -63,7 +69,13 @@ CSmsDlg::CSmsDlg(wxWindow* parent, CSmsData& data, CPbData* pbData, Host host)
               },
               Str(kStrNoNumber)) {}
 
-CSmsDlg::~CSmsDlg() = default;
+CSmsDlg::~CSmsDlg() {
+  // The exchanges end before the timers that drive them and the window
+  // their answers are posted to.
+  m_pExchanges.reset();
+  m_timers.reset();
+  if (m_pProgressDlg) m_pProgressDlg->Destroy();
+}
 
 wxWindow* CSmsDlg::CreateControl(const UiControlTemplate& c) {
   if (c.id == kFolderTab) {
@@ -106,6 +118,13 @@ bool CSmsDlg::OnInitDialog() {
         }
       });
     }
+  }
+
+  if (m_host.port && m_host.dispatcher) {
+    m_timers = std::make_unique<platform::TimerService>();
+    m_pExchanges = std::make_unique<CSmsPageExchanges>(
+        *this, *m_host.port, *m_host.dispatcher, *m_timers, m_data,
+        m_host.isCdma2000 ? m_host.isCdma2000 : std::function<bool()>([] { return false; }));
   }
 
   wxFont base = m_list->GetFont();
@@ -285,8 +304,11 @@ void CSmsDlg::OnStorageChange() {
     if (m_model.GetViewCount(SMS_FOLDER_INBOX, 0) >= SMS_FOLDER_CAPACITY && m_host.updateSmsFullIndicator)
       m_host.updateSmsFullIndicator();
   }
-  // Reading the modem's lists first is the modem exchanges' part; until it
-  // runs here the list keeps its rows.
+  // The modem's lists are read first; the list keeps its rows until the
+  // read has ended and refills it.
+  else if (m_pExchanges && !m_pExchanges->Busy()) {
+    m_pExchanges->StartRead();
+  }
 }
 
 void CSmsDlg::SelectFolder(int folder, int storage) {
@@ -439,6 +461,75 @@ void CSmsDlg::RefreshFolder(int folder, int view) {
 }
 
 void CSmsDlg::InitModemStorage() {
-  // Reading the modem's storages behind the progress window belongs to the
-  // modem exchanges; until they run from this page the PC view stays.
+  if (AreModemSmsListsLoaded() || !m_cbStorage) return;
+  m_cbStorage->SetSelection(1);
+  OnStorageChange();
+  m_cbStorage->SetSelection(0);
+  OnStorageChange();
+}
+
+// ---- the modem exchanges' sink ----
+
+void CSmsDlg::Post(std::function<void()> fn) { CallAfter(std::move(fn)); }
+
+void CSmsDlg::ShowProgress(int range, int step) {
+  if (!m_pProgressDlg) {
+    m_pProgressDlg = new wxDialog(wxGetTopLevelParent(this), wxID_ANY, ToWx(UiEnv().AddTitlePrefix(u"")),
+                                  wxDefaultPosition, wxDefaultSize, wxCAPTION);
+    auto* sizer = new wxBoxSizer(wxVERTICAL);
+    sizer->Add(new wxStaticText(m_pProgressDlg, wxID_ANY, WxStr(kMsgReadingModem)), 0, wxALL, 10);
+    m_pProgressBar = new wxGauge(m_pProgressDlg, wxID_ANY, 10, wxDefaultPosition, wxSize(260, 18));
+    sizer->Add(m_pProgressBar, 0, wxLEFT | wxRIGHT | wxBOTTOM, 10);
+    m_pProgressDlg->SetSizerAndFit(sizer);
+  }
+  m_pProgressBar->SetRange(range > 0 ? range : 10);
+  m_pProgressBar->SetValue(0);
+  (void)step;
+  m_pProgressDlg->Show();
+}
+
+void CSmsDlg::SetProgressRange(int low, int high, int) {
+  if (m_pProgressBar) m_pProgressBar->SetRange(std::max(1, high - low));
+}
+
+void CSmsDlg::SetProgressPos(int pos) {
+  if (m_pProgressBar) m_pProgressBar->SetValue(std::clamp(pos, 0, m_pProgressBar->GetRange()));
+}
+
+void CSmsDlg::CloseProgress() {
+  if (m_pProgressDlg) m_pProgressDlg->Destroy();
+  m_pProgressDlg = nullptr;
+  m_pProgressBar = nullptr;
+}
+
+void CSmsDlg::ShowText(const platform::WString& text) { UiEnv().MessageBox(text, wxOK); }
+void CSmsDlg::ShowLangMessage(int id) { UiEnv().MessageBox(Str(id), wxOK); }
+int CSmsDlg::ProvisioningState() { return m_host.provisioningState ? m_host.provisioningState() : 0; }
+int CSmsDlg::VoiceMailIndex() { return m_host.voiceMailIndex ? m_host.voiceMailIndex() : -1; }
+bool CSmsDlg::IncomingCall() { return m_host.incomingCall && m_host.incomingCall(); }
+std::string CSmsDlg::VoiceMailState() { return platform::WideToUtf8(m_strVoiceMailState); }
+
+void CSmsDlg::ReadFinished(bool copiesDropped) {
+  if (copiesDropped) m_model.ReindexView(SMS_FOLDER_INBOX, 0);
+  for (int view = 1; view < SMS_VIEW_COUNT; ++view) m_model.ResetViews(view);
+  FillList();
+  if (m_host.updateNewSmsIndicator) m_host.updateNewSmsIndicator();
+  if (m_host.updateSmsFullIndicator) m_host.updateSmsFullIndicator();
+  UpdateFolderCaptions();
+}
+
+void CSmsDlg::RefreshFolders(bool pc, bool me, bool sm) {
+  if (pc) RefreshFolder(m_nFolder, 0);
+  if (me) RefreshFolder(m_nFolder, 1);
+  if (sm) RefreshFolder(m_nFolder, 2);
+}
+
+void CSmsDlg::ShowVoiceMail(const SmsRecord&, char) {
+  // The new-message pop-up that shows it is not built yet.
+}
+
+void CSmsDlg::VoiceMailCleared() {
+  m_strVoiceMailCount = u"0";
+  m_strVoiceMailState = u"-1";
+  UpdateFolderCaptions();
 }

@@ -13,8 +13,15 @@
 
 #include "core/windows/TabedDialog.h"
 #include "messages/SmsPageModel.h"
+#include "messages/SmsPageSink.h"
+#include "platform/win32/TimerService.h"
 
 class wxComboBox;
+class wxDialog;
+class wxGauge;
+class CAtDispatcher;
+class CModemPort;
+class CSmsPageExchanges;
 class wxListCtrl;
 class wxListEvent;
 class wxTextCtrl;
@@ -23,7 +30,7 @@ class wxTreeItemId;
 class CColorTabCtrl;
 class CPbData;
 
-class CSmsDlg : public CTabedDialog {
+class CSmsDlg : public CTabedDialog, public ISmsPageSink {
  public:
   static constexpr int kTemplate = 142;
   static constexpr int kTree = 1230, kList = 1045, kFolderTab = 1144, kStorage = 1206,
@@ -39,6 +46,14 @@ class CSmsDlg : public CTabedDialog {
   struct Host {
     std::function<void()> updateNewSmsIndicator;
     std::function<void()> updateSmsFullIndicator;
+    // The modem's storages are read over this port (none: the page shows
+    // the PC store only).
+    CModemPort* port = nullptr;
+    CAtDispatcher* dispatcher = nullptr;
+    std::function<bool()> isCdma2000;
+    std::function<int()> provisioningState;
+    std::function<int()> voiceMailIndex;
+    std::function<bool()> incomingCall;
   };
 
   CSmsDlg(wxWindow* parent, CSmsData& data, CPbData* pbData, Host host);
@@ -57,6 +72,28 @@ class CSmsDlg : public CTabedDialog {
   int GetViewCount(int folder, int view) const { return m_model.GetViewCount(folder, view); }
 
   CSmsPageModel& Model() { return m_model; }
+  CSmsPageExchanges* Exchanges() const { return m_pExchanges.get(); }
+  // The read's progress window while it is open.
+  wxDialog* ProgressWindow() const { return m_pProgressDlg; }
+
+  // ---- ISmsPageSink ----
+  void Post(std::function<void()> fn) override;
+  void ShowProgress(int range, int step) override;
+  void SetProgressRange(int low, int high, int step) override;
+  void SetProgressPos(int pos) override;
+  void CloseProgress() override;
+  void ShowText(const platform::WString& text) override;
+  void ShowLangMessage(int id) override;
+  int ProvisioningState() override;
+  int VoiceMailIndex() override;
+  bool TakeFirstReadAutoConnect() override { return false; }
+  bool IncomingCall() override;
+  std::string VoiceMailState() override;
+  void ReadFinished(bool copiesDropped) override;
+  void RefreshFolders(bool pc, bool me, bool sm) override;
+  void RefreshCaptions() override { UpdateFolderCaptions(); }
+  void ShowVoiceMail(const SmsRecord& record, char text) override;
+  void VoiceMailCleared() override;
   int Folder() const { return m_nFolder; }
   int StorageView() const { return m_nStorage; }
   // The list image of each shown row.
@@ -108,4 +145,10 @@ class CSmsDlg : public CTabedDialog {
   wxFont m_fontUnread;
   std::vector<int> m_rowImages;
   bool m_bFilling = false;
+  // The modem exchanges' timers (their expiries post to this page).
+  std::unique_ptr<platform::TimerService> m_timers;
+  std::unique_ptr<CSmsPageExchanges> m_pExchanges;
+  // A stand-in for the progress dialog: a small window with a bar.
+  wxDialog* m_pProgressDlg = nullptr;
+  wxGauge* m_pProgressBar = nullptr;
 };

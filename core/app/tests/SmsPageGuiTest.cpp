@@ -27,6 +27,7 @@
 #include "platform/win32/Clock.h"
 #include "tests/support/TempDir.h"
 #include "tools/modem-sim/AtModem.h"
+#include "tools/modem-sim/SmsStorage.h"
 #include "ui/HoverButton.h"
 #include "ui/SkinDraw.h"
 
@@ -187,6 +188,7 @@ class SmsPageGui : public ::testing::Test {
   platform::ScaledClock fast{20};
   fs::path root;
   modemsim::AtModem sim;
+  modemsim::SmsStorage sms{sim};
   std::unique_ptr<CModemPort> port;
   std::unique_ptr<CSmsData> store;
   CDashboardDlg* dlg = nullptr;
@@ -296,9 +298,25 @@ TEST_F(SmsPageGui, FoldersRowsCaptionsSortSearchAndDelete) {
   EXPECT_EQ(page->RowImages()[0], SMS_IMAGE_DRAFT);
 }
 
-TEST_F(SmsPageGui, TransientMessageGoesOnceShownAndModemRowsShowOnceLoaded) {
+TEST_F(SmsPageGui, TransientMessageGoesOnceShownAndModemRowsShowOnceRead) {
   store->InsertRecord(SMS_FOLDER_INBOX, Message(45000, 0, "+1", "flash text", 0));
+  sms.SetCapacity("ME", 20);
+  sms.SetCapacity("SM", 10);
+  modemsim::SimMessage unread;
+  unread.number = "+4412";
+  unread.text = u"on the modem";
+  sms.Store("ME", unread);
+  modemsim::SimMessage onSim = unread;
+  onSim.status = 1;
+  onSim.text = u"on the SIM";
+  sms.Store("SM", onSim);
   Open();
+  // The main window's start reads the modem's storages behind the progress
+  // window; the list stays on the PC view.
+  ASSERT_TRUE(PumpUntil([] { return AreModemSmsListsLoaded(); }, 30000));
+  ASSERT_TRUE(PumpUntil([&] { return page->ProgressWindow() == nullptr; }));
+  EXPECT_EQ(page->StorageView(), 0);
+
   ClickItem(3421);
   ASSERT_EQ(list->GetItemCount(), 1);
   ClickRow(0);
@@ -306,15 +324,21 @@ TEST_F(SmsPageGui, TransientMessageGoesOnceShownAndModemRowsShowOnceLoaded) {
   EXPECT_EQ(store->GetCount(SMS_FOLDER_INBOX), 0);
   EXPECT_EQ(list->GetItemCount(), 0);
 
-  // The modem memory: rows only once the lists are loaded.
-  SetModemSmsCapacity(kModemListMe, kModemListMeSize);
-  AddModemSmsEntry(kModemListMe, 3, Message(45005, 0, "+9", "on the modem"));
-  AddModemSmsEntry(kModemListMe, 4, Message(45006, 2, "+9", "stored on the modem"));
-  SetModemSmsListsLoaded(true);
+  // The modem memory.
   ClickItem(3430);
   EXPECT_EQ(page->StorageView(), 1);
   EXPECT_EQ(Column(2), std::vector<std::string>{"on the modem"});
   EXPECT_EQ(page->RowImages()[0], 4);
   page->UpdateFolderCaptions();  // as the tab container does when the page is chosen
-  EXPECT_EQ(Caption(3430), "Modem memory (2)");
+  EXPECT_EQ(Caption(3430), "Modem memory (1)");
+
+  // All storages: PC rows, then "ME", then "SM", newest first after a reset.
+  auto* combo = dynamic_cast<wxComboBox*>(page->FindWindow(CSmsDlg::kStorage));
+  ASSERT_NE(combo, nullptr);
+  combo->SetSelection(3);
+  wxCommandEvent e(wxEVT_COMBOBOX, CSmsDlg::kStorage);
+  e.SetEventObject(combo);
+  combo->GetEventHandler()->ProcessEvent(e);
+  EXPECT_EQ(page->StorageView(), 3);
+  EXPECT_EQ(list->GetItemCount(), 2);
 }
