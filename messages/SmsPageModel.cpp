@@ -379,3 +379,21 @@ platform::WString CSmsPageModel::ForwardText(const SmsRecord& record) {
   }
   return text;
 }
+
+std::vector<int> CSmsPageModel::ContextMenuItems(int view, int folder) {
+  std::vector<int> items{1069};
+  std::vector<int> more;
+  if (view == 0) {
+    switch (folder) {
+      case SMS_FOLDER_INBOX: more = {1070, 1072, 1074, 1075, 0, 1086, 1073}; break;
+      case SMS_FOLDER_OUTBOX: more = {1071, 1072, 1074, 1075, 0}; break;
+      case SMS_FOLDER_DRAFTS: more = {1071, 1075}; break;
+      case SMS_FOLDER_ARCHIVE: more = {1087, 1075}; break;
+      default: break;
+    }
+  } else if (view == 1 || view == 2) {
+    more = {1070, 1072, 1074, 0, 1073, 1075};
+  }
+  items.insert(items.end(), more.begin(), more.end());
+  return items;
+}

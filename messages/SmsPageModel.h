@@ -97,6 +97,10 @@ class CSmsPageModel {
   // of any other text.
   static platform::WString ForwardText(const SmsRecord& record);
 
+  // The message list's context menu for a storage view and folder: command
+  // ids in order, 0 for a separator. The first item is always "new".
+  static std::vector<int> ContextMenuItems(int view, int folder);
+
   // Counts for the folder tree's captions.
   int PcInboxUnread() const;
   int PcTotal() const;

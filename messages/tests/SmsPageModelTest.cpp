@@ -289,3 +289,17 @@ TEST_F(SmsPageModelTest, ForwardTextIsCutByAlphabet) {
     EXPECT_EQ(CSmsPageModel::ForwardText(r).size(), c.expect) << c.text.substr(0, 20);
   }
 }
+
+TEST(SmsPageContextMenu, ItemsByStorageAndFolder) {
+  using V = std::vector<int>;
+  struct Case { int view, folder; V items; } cases[] = {
+      {0, 0, {1069, 1070, 1072, 1074, 1075, 0, 1086, 1073}},
+      {0, 1, {1069, 1071, 1072, 1074, 1075, 0}},
+      {0, 2, {1069, 1071, 1075}},
+      {0, 3, {1069, 1087, 1075}},  // the PC archive: new, back to inbox, delete
+      {1, 0, {1069, 1070, 1072, 1074, 0, 1073, 1075}},
+      {2, 1, {1069, 1070, 1072, 1074, 0, 1073, 1075}},
+      {3, 0, {1069}},
+  };
+  for (const auto& c : cases) EXPECT_EQ(CSmsPageModel::ContextMenuItems(c.view, c.folder), c.items) << c.view << c.folder;
+}

@@ -6,6 +6,7 @@
 #include <wx/sizer.h>
 #include <wx/stattext.h>
 #include <wx/listctrl.h>
+#include <wx/menu.h>
 #include <wx/notebook.h>
 #include <wx/textctrl.h>
 #include <wx/treectrl.h>
@@ -108,15 +109,7 @@ bool CSmsDlg::OnInitDialog() {
         b->Hide();
         continue;
       }
-      b->Bind(wxEVT_BUTTON, [this, id](wxCommandEvent&) {
-        switch (id) {
-          case kBtnSearch: OnSearch(); break;
-          case kBtnDelete: OnDelete(); break;
-          case kBtnArchive: OnMoveTo(SMS_FOLDER_ARCHIVE); break;
-          case kBtnToInbox: OnMoveTo(SMS_FOLDER_INBOX); break;
-          default: break;
-        }
-      });
+      b->Bind(wxEVT_BUTTON, [this, id](wxCommandEvent&) { OnListCommand(id); });
     }
   }
 
@@ -156,6 +149,12 @@ bool CSmsDlg::OnInitDialog() {
   m_tree->Bind(wxEVT_TREE_SEL_CHANGED, [this](wxTreeEvent&) { OnTreeSelChanged(); });
   m_list->Bind(wxEVT_LIST_ITEM_SELECTED, [this](wxListEvent& e) { OnListClick(int(e.GetIndex())); });
   m_list->Bind(wxEVT_LIST_COL_CLICK, [this](wxListEvent& e) { OnColumnClick(e.GetColumn()); });
+  m_list->Bind(wxEVT_CONTEXT_MENU, [this](wxContextMenuEvent&) {
+    std::unique_ptr<wxMenu> menu(CreateContextMenu());
+    if (menu) m_list->PopupMenu(menu.get());  // at the mouse cursor
+  });
+  m_list->Bind(wxEVT_MENU, [this](wxCommandEvent& e) { CallAfter([this, id = e.GetId()] { OnListCommand(id); }); },
+               1068, 1087);
   Bind(wxEVT_SHOW, [this](wxShowEvent& e) {
     if (e.IsShown()) FillList();
     e.Skip();
@@ -287,6 +286,7 @@ void CSmsDlg::OnFolderTabChange() {
   if (sel < 0 || sel > 2) sel = 0;
   if (sel == m_nFolder) return;
   m_nFolder = sel;
+  m_nListFolder = sel;
   if (sel == 0)
     ShowButtons({kBtnReply}, {kBtnResend});
   else
@@ -311,10 +311,38 @@ void CSmsDlg::OnStorageChange() {
   }
 }
 
+wxMenu* CSmsDlg::CreateContextMenu() const {
+  if (!m_list || SelectedRows().empty()) return nullptr;
+  auto* menu = new wxMenu;
+  for (int id : CSmsPageModel::ContextMenuItems(m_nListStorage, m_nListFolder)) {
+    if (id == 0) {
+      menu->AppendSeparator();
+      continue;
+    }
+    int text = id == kBtnNew ? 136 : id == kBtnReply ? 137 : id == kBtnResend ? 138 : id == kBtnForward ? 139
+             : id == kBtnDelete ? 140 : id == kBtnCall ? 142 : id == kBtnSaveNumber ? 143
+             : id == kBtnArchive ? 3424 : 3429;
+    menu->Append(id, WxStr(text));
+  }
+  return menu;
+}
+
+void CSmsDlg::OnListCommand(int id) {
+  switch (id) {
+    case kBtnDelete: OnDelete(); break;
+    case kBtnArchive: OnMoveTo(SMS_FOLDER_ARCHIVE); break;
+    case kBtnToInbox: OnMoveTo(SMS_FOLDER_INBOX); break;
+    case kBtnSearch: OnSearch(); break;
+    default: break;  // the commands whose dialogs are not built yet
+  }
+}
+
 void CSmsDlg::SelectFolder(int folder, int storage) {
   m_cbStorage->SetSelection(storage);
   OnStorageChange();
   m_nFolder = folder;
+  m_nListFolder = folder;
+  m_nListStorage = storage;
   if (folder <= 2) m_tabFolder->SetCurSel(folder);
   m_model.BuildViewIndex(m_nFolder, m_nStorage);
   FillList();
@@ -332,6 +360,7 @@ void CSmsDlg::OnTreeSelChanged() {
     OnStorageChange();
     ShowButtons({kBtnReply, kBtnArchive, kBtnForward, kBtnSaveNumber, kBtnCall, kBtnDelete},
                 {kBtnResend, kBtnToInbox});
+    m_nListStorage = 0;
     m_model.BuildViewIndex(m_nFolder, m_nStorage);
   }
   if (CaptionHas(caption, kStrModem)) {

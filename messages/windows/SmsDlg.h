@@ -24,6 +24,7 @@ class CModemPort;
 class CSmsPageExchanges;
 class wxListCtrl;
 class wxListEvent;
+class wxMenu;
 class wxTextCtrl;
 class wxTreeCtrl;
 class wxTreeItemId;
@@ -70,6 +71,12 @@ class CSmsDlg : public CTabedDialog, public ISmsPageSink {
   void ReindexView(int folder, int view) { m_model.ReindexView(folder, view); }
   void ResetViews(int view) { m_model.ResetViews(view); }
   int GetViewCount(int folder, int view) const { return m_model.GetViewCount(folder, view); }
+
+  // WM_USER+9 from the list's context menu: the command of that id.
+  void OnListCommand(int id);
+  // The list's context menu for its folder and storage; null when no row is
+  // selected. The caller owns it.
+  wxMenu* CreateContextMenu() const;
 
   CSmsPageModel& Model() { return m_model; }
   CSmsPageExchanges* Exchanges() const { return m_pExchanges.get(); }
@@ -136,6 +143,10 @@ class CSmsDlg : public CTabedDialog, public ISmsPageSink {
   CSmsPageModel m_model;
   int m_nFolder = 0;
   int m_nStorage = 0;
+  // The folder and storage the list's context menu is for (the storage
+  // combo alone leaves them).
+  int m_nListFolder = 0;
+  int m_nListStorage = 0;
   wxTreeCtrl* m_tree = nullptr;
   wxListCtrl* m_list = nullptr;
   CColorTabCtrl* m_tabFolder = nullptr;

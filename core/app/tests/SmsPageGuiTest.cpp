@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 #include <wx/combobox.h>
 #include <wx/listctrl.h>
+#include <wx/menu.h>
 #include <wx/textctrl.h>
 #include <wx/treectrl.h>
 
@@ -279,8 +280,24 @@ TEST_F(SmsPageGui, FoldersRowsCaptionsSortSearchAndDelete) {
   PressButton(CSmsDlg::kBtnDelete);
   ASSERT_EQ(TheTestApp().messages.size(), 1u);
   EXPECT_EQ(TheTestApp().messages.back(), LangString(391));
+  EXPECT_EQ(page->CreateContextMenu(), nullptr);  // no row selected: no menu
   ClickRow(0);
+  // The PC archive's context menu: new, back to inbox, delete; its delete
+  // is the delete button's.
+  std::unique_ptr<wxMenu> menu(page->CreateContextMenu());
+  ASSERT_NE(menu, nullptr);
+  std::vector<int> ids;
+  for (wxMenuItem* item : menu->GetMenuItems()) ids.push_back(item->GetId());
+  EXPECT_EQ(ids, (std::vector<int>{CSmsDlg::kBtnNew, CSmsDlg::kBtnToInbox, CSmsDlg::kBtnDelete}));
+  EXPECT_EQ(menu->GetLabelText(CSmsDlg::kBtnDelete).ToStdString(), platform::WideToUtf8(LangString(140)));
   TheTestApp().answer = [](long) { return wxNO; };
+  wxCommandEvent chosen(wxEVT_MENU, CSmsDlg::kBtnDelete);
+  list->GetEventHandler()->ProcessEvent(chosen);
+  PumpUntil([] { return !TheTestApp().messages.empty() && TheTestApp().messages.back() == LangString(121); }, 3000);
+  EXPECT_EQ(TheTestApp().messages.back(), LangString(121));
+  EXPECT_EQ(list->GetItemCount(), 1);
+  ClickRow(0);
+  TheTestApp().messages.clear();
   PressButton(CSmsDlg::kBtnDelete);
   EXPECT_EQ(TheTestApp().messages.back(), LangString(121));
   EXPECT_EQ(list->GetItemCount(), 1);
