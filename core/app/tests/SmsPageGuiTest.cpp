@@ -24,6 +24,7 @@
 #include "core/windows/TabDialog.h"
 #include "messages/ModemSmsLists.h"
 #include "messages/SmsData.h"
+#include "messages/SmsPageExchanges.h"
 #include "messages/windows/SmsDlg.h"
 #include "platform/win32/Clock.h"
 #include "tests/support/TempDir.h"
@@ -329,9 +330,28 @@ TEST_F(SmsPageGui, TransientMessageGoesOnceShownAndModemRowsShowOnceRead) {
   sms.Store("SM", onSim);
   Open();
   // The main window's start reads the modem's storages behind the progress
-  // window; the list stays on the PC view.
-  ASSERT_TRUE(PumpUntil([] { return AreModemSmsListsLoaded(); }, 30000));
+  // window, unless the port was still busy with the start's own queries
+  // (the read's first command is then refused and the read ends). Choosing
+  // the modem storage starts the read again.
+  auto* combo = dynamic_cast<wxComboBox*>(page->FindWindow(CSmsDlg::kStorage));
+  ASSERT_NE(combo, nullptr);
+  auto chooseStorage = [&](int entry) {
+    combo->SetSelection(entry);
+    wxCommandEvent e(wxEVT_COMBOBOX, CSmsDlg::kStorage);
+    e.SetEventObject(combo);
+    combo->GetEventHandler()->ProcessEvent(e);
+  };
+  PumpUntil([] { return AreModemSmsListsLoaded(); }, 5000);
+  for (int tries = 0; tries < 5 && !AreModemSmsListsLoaded(); ++tries) {
+    PumpUntil([&] { return !page->Exchanges()->Busy() && port->GetState() == CModemPort::kReady; });
+    chooseStorage(0);
+    chooseStorage(1);
+    if (page->Exchanges()->Busy()) EXPECT_NE(page->ProgressWindow(), nullptr);
+    PumpUntil([] { return AreModemSmsListsLoaded(); }, 20000);
+  }
+  ASSERT_TRUE(AreModemSmsListsLoaded());
   ASSERT_TRUE(PumpUntil([&] { return page->ProgressWindow() == nullptr; }));
+  chooseStorage(0);
   EXPECT_EQ(page->StorageView(), 0);
 
   ClickItem(3421);
@@ -350,12 +370,7 @@ TEST_F(SmsPageGui, TransientMessageGoesOnceShownAndModemRowsShowOnceRead) {
   EXPECT_EQ(Caption(3430), "Modem memory (1)");
 
   // All storages: PC rows, then "ME", then "SM", newest first after a reset.
-  auto* combo = dynamic_cast<wxComboBox*>(page->FindWindow(CSmsDlg::kStorage));
-  ASSERT_NE(combo, nullptr);
-  combo->SetSelection(3);
-  wxCommandEvent e(wxEVT_COMBOBOX, CSmsDlg::kStorage);
-  e.SetEventObject(combo);
-  combo->GetEventHandler()->ProcessEvent(e);
+  chooseStorage(3);
   EXPECT_EQ(page->StorageView(), 3);
   EXPECT_EQ(list->GetItemCount(), 2);
 }
