@@ -6,7 +6,7 @@
 #include <filesystem>
 
 #include "terminal/transfer/files/FileNames.h"
-#include "terminal/transfer/tests/XferFixture.h"
+#include "terminal/transfer/tests/PeerDirsTest.h"
 
 namespace terminal::test {
 
@@ -15,19 +15,9 @@ namespace fs = std::filesystem;
 // The end of a peer's messages (lrzsz reports every block).
 inline std::string Tail(const std::string& s) { return s.size() > 600 ? s.substr(s.size() - 600) : s; }
 
-class LrzszTest : public ::testing::Test {
+class LrzszTest : public PeerDirsTest {
  protected:
-  void SetUp() override {
-    root_ = MakeTempDir("lrzsz");
-    ours_ = root_ + "/ours";
-    theirs_ = root_ + "/theirs";
-    fs::create_directories(ours_);
-    fs::create_directories(theirs_);
-  }
-  void TearDown() override {
-    std::error_code ec;
-    fs::remove_all(root_, ec);
-  }
+  LrzszTest() : PeerDirsTest("lrzsz") {}
   // Files of these sizes in `theirs_`, with random content and a fixed mtime.
   std::vector<std::string> MakeFiles(const std::vector<size_t>& sizes, const std::string& dir) {
     std::vector<std::string> names;
@@ -40,9 +30,6 @@ class LrzszTest : public ::testing::Test {
     return names;
   }
   static constexpr time_t kMtime = 1600000000;
-  std::string root_, ours_, theirs_;
-  PtyPair a_, b_;
-  OutPipe out_;
 };
 
 namespace {

@@ -7,7 +7,7 @@
 #include <filesystem>
 
 #include "terminal/transfer/files/FileNames.h"
-#include "terminal/transfer/tests/XferFixture.h"
+#include "terminal/transfer/tests/PeerDirsTest.h"
 
 namespace terminal::test {
 namespace {
@@ -16,22 +16,9 @@ namespace fs = std::filesystem;
 
 const std::string kTool = std::string(DASH_BINARY_DIR) + "/tools/xfer/xfer";
 
-class XferToolTest : public ::testing::Test {
+class XferToolTest : public PeerDirsTest {
  protected:
-  void SetUp() override {
-    root_ = MakeTempDir("tool");
-    ours_ = root_ + "/ours";
-    theirs_ = root_ + "/theirs";
-    fs::create_directories(ours_);
-    fs::create_directories(theirs_);
-  }
-  void TearDown() override {
-    std::error_code ec;
-    fs::remove_all(root_, ec);
-  }
-  std::string root_, ours_, theirs_;
-  PtyPair a_, b_;
-  OutPipe out_;
+  XferToolTest() : PeerDirsTest("tool") {}
 };
 
 TEST_F(XferToolTest, SendsAndReceivesWithLrzsz) {

@@ -11,7 +11,7 @@
 #include <filesystem>
 
 #include "terminal/transfer/files/FileNames.h"
-#include "terminal/transfer/tests/XferFixture.h"
+#include "terminal/transfer/tests/PeerDirsTest.h"
 #include "terminal/transfer/windows/ClashDialog.h"
 #include "terminal/transfer/windows/TransferWindow.h"
 #include "terminal/transfer/windows/WxTransferHost.h"
@@ -100,22 +100,9 @@ class GuiRig : public ISerialHost {
   std::string lines;
 };
 
-class TransferWindowTest : public ::testing::Test {
+class TransferWindowTest : public PeerDirsTest {
  protected:
-  void SetUp() override {
-    root_ = MakeTempDir("gui");
-    ours_ = root_ + "/Downloads";
-    theirs_ = root_ + "/theirs";
-    fs::create_directories(ours_);
-    fs::create_directories(theirs_);
-  }
-  void TearDown() override {
-    std::error_code ec;
-    fs::remove_all(root_, ec);
-  }
-  std::string root_, ours_, theirs_;
-  PtyPair a_, b_;
-  OutPipe out_;
+  TransferWindowTest() : PeerDirsTest("gui", "Downloads") {}
 };
 
 TEST_F(TransferWindowTest, ShowsARealReceive) {

@@ -1,16 +1,12 @@
-// The transfer window tests' main: wx is started only to run tests, so that
-// listing them (test discovery at build time) needs no display.
+// The main of the window test programs: wx is started only to run tests, so
+// that listing them (test discovery at build time) needs no display. Each
+// program names its own application object with wxIMPLEMENT_APP_NO_MAIN.
 #include <gtest/gtest.h>
 #include <wx/app.h>
 #include <wx/init.h>
 
 #include <cstdio>
-
-class TransferTestApp : public wxApp {
- public:
-  bool OnInit() override { return true; }
-};
-wxIMPLEMENT_APP_NO_MAIN(TransferTestApp);
+#include <string>
 
 // Leaks inside the toolkit's own libraries are not ours to fix.
 extern "C" const char* __lsan_default_suppressions() {
@@ -19,6 +15,8 @@ extern "C" const char* __lsan_default_suppressions() {
          "leak:libdbus\nleak:libXtst\n";
 }
 
+// A toolkit assertion fails the test that caused it; wx's own handler would
+// open a modal dialog that nobody answers under Xvfb.
 static void FailOnAssert(const wxString& file, int line, const wxString& func, const wxString& cond,
                          const wxString& msg) {
   const std::string where = file.ToStdString();
