@@ -72,8 +72,9 @@ TEST_F(SettingsTest, EveryKeyRoundTripsThroughTheFile) {
     const WString expected = WFormat("v%d\u00e9", n++);
     EXPECT_EQ(FromBuffer(k.buffer, k.size), expected) << WideToUtf8(k.key);
     const std::string line = WideToUtf8(k.key) + "=" + WideToUtf8(expected) + "\r\n";
-    // The dial-up password alone is not in the file as written.
-    EXPECT_EQ(text.find(line) != std::string::npos, WString(k.key) != u"Internet_szPassword") << line;
+    // The dial-up passwords alone are not in the file as written.
+    const bool password = WString(k.key) == u"Internet_szPassword" || WString(k.key) == u"Internet_szBuiltInPassword";
+    EXPECT_EQ(text.find(line) != std::string::npos, !password) << line;
   }
   for (const auto& k : g_IniIntKeys) {
     EXPECT_EQ(*k.value, -1000 * n++) << WideToUtf8(k.key);
@@ -221,6 +222,33 @@ TEST_F(SettingsTest, DialUpPasswordIsStoredProtected) {
   text = ReadText(Ini());
   EXPECT_EQ(text.substr(text.find("Internet_szPassword=")).substr(0, sealedLine.find('\n')),
             sealedLine.substr(0, sealedLine.find('\n')));
+}
+
+TEST_F(SettingsTest, BuiltInDialUpLoginIsASettingWithItsPasswordProtected) {
+  WriteText(Ini(), "[Internet]\n");
+  LoadSettings();
+  EXPECT_EQ(WString(Internet_szBuiltInUserName), u"pravulen");
+  EXPECT_EQ(WString(Internet_szBuiltInPassword), u"pravulen");
+  ASSERT_EQ(SaveSettings(), 0);
+  std::string text = ReadText(Ini());
+  EXPECT_NE(text.find("Internet_szBuiltInUserName=pravulen\r\n"), std::string::npos);
+  EXPECT_NE(text.find("Internet_szBuiltInPassword=dp1:"), std::string::npos);
+  EXPECT_EQ(text.find("Internet_szBuiltInPassword=pravulen"), std::string::npos);
+
+  // Both passwords sealed side by side: each opens to its own value, and one
+  // that cannot be opened is kept without touching the other.
+  CopyToBuffer(Internet_szPassword, 256, u"mine");
+  CopyToBuffer(Internet_szBuiltInPassword, 256, u"operator's");
+  ASSERT_EQ(SaveSettings(), 0);
+  LoadSettings();
+  EXPECT_EQ(WString(Internet_szPassword), u"mine");
+  EXPECT_EQ(WString(Internet_szBuiltInPassword), u"operator's");
+  text = ReadText(Ini());
+  fs::remove(ProtectionKeyPath());
+  LoadSettings();
+  EXPECT_EQ(WString(Internet_szBuiltInPassword), u"");
+  ASSERT_EQ(SaveSettings(), 0);
+  EXPECT_EQ(ReadText(Ini()), text);
 }
 
 TEST_F(SettingsTest, TitlePrefixAndTrims) {
