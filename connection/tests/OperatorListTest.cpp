@@ -13,8 +13,9 @@ std::string TextOf(int id) { return "s" + std::to_string(id); }
 std::vector<std::string> Rows(std::string_view firstLine, int company = 1) {
   std::vector<std::string> out;
   for (const auto& e : ParseOperatorList(OperatorListText(firstLine))) {
+    const auto cells = OperatorRowCells(e, company, TextOf);
     std::string row;
-    for (const auto& c : OperatorRowCells(e, company, TextOf)) row += (row.empty() ? "" : "|") + c;
+    for (size_t i = 0; i < cells.size(); ++i) row += (i ? "|" : "") + cells[i];
     out.push_back(row);
   }
   return out;

@@ -48,14 +48,20 @@ class SettingsTest : public ::testing::Test {
 
 }  // namespace
 
-TEST_F(SettingsTest, MissingFileGivesDefaultsAndFirstSaveWritesAll89Keys) {
+TEST_F(SettingsTest, MissingFileGivesDefaultsAndFirstSaveWritesAll91Keys) {
   for (const auto& k : g_IniStringKeys) EXPECT_EQ(FromBuffer(k.buffer, k.size), WString(k.def)) << WideToUtf8(k.key);
   for (const auto& k : g_IniIntKeys) EXPECT_EQ(*k.value, k.def) << WideToUtf8(k.key);
   EXPECT_EQ(Internet_dwfOptions, 1027408664);
   EXPECT_EQ(WString(General_szSkinFile), u"skin\\neostyle\\theme.ini");
   EXPECT_EQ(WString(g_szIniFile), Utf8ToWide(Ini().string()));
   ASSERT_EQ(SaveSettings(), 0);
-  EXPECT_EQ(ReadText(Ini()), ReadText(fs::path(DASH_SOURCE_DIR) / "core/settings/tests/fixtures/HSDPA-defaults.ini"));
+  // The built-in password's sealed form differs at every sealing.
+  std::string text = ReadText(Ini());
+  const std::string key = "Internet_szBuiltInPassword=";
+  const size_t at = text.find(key + "dp1:");
+  ASSERT_NE(at, std::string::npos);
+  text.replace(at + key.size(), text.find('\r', at) - at - key.size(), "<sealed>");
+  EXPECT_EQ(text, ReadText(fs::path(DASH_SOURCE_DIR) / "core/settings/tests/fixtures/HSDPA-defaults.ini"));
 }
 
 TEST_F(SettingsTest, EveryKeyRoundTripsThroughTheFile) {
@@ -231,7 +237,7 @@ TEST_F(SettingsTest, BuiltInDialUpLoginIsASettingWithItsPasswordProtected) {
   EXPECT_EQ(WString(Internet_szBuiltInPassword), u"pravulen");
   ASSERT_EQ(SaveSettings(), 0);
   std::string text = ReadText(Ini());
-  EXPECT_NE(text.find("Internet_szBuiltInUserName=pravulen\r\n"), std::string::npos);
+  EXPECT_NE(text.find("Internet_szBuiltInUserName=pravulen\n"), std::string::npos);
   EXPECT_NE(text.find("Internet_szBuiltInPassword=dp1:"), std::string::npos);
   EXPECT_EQ(text.find("Internet_szBuiltInPassword=pravulen"), std::string::npos);
 
