@@ -229,3 +229,55 @@ TEST_F(Dispatch, NoticesFromSeveralThreadsAreHandledInPushOrder) {
   EXPECT_EQ(window.posts.load(), kThreads * kEach);
   EXPECT_EQ(glue.OnQmiNotice(), 0);  // an empty queue: nothing to do
 }
+
+// Every listed response with result 0, as the simulated modem answers the
+// request: no failure line, nothing in the log file, and the call's effect
+// where it has one that can be seen.
+TEST_F(NdisFixture, EveryListedResponseWithResultZeroMakesItsCall) {
+  CreateLogFile();
+  ConnectDevice();
+  struct Row {
+    const char* request;
+    std::function<bool()> effect;  // null: the call has nothing to see
+  };
+  CQmiConnectionPage& page = glue.m_qmiConnectionPage;
+  const Row rows[] = {
+      {"QMI_WDS_SET_EVENT_REPORT_REQ{ReportChannelRate 1}", nullptr},
+      {"QMI_WDS_START_NETWORK_INTERFACE_REQ{TechPref 1}",
+       [&] { return page.IsSessionUp() && glue.m_qmiStatisticsPage.IsReporting(); }},
+      {"QMI_WDS_GET_CURRENT_CHANNEL_RATE_REQ{}", nullptr},
+      {"QMI_WDS_GET_PROFILE_LIST_REQ{}", nullptr},
+      {"QMI_WDS_CREATE_PROFILE_REQ{ProfileType 0 ProfileName X ApnName x}",
+       [&] { return glue.m_qmiProfilesPage.GetLastProfileIndex() == 3; }},
+      {"QMI_WDS_MODIFY_PROFILE_SETTINGS_REQ{ProfileType 0 ProfileIndex 3 ApnName y}", nullptr},
+      {"QMI_WDS_GET_PROFILE_SETTINGS_REQ{ProfileType 0 ProfileIndex 1}", nullptr},
+      {"QMI_WDS_GET_DEFAULT_SETTINGS_REQ{ProfileType 0}", nullptr},
+      {"QMI_WDS_DELETE_PROFILE_REQ{ProfileType 0 ProfileIndex 3}", nullptr},
+      {"QMI_DMS_SET_EVENT_REPORT_REQ{PowerStateReportMode 1}", nullptr},
+      {"QMI_DMS_GET_DEVICE_CAP_REQ{}", nullptr},
+      {"QMI_DMS_GET_DEVICE_MFR_REQ{}", nullptr},
+      {"QMI_DMS_GET_DEVICE_MODEL_ID_REQ{}", nullptr},
+      {"QMI_DMS_GET_DEVICE_REV_ID_REQ{}", nullptr},
+      {"QMI_DMS_GET_MSISDN_REQ{}", nullptr},
+      {"QMI_DMS_GET_DEVICE_SERIAL_NUMBERS_REQ{}", nullptr},
+      {"QMI_DMS_GET_POWER_STATE_REQ{}", nullptr},
+      {"QMI_NAS_SET_EVENT_REPORT_REQ{ReportSigStrength 1 RangeLimit -80}", nullptr},
+      {"QMI_NAS_GET_SIGNAL_STRENGTH_REQ{}", nullptr},
+      {"QMI_NAS_GET_SERVING_SYSTEM_REQ{}", nullptr},
+  };
+  for (const Row& row : rows) {
+    const size_t before = Log().size();
+    ASSERT_NE(glue.SendQmiRequest(row.request), 0) << row.request;
+    // The echo's trace and the response's trace.
+    ASSERT_TRUE(PumpUntil([&] { return Log().size() >= before + 2 && (!row.effect || row.effect()); })) << row.request;
+    Settle();
+    for (size_t i = before; i < Log().size(); ++i)
+      EXPECT_EQ(Log()[i].text.find("Error: "), std::string::npos) << row.request << "\n" << Log()[i].text;
+  }
+  // The stop of the session just started: state 2, reporting off.
+  ASSERT_NE(glue.SendQmiRequest(page.BuildStopRequest()), 0);
+  ASSERT_TRUE(PumpUntil([&] { return !page.IsSessionUp(); }));
+  EXPECT_FALSE(glue.m_qmiStatisticsPage.IsReporting());
+  EXPECT_EQ(LogFileText(), "");
+  EXPECT_TRUE(window.boxes.empty());
+}
