@@ -24,6 +24,16 @@ void RealTickClock::Delay(uint32_t ticks) {
   std::this_thread::sleep_for(std::chrono::microseconds(int64_t{ticks} * 1000000 / 60));
 }
 
+ScaledTickClock::ScaledTickClock(int factor) : startNs_(NowNs()), factor_(factor < 1 ? 1 : factor) {}
+
+uint32_t ScaledTickClock::Ticks() {
+  return static_cast<uint32_t>((NowNs() - startNs_) * 60 * factor_ / 1000000000);
+}
+
+void ScaledTickClock::Delay(uint32_t ticks) {
+  std::this_thread::sleep_for(std::chrono::microseconds(MicrosFor(ticks)));
+}
+
 ITickClock& TickClock() {
   static RealTickClock real;
   return g_clock ? *g_clock : real;

@@ -106,11 +106,27 @@ ResourceFile MakeProgramResources() {
                          "CCONNECT", "BBUSY", "NNO CARRIER", "DNO DIALTONE", "ANO ANSWER",
                          "EERROR", "OOK", "RRING"}));
   r.Add(kStrListType, kTextsListId, std::nullopt,
-        BuildStringList({"Clear the scroll-back?", "", "", "", "", "", "", "", "", "", "", "", "",
-                         "", "", "", "", "", "Save the selection as:",
-                         "The append file cannot be found:"}));
-  r.Add(kStrListType, kFileNamesListId, std::nullopt, BuildStringList({"Serivue Settings"}));
-  r.Add(kStrListType, kSoundsListId, std::nullopt, BuildStringList({"", "", "Bell"}));
+        BuildStringList({"Clear the scroll-back?", "", "", "", "", "", "", "",
+                         "Start the receiving program first", "", "", "", "", "", "", "", "", "",
+                         "Save the selection as:", "The append file cannot be found:", "", "",
+                         "Download folder:"}));
+  r.Add(kStrListType, kFileNamesListId, std::nullopt,
+        BuildStringList({"Serivue Settings", "Serivue Transfer Log", "", "", "",
+                         "Date\tTime\tDir\tSpeed\tBytes\tSecs\tCPS\tEff\tEntry\tFile"}));
+  // The File menu's receive and send texts.
+  r.Add(kStrListType, 320, std::nullopt,
+        BuildStringList({"", "Receive XModem", "", "Receive YModem", "Receive YModem-G",
+                         "Receive ZModem", "Receive Kermit", "", "Capture Text...", "Stop Capture",
+                         "", "Send XModem...", "Send XModem-1K...", "Send YModem...",
+                         "Send YModem-1K...", "Send ZModem...", "Send Kermit..."}));
+  // Types sent as binary, never as MacBinary.
+  r.Add(kStrListType, 330, std::nullopt, BuildStringList({"ZIP ", "PDF ", "JPEG", "GIFf", "PNGf"}));
+  // Type guesses for received binary files: rule letter (0 data begins
+  // with, 1 name ends with), creator, type, pattern.
+  r.Add(kStrListType, 335, std::nullopt,
+        BuildStringList({"0????GIFfGIF8", "0????PNGf\x89PNG", "0????JPEG\xFF\xD8\xFF", "0????PDF %PDF-",
+                         "0????ZIP PK\x03\x04", "1????ZIP .zip", "1????PDF .pdf"}));
+  r.Add(kStrListType, kSoundsListId, std::nullopt, BuildStringList({"", "Transfer Done", "Bell"}));
   r.Add(kStrListType, kErrorsListId, std::nullopt,
         BuildStringList({"", "", "reading the serial port", "", "opening the serial port", "",
                          "writing the capture file", "writing the capture file",

@@ -1,0 +1,93 @@
+#pragma once
+// `XferState`: the state of the running transfer, shared by the framework,
+// the file layer and the protocols. One engine owns one instance.
+// Sizes and positions are 64-bit; an unknown size is its own state
+// (`kSizeUnknown`), never a number a real file could have.
+
+#include <array>
+#include <cstdint>
+#include <string>
+
+namespace terminal {
+
+constexpr int64_t kSizeUnknown = -1;
+
+// Control bytes of the serial protocols.
+namespace ctl {
+constexpr uint8_t SOH = 0x01, STX = 0x02, EOT = 0x04, ACK = 0x06, BS = 0x08, XON = 0x11,
+                  XOFF = 0x13, NAK = 0x15, CAN = 0x18, SUB = 0x1A;
+}
+
+struct XferState {
+  // Shared by every protocol.
+  int cancelled = 0;
+  char direction = 'R';
+  char protocol = 'x';
+  bool ymodemG = false;
+  bool crcMode = true;
+  int checkType = 2;
+  char fileKind = 'B';
+  uint32_t fileType = 0, fileCreator = 0;
+  int64_t fileSize = kSizeUnknown;
+  int64_t bytesLeft = kSizeUnknown;
+  int64_t resumeOffset = 0;
+  int64_t filePos = 0;
+  int64_t sendPos = 0;
+  uint32_t modDate = 0, createDate = 0;
+  uint16_t finderFlags = 0;
+  bool lockFile = false;
+  bool complete = false;
+  int errorCount = 0;
+  int retryCount = 0;
+  int retryLimit = 5;
+  int16_t timeoutTenths = 100;
+  uint32_t startTicks = 0, startDate = 0;
+  bool escapeControls = false;
+  std::string rxName;    // the name as offered (UTF-8)
+  std::string diskName;  // the name in the download folder (UTF-8)
+  bool nameInvented = false;
+  std::string sendPath;  // the file being sent
+  std::string sendName;  // its name as sent
+  int blockSize = 1024;
+  int debugLevel = 0;
+  int64_t estCps = 0;
+  bool bplusAgreed = false;  // B-Plus transport parameters agreed ('+')
+
+  // XModem and YModem.
+  bool firstBlock = true;
+  int lastByte = 0;
+  int rxBlockLen = 128;
+  int blockCount = 0;
+  int64_t blocksSent = 0;
+  int filesSent = 0;
+  bool zmodemSeen = false;
+  bool isXModem = false, isYModem = false;
+
+  // File layer, receiving.
+  bool rxOpen = false;
+  char rxFork = 'D';
+  bool macBinaryII = false;
+  bool fromMacBinary = false;
+  std::array<uint8_t, 128> header{};
+  int heldBytes = 0;
+  bool firstDataDone = false;
+  int64_t dataLeft = 0, rsrcLeft = 0, dataLen = 0, skipBytes = 0;
+  uint8_t lastTextByte = 0;
+  int clashAction = 0;
+  uint8_t zf0 = 0, zf1 = 0;
+  int64_t mtimeRaw = 0;
+  uint32_t modeRaw = 0;
+
+  // File layer, sending.
+  bool sendText = false;
+  bool sendFirstRead = true;
+  int64_t sendDataLen = 0, sendRsrcLen = 0, sendDataPadded = 0, sendRsrcPadded = 0;
+  int64_t batchFiles = 0, batchBytes = 0;
+};
+
+// Adds n to a count that may be unknown; unknown stays unknown.
+inline int64_t KnownOr(int64_t size, int64_t otherwise) {
+  return size == kSizeUnknown ? otherwise : size;
+}
+
+}  // namespace terminal

@@ -1,0 +1,162 @@
+// xfer send|receive --protocol L --line TTY [--folder DIR]
+//      [--settings FILE --entry NAME] [--on-exists new|skip|overwrite]
+//      [--log FILE] [FILES]
+// Runs one transfer of the terminal's engine on a serial line. Messages go
+// to stderr; Ctrl-C cancels; the exit status is the transfer's result.
+
+#include <signal.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstring>
+#include <iostream>
+#include <string>
+#include <vector>
+
+#include "terminal/settings/CredentialStore.h"
+#include "terminal/settings/ProgramResources.h"
+#include "terminal/settings/SettingsFile.h"
+#include "terminal/serial/SerialLine.h"
+#include "terminal/transfer/TransferEngine.h"
+
+using namespace terminal;
+
+namespace {
+
+TransferEngine* g_engine = nullptr;
+
+void OnInterrupt(int) {
+  if (g_engine) g_engine->requestCancel();
+}
+
+class ToolHost : public ITransferHost {
+ public:
+  void TerminalLine(const std::string& text) override { std::cerr << text << "\n"; }
+  void TerminalBytes(const uint8_t* bytes, size_t n) override {
+    std::cerr.write(reinterpret_cast<const char*>(bytes), static_cast<std::streamsize>(n));
+  }
+};
+
+class ToolSerialHost : public ISerialHost {
+ public:
+  TransferEngine* engine = nullptr;
+  void ToScreen(const uint8_t*, size_t) override {}
+  void ReportError(int err, int) override {
+    if (err != 0) std::cerr << "xfer: serial line: " << std::strerror(err) << "\n";
+  }
+  bool TransferCancelled() override { return engine && engine->transferCancelled(); }
+  void PumpTransferEvents(int sleep) override {
+    if (engine) engine->pumpForSerial(sleep);
+  }
+  void ServeProgressRequest() override {
+    if (engine) engine->serveProgressRequest();
+  }
+};
+
+int Usage() {
+  std::cerr << "usage: xfer send|receive --protocol L --line TTY [--folder DIR]\n"
+               "            [--settings FILE --entry NAME] [--on-exists new|skip|overwrite]\n"
+               "            [--log FILE] [FILES]\n"
+               "  receive protocols: x (XModem), y (YModem), G (YModem-G)\n"
+               "  send protocols:    x (XModem), X (XModem-1K), y (YModem), Y (YModem-1K)\n";
+  return 2;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (argc < 2) return Usage();
+  const std::string command = argv[1];
+  if (command != "send" && command != "receive") return Usage();
+  std::string protocol, tty, folder = ".", settingsPath, entryName, onExists = "new", logFile;
+  std::vector<std::string> files;
+  for (int i = 2; i < argc; ++i) {
+    const std::string a = argv[i];
+    auto value = [&](std::string& out) {
+      if (i + 1 >= argc) return false;
+      out = argv[++i];
+      return true;
+    };
+    bool ok = true;
+    if (a == "--protocol") ok = value(protocol);
+    else if (a == "--line") ok = value(tty);
+    else if (a == "--folder") ok = value(folder);
+    else if (a == "--settings") ok = value(settingsPath);
+    else if (a == "--entry") ok = value(entryName);
+    else if (a == "--on-exists") ok = value(onExists);
+    else if (a == "--log") ok = value(logFile);
+    else if (a.size() > 1 && a[0] == '-' && a != "-") ok = false;
+    else files.push_back(a);
+    if (!ok) return Usage();
+  }
+  const std::string receiveLetters = "xyG", sendLetters = "xXyY";
+  if (protocol.size() != 1 || tty.empty()) return Usage();
+  const char letter = protocol[0];
+  if (command == "receive" && (receiveLetters.find(letter) == std::string::npos || !files.empty())) return Usage();
+  if (command == "send" && (sendLetters.find(letter) == std::string::npos || files.empty())) return Usage();
+  if (command == "send" && (letter == 'x' || letter == 'X') && files.size() != 1) {
+    std::cerr << "xfer: XModem sends one file\n";
+    return 2;
+  }
+  int clash = 1;
+  if (onExists == "new") clash = 1;
+  else if (onExists == "skip") clash = 2;
+  else if (onExists == "overwrite") clash = 3;
+  else return Usage();
+
+  // The entry and global settings: the program's defaults, or a settings file.
+  const ResourceFile program = MakeProgramResources();
+  MemoryCredentialStore credentials;
+  SettingsFile settings(program, credentials);
+  PrefsRec prefs;
+  DialRec entry;
+  if (const Resource* p = program.Get(kPrefsType, 0)) std::copy_n(p->data.begin(), PrefsRec::kSize, prefs.bytes.begin());
+  if (const Resource* d = program.Get(kDialType, 128)) std::copy_n(d->data.begin(), DialRec::kSize, entry.bytes.begin());
+  if (!settingsPath.empty()) {
+    if (settings.loadSettingsFile(settingsPath, false) != 0) {
+      std::cerr << "xfer: cannot read the settings file " << settingsPath << "\n";
+      return 2;
+    }
+    prefs = settings.prefs;
+    if (!entryName.empty()) {
+      const Resource* r = settings.file().GetNamed(kDialType, entryName);
+      if (!r || settings.selectEntry(r->id) != 0) {
+        std::cerr << "xfer: no entry named " << entryName << "\n";
+        return 2;
+      }
+      entry = settings.entry;
+    }
+  }
+
+  ToolSerialHost serialHost;
+  SerialLine line(serialHost, entry);
+  line.setPorts({SerialPortInfo{"line", tty}});
+  line.setCurrentPortName("line");
+  line.loadEntrySettings();
+  if (line.openPort() != 0) {
+    std::cerr << "xfer: cannot open " << tty << "\n";
+    return 2;
+  }
+  line.loadEntrySettings();
+
+  ToolHost host;
+  TransferEngine engine(host, line, entry, prefs);
+  if (!settingsPath.empty()) {
+    engine.setTexts([&settings](int16_t list, int item) { return GetItem(settings.ReadList(list), item); });
+  }
+  engine.setEntryName(entryName);
+  engine.setDownloadFolder(folder);
+  engine.setClashDefault(clash);
+  if (!logFile.empty()) engine.setLogFile(logFile);
+  serialHost.engine = &engine;
+  g_engine = &engine;
+  struct sigaction sa {};
+  sa.sa_handler = OnInterrupt;
+  sigemptyset(&sa.sa_mask);
+  sigaction(SIGINT, &sa, nullptr);
+  sigaction(SIGTERM, &sa, nullptr);
+
+  const int result = command == "receive" ? engine.xferReceive(letter) : engine.xferSend(files, letter);
+  g_engine = nullptr;
+  return result;
+}

@@ -1,0 +1,95 @@
+// The xfer tool against lrzsz: a send and a receive with their exit
+// status, and Ctrl-C cancelling a receive.
+
+#include <gtest/gtest.h>
+#include <signal.h>
+
+#include <filesystem>
+
+#include "terminal/transfer/files/FileNames.h"
+#include "terminal/transfer/tests/XferFixture.h"
+
+namespace terminal::test {
+namespace {
+
+namespace fs = std::filesystem;
+
+const std::string kTool = std::string(DASH_BINARY_DIR) + "/tools/xfer/xfer";
+
+class XferToolTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    root_ = MakeTempDir("tool");
+    ours_ = root_ + "/ours";
+    theirs_ = root_ + "/theirs";
+    fs::create_directories(ours_);
+    fs::create_directories(theirs_);
+  }
+  void TearDown() override {
+    std::error_code ec;
+    fs::remove_all(root_, ec);
+  }
+  std::string root_, ours_, theirs_;
+  PtyPair a_, b_;
+  OutPipe out_;
+};
+
+TEST_F(XferToolTest, SendsAndReceivesWithLrzsz) {
+  WriteFile(ours_ + "/one.bin", RandomBytes(5000, 1));
+  WriteFile(ours_ + "/two.bin", RandomBytes(1, 2));
+  {
+    Relay relay(a_.master(), b_.master(), {}, {}, out_.read());
+    Peer rb({"rb"}, b_.slave(), theirs_, 60, out_.write());
+    Peer tool({kTool, "send", "--protocol", "Y", "--line", a_.path(), "--log", root_ + "/log.txt",
+               ours_ + "/one.bin", ours_ + "/two.bin"},
+              -1, root_);
+    EXPECT_EQ(tool.Wait(), 0) << tool.Errors();
+    EXPECT_EQ(rb.Wait(), 0);
+  }
+  EXPECT_EQ(ReadFile(theirs_ + "/one.bin"), ReadFile(ours_ + "/one.bin"));
+  EXPECT_EQ(ReadFile(theirs_ + "/two.bin"), ReadFile(ours_ + "/two.bin"));
+  const auto log = ReadFile(root_ + "/log.txt");
+  const std::string text(log.begin(), log.end());
+  EXPECT_NE(text.find("\tSY\t"), std::string::npos) << text;
+  EXPECT_NE(text.find("\tone.bin\n"), std::string::npos) << text;
+
+  fs::remove(ours_ + "/one.bin");
+  {
+    Relay relay(a_.master(), b_.master(), {}, {}, out_.read());
+    Peer sb({"sb", "one.bin"}, b_.slave(), theirs_, 60, out_.write());
+    Peer tool({kTool, "receive", "--protocol", "y", "--line", a_.path(), "--folder", ours_, "--on-exists", "skip"},
+              -1, root_);
+    EXPECT_EQ(tool.Wait(), 0) << tool.Errors();
+    EXPECT_EQ(sb.Wait(), 0);
+  }
+  EXPECT_EQ(ReadFile(ours_ + "/one.bin"), ReadFile(theirs_ + "/one.bin"));
+}
+
+TEST_F(XferToolTest, InterruptCancels) {
+  Peer tool({kTool, "receive", "--protocol", "y", "--line", a_.path(), "--folder", ours_}, -1, root_);
+  // The tool asks for block 0; then Ctrl-C.
+  ASSERT_TRUE(::poll(std::array<pollfd, 1>{pollfd{a_.master(), POLLIN, 0}}.data(), 1, 5000) > 0);
+  ::poll(nullptr, 0, 200);
+  tool.Signal(SIGINT);
+  EXPECT_EQ(tool.Wait(), 7) << tool.Errors();
+  std::string seen;
+  uint8_t buf[256];
+  ssize_t n;
+  while ((n = ::read(a_.master(), buf, sizeof buf)) > 0) seen.append(reinterpret_cast<char*>(buf), static_cast<size_t>(n));
+  EXPECT_NE(seen.find(std::string(10, '\x18') + std::string(10, '\x08')), std::string::npos);
+}
+
+TEST_F(XferToolTest, BadArgumentsAreRefused) {
+  for (std::vector<std::string> args : std::vector<std::vector<std::string>>{
+           {kTool},
+           {kTool, "send", "--protocol", "y", "--line", a_.path()},          // no files
+           {kTool, "receive", "--protocol", "Z", "--line", a_.path()},       // not here
+           {kTool, "send", "--protocol", "x", "--line", a_.path(), "a", "b"}, // XModem sends one
+           {kTool, "receive", "--protocol", "y", "--line", a_.path(), "--on-exists", "maybe"}}) {
+    Peer tool(args, -1, root_);
+    EXPECT_EQ(tool.Wait(), 2) << args.size();
+  }
+}
+
+}  // namespace
+}  // namespace terminal::test
