@@ -10,13 +10,15 @@
 
 class TestApp : public CDashboardApp {
  public:
-  int DoMessageBox(platform::WStringView prompt, long, unsigned) override {
+  int DoMessageBox(platform::WStringView prompt, long style, unsigned) override {
     messages.emplace_back(prompt);
     if (onMessage) onMessage();
-    return wxOK;
+    return answer ? answer(style) : wxOK;
   }
   std::vector<platform::WString> messages;
   std::function<void()> onMessage;
+  // The button a test presses in the box (by its style); none: OK.
+  std::function<int(long style)> answer;
 };
 
 inline TestApp& TheTestApp() { return *static_cast<TestApp*>(wxTheApp); }

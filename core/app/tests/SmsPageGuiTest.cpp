@@ -1,0 +1,376 @@
+// The message page in the main window under Xvfb against the simulated modem:
+// the tab button shows it, tree clicks choose folders and show their rows,
+// a row click previews and marks read, a header click sorts, the search
+// keeps matching rows, deleting needs a selection, and the captions count.
+
+#include <gtest/gtest.h>
+#include <wx/combobox.h>
+#include <wx/listctrl.h>
+#include <wx/menu.h>
+#include <wx/textctrl.h>
+#include <wx/treectrl.h>
+
+#include <chrono>
+#include <filesystem>
+#include <functional>
+#include <thread>
+
+#include "core/app/tests/TestApp.h"
+#include "core/atchannel/AtDispatcher.h"
+#include "core/atchannel/ModemPort.h"
+#include "core/settings/LanguageResources.h"
+#include "core/settings/Settings.h"
+#include "core/windows/DashboardDlg.h"
+#include "core/windows/TabDialog.h"
+#include "messages/ModemSmsLists.h"
+#include "messages/SmsData.h"
+#include "messages/SmsPageExchanges.h"
+#include "messages/windows/SmsDlg.h"
+#include "platform/win32/Clock.h"
+#include "tests/support/TempDir.h"
+#include "tools/modem-sim/AtModem.h"
+#include "tools/modem-sim/SmsStorage.h"
+#include "ui/HoverButton.h"
+#include "ui/SkinDraw.h"
+
+namespace fs = std::filesystem;
+using platform::W;
+
+namespace {
+
+const fs::path kBuiltPack = fs::path(DASH_BINARY_DIR) / "bin/lang/en.lang";
+
+bool PumpUntil(const std::function<bool()>& done, int ms = 15000) {
+  const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
+  while (std::chrono::steady_clock::now() < end) {
+    if (done()) return true;
+    wxTheApp->ProcessPendingEvents();
+    wxTheApp->Yield(true);
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  }
+  return done();
+}
+
+void Click(wxWindow* w) {
+  for (wxEventType t : {wxEVT_ENTER_WINDOW, wxEVT_LEFT_DOWN, wxEVT_LEFT_UP}) {
+    wxMouseEvent e(t);
+    e.SetPosition(wxPoint(5, 5));
+    e.SetEventObject(w);
+    w->GetEventHandler()->ProcessEvent(e);
+  }
+}
+
+SmsRecord Message(double time, int32_t status, const char* number, const char* text, int keep = 1) {
+  SmsRecord r;
+  r.m_nStatus = status;
+  r.m_dtTime.m_dt = time;
+  r.SetNumber(W(number));
+  r.SetText(W(text));
+  r.m_nKeep = keep;
+  return r;
+}
+
+class SmsPageGui : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    root = testsupport::MakeTempDir("smspage-gui");
+    fs::create_directories(root / "lang");
+    fs::copy_file(kBuiltPack, root / "lang/en.lang");
+    setenv("DASHBOARD_APP_DIR", root.c_str(), 1);
+    setenv("XDG_CONFIG_HOME", (root / "config").c_str(), 1);
+    ASSERT_TRUE(TheTestApp().SetAppDirectory());
+    LoadSettings();
+    ASSERT_TRUE(TheTestApp().SelectLanguageDll());
+    Main_nCall = 1;
+    ASSERT_EQ(SaveSettings(), 0);
+    g_bAppLocked = false;
+    platform::SetClock(&fast);
+    CreateModemSmsLists();
+    store = std::make_unique<CSmsData>((root / "SmsData.dat").string());
+    store->Open();
+    ASSERT_TRUE(sim.Start());
+  }
+  void Open() {
+    port = std::make_unique<CModemPort>();
+    ASSERT_TRUE(port->Open(platform::Utf8ToWide(sim.AtPortPath()).c_str(), true));
+    CreateAtDispatchEvents();
+    CDashboardDlg::Context ctx;
+    ctx.port = port.get();
+    ctx.smsData = store.get();
+    ctx.services.findPort = [this](char16_t* name, size_t cap) {
+      platform::CopyToBuffer(name, cap, platform::Utf8ToWide(sim.AtPortPath()));
+      return true;
+    };
+    ctx.services.waitForModem = [this] {
+      return port->Open(platform::Utf8ToWide(sim.AtPortPath()).c_str(), true) ? 1 : 0;
+    };
+    dlg = new CDashboardDlg(nullptr, ctx);
+    g_pMainDlg = dlg;
+    g_AtDispatcher.StartThreads(port.get(), &dlg->Logic().m_bIncomingCall);
+    ASSERT_TRUE(dlg->CreateFromTemplate());
+    dlg->Show();
+    ASSERT_TRUE(PumpUntil([&] { return port->GetState() == CModemPort::kReady; }));
+    page = dlg->m_pSmsPage;
+    ASSERT_NE(page, nullptr);
+    CTabDialog* tabs = dlg->TabDialog();
+    Click(tabs->Button(CTabDialog::kBtnSms));
+    ASSERT_TRUE(PumpUntil([&] { return !tabs->Sliding() && page->IsShown(); }));
+    tree = dynamic_cast<wxTreeCtrl*>(page->FindWindow(CSmsDlg::kTree));
+    list = dynamic_cast<wxListCtrl*>(page->FindWindow(CSmsDlg::kList));
+    preview = dynamic_cast<wxTextCtrl*>(page->FindWindow(CSmsDlg::kPreview));
+    search = dynamic_cast<wxTextCtrl*>(page->FindWindow(CSmsDlg::kSearch));
+    ASSERT_TRUE(tree && list && preview && search);
+  }
+  void TearDown() override {
+    g_AtDispatcher.StopThreads();
+    delete dlg;
+    g_pMainDlg = nullptr;
+    if (port) port->Close();
+    port.reset();
+    CloseAtDispatchEvents();
+    sim.Unplug();
+    store.reset();
+    FreeModemSmsLists();
+    platform::SetClock(nullptr);
+    TheTestApp().messages.clear();
+    TheTestApp().answer = nullptr;
+    SetLanguagePack(nullptr);
+    g_strAppDir.clear();
+    std::error_code ec;
+    fs::current_path("/", ec);
+    fs::remove_all(root, ec);
+  }
+
+  // The tree item whose caption starts with string `id`.
+  wxTreeItemId Item(int id) {
+    std::function<wxTreeItemId(wxTreeItemId)> find = [&](wxTreeItemId at) -> wxTreeItemId {
+      wxTreeItemIdValue cookie;
+      for (wxTreeItemId it = tree->GetFirstChild(at, cookie); it.IsOk(); it = tree->GetNextChild(at, cookie)) {
+        if (tree->GetItemText(it).StartsWith(ToWx(LangString(id)))) return it;
+        if (wxTreeItemId sub = find(it); sub.IsOk()) return sub;
+      }
+      return {};
+    };
+    return find(tree->GetRootItem());
+  }
+  std::string Caption(int id) { return tree->GetItemText(Item(id)).ToStdString(); }
+  void ClickItem(int id) {
+    wxTreeItemId it = Item(id);
+    ASSERT_TRUE(it.IsOk());
+    tree->SelectItem(it);
+    PumpUntil([] { return true; }, 0);
+  }
+  std::vector<std::string> Column(int column) {
+    std::vector<std::string> out;
+    for (long i = 0; i < list->GetItemCount(); ++i) out.push_back(list->GetItemText(i, column).ToStdString());
+    return out;
+  }
+  void ClickRow(long row) {
+    list->SetItemState(row, wxLIST_STATE_SELECTED | wxLIST_STATE_FOCUSED,
+                       wxLIST_STATE_SELECTED | wxLIST_STATE_FOCUSED);
+    wxListEvent e(wxEVT_LIST_ITEM_SELECTED, list->GetId());
+    e.m_itemIndex = row;
+    e.SetEventObject(list);
+    list->GetEventHandler()->ProcessEvent(e);
+  }
+  void ClickHeader(int column) {
+    wxListEvent e(wxEVT_LIST_COL_CLICK, list->GetId());
+    e.m_col = column;
+    e.SetEventObject(list);
+    list->GetEventHandler()->ProcessEvent(e);
+  }
+  void PressButton(int id) {
+    wxCommandEvent e(wxEVT_BUTTON, id);
+    wxWindow* b = page->FindWindow(id);
+    ASSERT_NE(b, nullptr);
+    e.SetEventObject(b);
+    b->GetEventHandler()->ProcessEvent(e);
+  }
+
+  platform::ScaledClock fast{20};
+  fs::path root;
+  modemsim::AtModem sim;
+  modemsim::SmsStorage sms{sim};
+  std::unique_ptr<CModemPort> port;
+  std::unique_ptr<CSmsData> store;
+  CDashboardDlg* dlg = nullptr;
+  CSmsDlg* page = nullptr;
+  wxTreeCtrl* tree = nullptr;
+  wxListCtrl* list = nullptr;
+  wxTextCtrl* preview = nullptr;
+  wxTextCtrl* search = nullptr;
+};
+
+}  // namespace
+
+TEST_F(SmsPageGui, FoldersRowsCaptionsSortSearchAndDelete) {
+  // Ten inbox messages, three unread; one urgent; one transient; drafts and archive.
+  for (int i = 0; i < 10; ++i) {
+    std::string text = "inbox " + std::to_string(i) + (i == 4 ? " abc" : i == 5 ? " ABC" : "");
+    SmsRecord r = Message(45000 + i, i < 3 ? 0 : 1, i % 2 ? "+111" : "+222", text.c_str());
+    if (i == 1) r.m_nPriority = 2;
+    store->InsertRecord(SMS_FOLDER_INBOX, r);
+  }
+  store->InsertRecord(SMS_FOLDER_DRAFTS, Message(45001, 2, "", "a draft"));
+  store->InsertRecord(SMS_FOLDER_ARCHIVE, Message(45002, 1, "+333", "kept\nfor later"));
+  Open();
+
+  EXPECT_EQ(Caption(3421), "Inbox (3/10)");
+  EXPECT_EQ(Caption(3419), "Computer (3/12)");
+  EXPECT_EQ(Caption(3423), "Drafts (1)");
+
+  // The inbox, newest first; unread rows bold, the urgent row's prefix.
+  ClickItem(3421);
+  ASSERT_EQ(list->GetItemCount(), 10);
+  EXPECT_EQ(Column(2).front(), "inbox 9");
+  EXPECT_EQ(Column(2)[8], "<Urgent!>   inbox 1");
+  EXPECT_TRUE(list->GetItemFont(8).GetWeight() == wxFONTWEIGHT_BOLD);
+  EXPECT_EQ(page->RowImages()[8], 12);
+
+  // A click previews, marks read and lowers the count.
+  ClickRow(8);
+  EXPECT_EQ(preview->GetValue().ToStdString(), "<Urgent!> \ninbox 1");
+  EXPECT_EQ(page->RowImages()[8], 13);
+  EXPECT_EQ(store->GetRecord(SMS_FOLDER_INBOX, 8).m_nStatus, 1);
+  EXPECT_EQ(Caption(3421), "Inbox (2/10)");
+
+  // Header clicks: time ascending, then descending; sender ascending.
+  ClickHeader(1);
+  EXPECT_EQ(Column(2).front(), "inbox 0");
+  ClickHeader(1);
+  EXPECT_EQ(Column(2).front(), "inbox 9");
+  ClickHeader(0);
+  EXPECT_EQ(Column(0).front(), "+111");
+  EXPECT_EQ(Column(0).back(), "+222");
+
+  // Search: case-sensitive, shown rows only; editing shows the whole view.
+  search->ChangeValue("abc");
+  PressButton(CSmsDlg::kBtnSearch);
+  EXPECT_EQ(Column(2), std::vector<std::string>{"inbox 4 abc"});
+  search->SetValue("");  // an edit
+  EXPECT_EQ(list->GetItemCount(), 10);
+  PressButton(CSmsDlg::kBtnSearch);
+  ASSERT_FALSE(TheTestApp().messages.empty());
+  EXPECT_EQ(TheTestApp().messages.back(), LangString(434));
+
+  // Archive the selected inbox row.
+  ClickItem(3421);
+  ClickHeader(1);  // by time, the direction toggled: newest first
+  ASSERT_EQ(Column(2).front(), "inbox 9");
+  ClickRow(0);
+  PressButton(CSmsDlg::kBtnArchive);
+  EXPECT_EQ(TheTestApp().messages.back(), LangString(3426));
+  EXPECT_EQ(list->GetItemCount(), 9);
+  EXPECT_EQ(Caption(3418), "Archive (2)");
+  EXPECT_EQ(store->GetCount(SMS_FOLDER_ARCHIVE), 2);
+
+  // Delete without a selection asks for one; with one it asks, and No keeps it.
+  ClickItem(3418);
+  ASSERT_EQ(list->GetItemCount(), 2);
+  EXPECT_EQ(Column(2).front(), "inbox 9");
+  PressButton(CSmsDlg::kBtnToInbox);  // nothing selected yet
+  EXPECT_EQ(TheTestApp().messages.back(), LangString(391));
+  ClickRow(0);
+  PressButton(CSmsDlg::kBtnToInbox);
+  EXPECT_EQ(TheTestApp().messages.back(), LangString(3428));
+  EXPECT_EQ(store->GetCount(SMS_FOLDER_INBOX), 10);
+  EXPECT_EQ(Column(2), std::vector<std::string>{"kept for later"});
+  EXPECT_TRUE(page->FindWindow(CSmsDlg::kBtnToInbox)->IsShown());
+  EXPECT_FALSE(page->FindWindow(CSmsDlg::kBtnArchive)->IsShown());
+  TheTestApp().messages.clear();
+  PressButton(CSmsDlg::kBtnDelete);
+  ASSERT_EQ(TheTestApp().messages.size(), 1u);
+  EXPECT_EQ(TheTestApp().messages.back(), LangString(391));
+  EXPECT_EQ(page->CreateContextMenu(), nullptr);  // no row selected: no menu
+  ClickRow(0);
+  // The PC archive's context menu: new, back to inbox, delete; its delete
+  // is the delete button's.
+  std::unique_ptr<wxMenu> menu(page->CreateContextMenu());
+  ASSERT_NE(menu, nullptr);
+  std::vector<int> ids;
+  for (wxMenuItem* item : menu->GetMenuItems()) ids.push_back(item->GetId());
+  EXPECT_EQ(ids, (std::vector<int>{CSmsDlg::kBtnNew, CSmsDlg::kBtnToInbox, CSmsDlg::kBtnDelete}));
+  EXPECT_EQ(menu->GetLabelText(CSmsDlg::kBtnDelete).ToStdString(), platform::WideToUtf8(LangString(140)));
+  TheTestApp().answer = [](long) { return wxNO; };
+  wxCommandEvent chosen(wxEVT_MENU, CSmsDlg::kBtnDelete);
+  list->GetEventHandler()->ProcessEvent(chosen);
+  PumpUntil([] { return !TheTestApp().messages.empty() && TheTestApp().messages.back() == LangString(121); }, 3000);
+  EXPECT_EQ(TheTestApp().messages.back(), LangString(121));
+  EXPECT_EQ(list->GetItemCount(), 1);
+  ClickRow(0);
+  TheTestApp().messages.clear();
+  PressButton(CSmsDlg::kBtnDelete);
+  EXPECT_EQ(TheTestApp().messages.back(), LangString(121));
+  EXPECT_EQ(list->GetItemCount(), 1);
+  TheTestApp().answer = [](long style) { return (style & wxYES_NO) ? wxYES : wxOK; };
+  ClickRow(0);
+  PressButton(CSmsDlg::kBtnDelete);
+  EXPECT_EQ(list->GetItemCount(), 0);
+  EXPECT_EQ(store->GetCount(SMS_FOLDER_ARCHIVE), 0);
+  EXPECT_EQ(Caption(3418), "Archive (0)");
+
+  // Drafts: the drafts image.
+  ClickItem(3423);
+  ASSERT_EQ(list->GetItemCount(), 1);
+  EXPECT_EQ(Column(0).front(), "(no number)");
+  EXPECT_EQ(page->RowImages()[0], SMS_IMAGE_DRAFT);
+}
+
+TEST_F(SmsPageGui, TransientMessageGoesOnceShownAndModemRowsShowOnceRead) {
+  store->InsertRecord(SMS_FOLDER_INBOX, Message(45000, 0, "+1", "flash text", 0));
+  sms.SetCapacity("ME", 20);
+  sms.SetCapacity("SM", 10);
+  modemsim::SimMessage unread;
+  unread.number = "+4412";
+  unread.text = u"on the modem";
+  sms.Store("ME", unread);
+  modemsim::SimMessage onSim = unread;
+  onSim.status = 1;
+  onSim.text = u"on the SIM";
+  sms.Store("SM", onSim);
+  Open();
+  // The main window's start reads the modem's storages behind the progress
+  // window, unless the port was still busy with the start's own queries
+  // (the read's first command is then refused and the read ends). Choosing
+  // the modem storage starts the read again.
+  auto* combo = dynamic_cast<wxComboBox*>(page->FindWindow(CSmsDlg::kStorage));
+  ASSERT_NE(combo, nullptr);
+  auto chooseStorage = [&](int entry) {
+    combo->SetSelection(entry);
+    wxCommandEvent e(wxEVT_COMBOBOX, CSmsDlg::kStorage);
+    e.SetEventObject(combo);
+    combo->GetEventHandler()->ProcessEvent(e);
+  };
+  PumpUntil([] { return AreModemSmsListsLoaded(); }, 5000);
+  for (int tries = 0; tries < 5 && !AreModemSmsListsLoaded(); ++tries) {
+    PumpUntil([&] { return !page->Exchanges()->Busy() && port->GetState() == CModemPort::kReady; });
+    chooseStorage(0);
+    chooseStorage(1);
+    if (page->Exchanges()->Busy()) EXPECT_NE(page->ProgressWindow(), nullptr);
+    PumpUntil([] { return AreModemSmsListsLoaded(); }, 20000);
+  }
+  ASSERT_TRUE(AreModemSmsListsLoaded());
+  ASSERT_TRUE(PumpUntil([&] { return page->ProgressWindow() == nullptr; }));
+  chooseStorage(0);
+  EXPECT_EQ(page->StorageView(), 0);
+
+  ClickItem(3421);
+  ASSERT_EQ(list->GetItemCount(), 1);
+  ClickRow(0);
+  EXPECT_EQ(preview->GetValue().ToStdString(), "flash text");
+  EXPECT_EQ(store->GetCount(SMS_FOLDER_INBOX), 0);
+  EXPECT_EQ(list->GetItemCount(), 0);
+
+  // The modem memory.
+  ClickItem(3430);
+  EXPECT_EQ(page->StorageView(), 1);
+  EXPECT_EQ(Column(2), std::vector<std::string>{"on the modem"});
+  EXPECT_EQ(page->RowImages()[0], 4);
+  page->UpdateFolderCaptions();  // as the tab container does when the page is chosen
+  EXPECT_EQ(Caption(3430), "Modem memory (1)");
+
+  // All storages: PC rows, then "ME", then "SM", newest first after a reset.
+  chooseStorage(3);
+  EXPECT_EQ(page->StorageView(), 3);
+  EXPECT_EQ(list->GetItemCount(), 2);
+}
