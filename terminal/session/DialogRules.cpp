@@ -10,7 +10,10 @@ namespace terminal {
 std::string ToCaretText(std::string_view bytes) {
   std::string out;
   for (unsigned char c : bytes) {
-    if (c < 32) {
+    if (c == 30) {
+      // 30 + 64 is '^', and "^^" reads back as '^': "^~" reads back as 30.
+      out += "^~";
+    } else if (c < 32) {
       out.push_back('^');
       out.push_back(static_cast<char>(c + 64));
     } else if (c == '^') {

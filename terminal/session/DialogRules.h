@@ -12,7 +12,8 @@
 namespace terminal {
 
 // A byte below 32 as '^' and the character + 64, '^' as "^^"; at most 255
-// characters shown.
+// characters shown. Byte 30 is shown as "^~" (its '^' + 64 form would read
+// back as '^').
 std::string ToCaretText(std::string_view bytes);
 // '^' and a character: that character AND 0x1F; "^^": '^'; a final lone
 // '^' stays.

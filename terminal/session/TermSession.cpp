@@ -133,7 +133,17 @@ bool TermSession::start(const StartOptions& options) {
   if (options.shiftHeld) ui_.StopAlert(GetItem(settings_->ReadList(kTextsListId), 16));
   // The port; a failure is reported on the screen and the program goes on
   // without one (the modem dialog chooses another).
-  if (line_->openPort() == 0) {
+  // While the port does not open, the port dialog offers the others.
+  int openErr = line_->openPort();
+  while (openErr != 0) {
+    const std::string prompt = GetItem(settings_->ReadList(kTextsListId), 17) + " " + line_->currentPortName();
+    const auto chosen = ui_.ChoosePort(prompt);
+    if (!chosen) break;
+    line_->setCurrentPortName(*chosen);
+    openErr = line_->openPort();
+    if (openErr == 0) SetItem(settings_->globalList, kPortNameItem, *chosen);
+  }
+  if (openErr == 0) {
     if (!options.optionHeld) {
       const std::string init = GetItem(settings_->globalList, kInitStringItem);
       sendWithPauses(*line_, init, settings_->prefs.breakLengthShort(),
@@ -691,6 +701,24 @@ void TermSession::doMenuCommand(int menu, int item, int modifiers, bool fromKey)
           line_->sendBreak(shift || option ? settings_->prefs.breakLengthLong()
                                            : settings_->prefs.breakLengthShort());
           break;
+        case 3: {
+          // Alert 320: the line's settings.
+          const char* parity = line_->parity() == 'E' ? "even" : line_->parity() == 'O' ? "odd" : "no";
+          ui_.NoteAlert("Speed " + std::to_string(line_->lineSpeed()) + " bit/s, " +
+                        std::to_string(line_->dataBits()) + " data bits, " + parity + " parity, " +
+                        (line_->stopBits() == '5' ? std::string("1.5") : std::string(1, line_->stopBits())) +
+                        " stop bits; flow control " + std::to_string(settings_->entry.flowControl()) + ".");
+          break;
+        }
+        case 4: {
+          // Alert 321: the port.
+          std::string name, path;
+          line_->currentPort(name, path);
+          ui_.NoteAlert("Port " + (name.empty() ? std::string("(none)") : name) +
+                        (path.empty() ? std::string() : " (" + path + ")") +
+                        (line_->isOpen() ? ", open." : ", not open."));
+          break;
+        }
         case 6:
           term_.termReset();
           ui_.RedrawAll();

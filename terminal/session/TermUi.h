@@ -27,6 +27,11 @@ class ITermUi {
   virtual void ShowStatus(const std::string& /*text*/, uint32_t /*ticks*/, bool /*brief*/) {}
   // Stop alert 302.
   virtual void StopAlert(const std::string& /*text*/) {}
+  // A note alert (320, 321).
+  virtual void NoteAlert(const std::string& /*text*/) {}
+  // The port dialog (432) after the port failed to open: the chosen port's
+  // name, nullopt when the user gives up. `prompt` names the failed port.
+  virtual std::optional<std::string> ChoosePort(const std::string& /*prompt*/) { return std::nullopt; }
   // A question with OK and Cancel (alerts 301, 315); true for the first button.
   virtual bool Confirm(const std::string& /*text*/) { return true; }
   // The File menu's send item shows the stop text while uploading.

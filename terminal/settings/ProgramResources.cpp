@@ -106,18 +106,21 @@ ResourceFile MakeProgramResources() {
                          "CCONNECT", "BBUSY", "NNO CARRIER", "DNO DIALTONE", "ANO ANSWER",
                          "EERROR", "OOK", "RRING"}));
   r.Add(kStrListType, kTextsListId, std::nullopt,
-        BuildStringList({"Clear the scroll-back?", "", "", "", "", "", "", "",
-                         "Start the receiving program first", "", "", "", "", "", "", "", "", "",
-                         "Save the selection as:", "The append file cannot be found:", "", "",
-                         "Download folder:"}));
+        BuildStringList({"Clear the scroll-back?", "", "Hang up?", "", "", "", "", "",
+                         "Start the receiving program first", "", "", "Margins in inches",
+                         "Margins in millimetres", "Local echo off", "Local echo on",
+                         "Started with Shift held.", "The serial port cannot be opened:",
+                         "A serial terminal for the modem's port", "Save the selection as:",
+                         "The append file cannot be found:", "", "Choose a colour", "Download folder:"}));
   r.Add(kStrListType, kFileNamesListId, std::nullopt,
         BuildStringList({"Serivue Settings", "Serivue Transfer Log", "", "", "",
                          "Date\tTime\tDir\tSpeed\tBytes\tSecs\tCPS\tEff\tEntry\tFile"}));
-  // The File menu's receive and send texts.
+  // The File menu's receive and send texts; item 11 is the send item's text
+  // while a text file is being uploaded (its normal text is the menu's own).
   r.Add(kStrListType, 320, std::nullopt,
         BuildStringList({"", "Receive XModem", "", "Receive YModem", "Receive YModem-G",
                          "Receive ZModem", "Receive Kermit", "", "Capture Text...", "Stop Capture",
-                         "", "Send XModem...", "Send XModem-1K...", "Send YModem...",
+                         "Stop Sending", "Send XModem...", "Send XModem-1K...", "Send YModem...",
                          "Send YModem-1K...", "Send ZModem...", "Send Kermit..."}));
   // Types sent as binary, never as MacBinary.
   r.Add(kStrListType, 330, std::nullopt, BuildStringList({"ZIP ", "PDF ", "JPEG", "GIFf", "PNGf"}));
@@ -126,15 +129,19 @@ ResourceFile MakeProgramResources() {
   r.Add(kStrListType, 335, std::nullopt,
         BuildStringList({"0????GIFfGIF8", "0????PNGf\x89PNG", "0????JPEG\xFF\xD8\xFF", "0????PDF %PDF-",
                          "0????ZIP PK\x03\x04", "1????ZIP .zip", "1????PDF .pdf"}));
+  // Text-file creators offered by the file types dialog: name, creator.
+  r.Add(kStrListType, 345, std::nullopt,
+        BuildStringList({"Serivue", "qLNK", "Text editor", "ttxt", "Word processor", "MSWD", ""}));
   r.Add(kStrListType, kSoundsListId, std::nullopt, BuildStringList({"", "Transfer Done", "Bell"}));
   r.Add(kStrListType, kErrorsListId, std::nullopt,
-        BuildStringList({"", "", "reading the serial port", "", "opening the serial port", "",
+        BuildStringList({"", "", "reading the serial port", "", "opening the serial port", "reading the text file",
                          "writing the capture file", "writing the capture file",
                          "the selection is too large", "", "opening the append file", "", "", "",
                          "", "", "creating the settings file", "adding to the settings file",
                          "writing the settings file", "saving the entry",
                          "saving the settings", "adding an entry",
-                         "upgrading the entry lists"}));
+                         "upgrading the entry lists", "", "removing the macro set",
+                         "opening the chosen port"}));
   const std::string ident = "Serivue 1.0";
   std::vector<uint8_t> identData(ident.size() + 1);
   identData[0] = static_cast<uint8_t>(ident.size());

@@ -12,7 +12,7 @@ TEST(CaretText, BothWays) {
     std::string bytes, text;
   };
   for (const Case& c : std::vector<Case>{
-           {"ATZ\r", "ATZ^M"}, {"^", "^^"}, {std::string("\0", 1), "^@"}, {"\x1b[H", "^[[H"}, {"a^b", "a^^b"}}) {
+           {"ATZ\r", "ATZ^M"}, {"^", "^^"}, {"\x1e", "^~"}, {"\x1f", "^_"}, {std::string("\0", 1), "^@"}, {"\x1b[H", "^[[H"}, {"a^b", "a^^b"}}) {
     EXPECT_EQ(ToCaretText(c.bytes), c.text);
     EXPECT_EQ(FromCaretText(c.text), c.bytes);
   }

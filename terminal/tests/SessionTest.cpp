@@ -39,6 +39,12 @@ struct Ui : ITermUi {
   }
   std::optional<std::string> ClipboardText() override { return clipboard; }
   void OpenDialog(int id) override { log.push_back("dialog" + std::to_string(id)); }
+  void NoteAlert(const std::string& text) override { log.push_back("note " + text); }
+  std::function<std::optional<std::string>(const std::string&)> choosePort;
+  std::optional<std::string> ChoosePort(const std::string& prompt) override {
+    log.push_back("port? " + prompt);
+    return choosePort ? choosePort(prompt) : std::nullopt;
+  }
   void AboutBox() override { log.push_back("about"); }
 };
 
@@ -99,6 +105,31 @@ TEST_F(SessionTest, StartUpSendsTheInitialisationUnlessOptionIsHeld) {
   SetUp();
   ASSERT_TRUE(session->start(Options(true)));
   EXPECT_EQ(PeerRead(), "");
+}
+
+TEST_F(SessionTest, PortThatDoesNotOpenOffersThePortDialogUntilOneOpens) {
+  StartOptions o = Options(true);
+  o.portPath = dir / "no-such-tty";
+  int asked = 0;
+  ui.choosePort = [&](const std::string&) -> std::optional<std::string> {
+    if (++asked == 1) return std::string("still-missing");
+    session->line().setPorts({{"pty", peer.path()}});
+    return std::string("pty");
+  };
+  ASSERT_TRUE(session->start(o));
+  EXPECT_EQ(asked, 2);
+  EXPECT_TRUE(session->line().isOpen());
+  EXPECT_EQ(GetItem(session->settings().globalList, kPortNameItem), "pty");
+  EXPECT_NE(ui.log.front().find("The serial port cannot be opened: no-such-tty"), std::string::npos) << ui.log.front();
+  // The failures were reported on the screen.
+  EXPECT_NE(session->terminal().screen().Dump().find("###  "), std::string::npos);
+
+  // Giving up leaves the program without a port.
+  TearDown();
+  SetUp();
+  ui.choosePort = nullptr;
+  ASSERT_TRUE(session->start(o));
+  EXPECT_FALSE(session->line().isOpen());
 }
 
 TEST_F(SessionTest, UnreadableSettingsFileEndsStartUpWithAClearError) {
@@ -247,6 +278,8 @@ TEST_F(SessionTest, MenuCommandRows) {
          EXPECT_EQ(ui.log.back().rfind("status ", 0), 0u);
        }},
       {340, 8, 0, false, [&] { EXPECT_FALSE(session->terminal().interpretControls()); }},
+      {340, 3, 0, false, [&] { EXPECT_EQ(ui.log.back(), "note Speed 9600 bit/s, 7 data bits, even parity, 1 stop bits; flow control 0."); }},
+      {340, 4, 0, false, [&] { EXPECT_EQ(ui.log.back(), "note Port " + peer.path().substr(9) + " (" + peer.path() + "), open."); }},
       {340, 8, 0, false, [&] { EXPECT_TRUE(session->terminal().interpretControls()); }},
   };
   for (const Row& r : rows) {

@@ -1,6 +1,7 @@
 #include "terminal/windows/SettingsDialogs.h"
 
 #include <wx/button.h>
+#include <wx/choice.h>
 #include <wx/colordlg.h>
 #include <wx/sizer.h>
 #include <wx/utils.h>
@@ -199,8 +200,28 @@ bool FileTypesDialog(wxWindow* parent, TermSession& session) {
   d.addCheck(7, "Keep a transfer log", !(p.options() & 0x02));
   d.addText(8, "Creator of binary files", OSTypeText(p.binaryCreator()));
   d.addText(9, "Type of binary files", OSTypeText(p.binaryType()));
+  // Popup 12: the creators of string list 345 (name, creator pairs up to an
+  // empty name, at most 35), the one of the text creator shown (else the last).
+  const StringList pairs = session.settings().ReadList(345);
+  std::vector<wxString> names;
+  std::vector<std::string> creators;
+  for (size_t i = 0; i + 1 < pairs.size() && names.size() < 35 && !pairs[i].empty(); i += 2) {
+    names.push_back(wxString::FromUTF8(MacRomanToUtf8(pairs[i])));
+    std::string creator = pairs[i + 1];
+    creator.resize(4, ' ');
+    creators.push_back(creator);
+  }
+  int shown = static_cast<int>(names.size());
+  for (size_t i = 0; i < creators.size(); ++i) {
+    if (OSTypeValue(creators[i]) == p.textCreator()) shown = static_cast<int>(i) + 1;
+  }
+  d.addChoice(12, "Text files open in", names, shown);
   d.addNote("Linux files carry no type or creator; these are kept for the settings file.");
   d.finish();
+  d.FindWindow(12)->Bind(wxEVT_CHOICE, [&](wxCommandEvent&) {
+    const int chosen = d.choice(12);
+    if (chosen >= 1) d.setText(3, creators[static_cast<size_t>(chosen - 1)]);
+  });
   if (d.run() != 1) return false;
   const PrefsRec before = p;
   uint8_t options = p.options() & ~(0x08 | 0x10 | 0x20 | 0x02);
@@ -324,18 +345,15 @@ bool PrintOptionsDialog(wxWindow* parent, TermSession& session) {
   return !(before == p) || listChanged;
 }
 
-bool PortDialog(wxWindow* parent, TermSession& session) {
+std::optional<std::string> PortDialog(wxWindow* parent, TermSession& session, const std::string& prompt) {
   SerialLine& line = session.line();
   std::vector<wxString> ports;
   for (const auto& port : line.ports()) ports.push_back(wxString::FromUTF8(port.name));
-  ItemDialog d(parent, 432, "Port",
-               wxString::FromUTF8(MacRomanToUtf8(GetItem(session.settings().ReadList(kTextsListId), 17))) + " " +
-                   wxString::FromUTF8(line.currentPortName()));
+  ItemDialog d(parent, 432, "Port", wxString::FromUTF8(MacRomanToUtf8(prompt)));
   d.addChoice(4, "Port", ports, 1);
   d.finish();
-  if (d.run() != 1 || ports.empty()) return false;
-  line.setCurrentPortName(line.ports()[static_cast<size_t>(d.choice(4) - 1)].name);
-  return true;
+  if (d.run() != 1 || ports.empty() || d.choice(4) < 1) return std::nullopt;
+  return line.ports()[static_cast<size_t>(d.choice(4) - 1)].name;
 }
 
 }  // namespace terminal

@@ -3,6 +3,9 @@
 // dialog's item numbers; their OK rules are in DialogRules. Each returns
 // true when OK stored something.
 
+#include <optional>
+#include <string>
+
 class wxWindow;
 
 namespace terminal {
@@ -19,7 +22,8 @@ bool FileTypesDialog(wxWindow* parent, TermSession& session);    // 408
 bool ColoursDialog(wxWindow* parent, TermSession& session);      // 407
 bool ColourOptionsDialog(wxWindow* parent, TermSession& session);  // 409
 bool PrintOptionsDialog(wxWindow* parent, TermSession& session);   // 420
-// The port dialog (432) at start-up: the chosen port's name, "" when none.
-bool PortDialog(wxWindow* parent, TermSession& session);
+// The port dialog (432) at start-up: the chosen port's name, nullopt when
+// the user gives up.
+std::optional<std::string> PortDialog(wxWindow* parent, TermSession& session, const std::string& prompt);
 
 }  // namespace terminal

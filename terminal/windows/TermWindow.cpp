@@ -127,7 +127,6 @@ void TermWindow::BuildMenus() {
             {13, "Save Selection As..."}, {0, nullptr}, {14, "Page Setup..."}, {15, "Print Selection..."},
             {0, nullptr}, {17, "Quit"}},
            subs);
-  sendItemText_ = "Send Text File...";
   auto* edit = new wxMenu;
   AddItems(edit, 300,
            {{1, "Undo"}, {0, nullptr}, {3, "Cut"}, {4, "Copy"}, {5, "Paste"}, {6, "Clear"}, {7, "Copy and Send"},
@@ -202,7 +201,6 @@ void TermWindow::adjustMenus() {
         if (menuId == 335 && number <= 3) enabled = false;  // macro sets and scripts
         if (menuId == 290 && (number == 3 || number == 14 || number == 15)) enabled = false;
         if (menuId == 300 && (number == 1 || number == 12 || number == 13)) enabled = false;
-        if (menuId == 340 && (number == 3 || number == 4)) enabled = false;
         if (!item->IsSubMenu()) item->Enable(enabled);
       }
     };
@@ -216,7 +214,7 @@ void TermWindow::adjustMenus() {
     bar->Check(MenuId(410, static_cast<int>(i)), static_cast<int>(i) == session_->line().speedIndex());
   const std::string font = GetItem(session_->settings().entryList, kFontNameItem);
   for (const auto& [id, name] : fontNames_) bar->Check(id, name.utf8_string() == font);
-  bar->SetLabel(MenuId(290, 2), session_->sender().uploadRunning() ? "Stop Sending" : sendItemText_);
+  SendItemChanged(session_->sender().uploadRunning());
 }
 
 void TermWindow::OnMenuOpen(wxMenuEvent&) { adjustMenus(); }
@@ -341,13 +339,27 @@ void TermWindow::StopAlert(const std::string& text) {
   alert.ShowModal();
 }
 
+void TermWindow::NoteAlert(const std::string& text) {
+  wxMessageDialog alert(this, wxString::FromUTF8(MacRomanToUtf8(text)), "Serivue", wxOK | wxICON_INFORMATION);
+  alert.ShowModal();
+}
+
+std::optional<std::string> TermWindow::ChoosePort(const std::string& prompt) {
+  return PortDialog(this, *session_, prompt);
+}
+
 bool TermWindow::Confirm(const std::string& text) {
   wxMessageDialog ask(this, wxString::FromUTF8(MacRomanToUtf8(text)), "Serivue", wxOK | wxCANCEL | wxICON_QUESTION);
   return ask.ShowModal() == wxID_OK;
 }
 
 void TermWindow::SendItemChanged(bool uploading) {
-  GetMenuBar()->SetLabel(MenuId(290, 2), uploading ? "Stop Sending" : sendItemText_);
+  // The menu's own text, kept when the menus were built, or string list 320
+  // item 11 while a text file is being uploaded.
+  if (sendItemText_.empty()) sendItemText_ = GetMenuBar()->GetLabel(MenuId(290, 2));
+  const std::string stop = GetItem(session_->settings().ReadList(320), 11);
+  GetMenuBar()->SetLabel(MenuId(290, 2), uploading && !stop.empty() ? wxString::FromUTF8(MacRomanToUtf8(stop))
+                                                                       : sendItemText_);
 }
 
 void TermWindow::AboutBox() {

@@ -56,6 +56,8 @@ class TermWindow : public wxFrame, public ITermUi {
   void Beep(int length) override;
   void ShowStatus(const std::string& text, uint32_t ticks, bool brief) override;
   void StopAlert(const std::string& text) override;
+  void NoteAlert(const std::string& text) override;
+  std::optional<std::string> ChoosePort(const std::string& prompt) override;
   bool Confirm(const std::string& text) override;
   void SendItemChanged(bool uploading) override;
   void AboutBox() override;
@@ -84,8 +86,8 @@ class TermWindow : public wxFrame, public ITermUi {
   wxMenu* fonts_ = nullptr;
   std::map<int, wxString> fontNames_;
   bool scrollPending_ = false;
-  wxString sendItemText_;
   wxFrame* sendLine_ = nullptr;
+  wxString sendItemText_;  // the send item's normal text
 };
 
 }  // namespace terminal

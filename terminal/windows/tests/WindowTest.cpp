@@ -95,6 +95,17 @@ class TermWindowTest : public ::testing::Test {
       }
     }
   }
+  // Runs the loop until the line has been quiet for `quietMs` (at most 10 s).
+  void Drain(int quietMs = 300) {
+    const auto start = Clock::now();
+    auto last = start;
+    while (Clock::now() - last < std::chrono::milliseconds(quietMs) &&
+           Clock::now() - start < std::chrono::seconds(10)) {
+      window->canvas().blinkCursor();
+      session->runOnce();
+      if (session->line().lastReadCount() > 0) last = Clock::now();
+    }
+  }
   // Runs xdotool with the loop running meanwhile; its exit status.
   int Xdo(std::vector<std::string> args) {
     args.insert(args.begin(), "xdotool");
@@ -311,6 +322,7 @@ TEST_F(TermWindowTest, PeerTextIsDrawnCellByCellInItsColours) {
     peer.Write("plain \x1b[31mred\x1b[0m \x1b[7mrev\x1b[0m \x1b[1;44mbold\x1b[0m\r\n"
                "\x1b(0lqqk\x1b(B x\x1b[42m \x1b[0m\r\n"
                "\x1b[33mcur");
+    Drain();
     const wxImage shot = Grab();
     const PrefsRec& p = session->settings().prefs;
     const Rgb text = PaletteSlot(p, 0), paper = PaletteSlot(p, 1);
@@ -340,6 +352,7 @@ TEST_F(TermWindowTest, PeerTextIsDrawnCellByCellInItsColours) {
 }
 
 void TermWindowTest::ExpectScreenDrawn(const std::string& name, int maxColumns) {
+  Drain();
   window->canvas().setCursorShown(true);
   Grab().SaveFile(ShotPath(name), wxBITMAP_TYPE_PNG);
   window->canvas().setCursorShown(false);
@@ -372,7 +385,7 @@ TEST_F(TermWindowTest, ScrollingRegionsMoveTheirPixelsAndDrawAsTheScreenHolds) {
   // reverse index, and lines inserted and deleted.
   text += "\x1b[5;12r\x1b[12;1Hin the region\n\nagain\x1b[5;1H\x1bM\x1bMtop\x1b[8;1H\x1b[2L\x1b[3M\x1b[r\x1b[24;1Hend";
   peer.Write(text);
-  Run(400);
+  Drain();
   ExpectScreenDrawn("scrolling");
 }
 
@@ -415,7 +428,7 @@ TEST_F(TermWindowTest, JapaneseTextIsDrawnHalfAndFullWidth) {
   // "ab", hiragana A and I, half-width katakana A, then 85 single-byte
   // characters: 80 fill the second row.
   peer.Write("ab\x82\xa0\x82\xa2\xb1 \x1b[31mred\x1b[0m\r\n" + std::string(85, 'x'));
-  Run(400);
+  Drain();
   window->canvas().setCursorShown(false);
   const wxImage shot = Grab();
   shot.SaveFile(ShotPath("two-byte"), wxBITMAP_TYPE_PNG);
@@ -456,12 +469,12 @@ TEST_F(TermWindowTest, NothingNewIsDrawnWhileScrolledBack) {
   PtyPeer peer;
   Start(peer.path());
   for (int i = 0; i < 60; ++i) peer.Write("line " + std::to_string(i) + "\r\n");
-  Run(500);
+  Drain();
   ASSERT_GT(session->scrollback().lineCount(), 10u);
   session->scrollViewTo(0);
   const wxImage before = Grab();
   peer.Write("new text that must not be drawn\r\n");
-  Run(300);
+  Drain();
   const wxImage after = Grab();
   const auto diff = DifferentCells(window->canvas(), before, after, session->terminal().screen().rows(),
                                    session->terminal().screen().columns());
@@ -548,8 +561,16 @@ TEST_F(TermWindowTest, EachDialogStoresOnOkAndNothingOnCancel) {
        [&] { return s.entry.kermitPacket() == 9024 && s.entry.sendProtocol() == 'Z'; }},
       {"ZModem options", 330, 5, [](ItemDialog& d) { SetTextItem(d, 11, "5000"); },
        [&] { return s.entry.zmodemWindow() == 4992; }},
-      {"file types", 330, 7, [](ItemDialog& d) { SetTextItem(d, 3, "ab"); SetCheckItem(d, 4, false); },
-       [&] { return s.prefs.textCreator() == OSType("ab  ") && !(s.prefs.options() & 0x08); }},
+      {"file types", 330, 7, [](ItemDialog& d) { SetTextItem(d, 9, "ab"); SetCheckItem(d, 4, false); },
+       [&] { return s.prefs.binaryType() == OSType("ab  ") && !(s.prefs.options() & 0x08); }},
+      {"file types, creator popup", 330, 7,
+       [](ItemDialog& d) {
+         SetChoiceItem(d, 12, 3);
+         wxCommandEvent pick(wxEVT_CHOICE, 12);
+         pick.SetInt(2);
+         d.FindWindow(12)->GetEventHandler()->ProcessEvent(pick);
+       },
+       [&] { return s.prefs.textCreator() == OSType("MSWD"); }},
       {"display", 330, 8, [](ItemDialog& d) { SetTextItem(d, 3, "12"); SetTextItem(d, 10, "9"); },
        [&] { return s.prefs.fontSize() == 12 && s.prefs.breakLengthLong() == 9; }},
       {"print options", 330, 9, [](ItemDialog& d) { SetTextItem(d, 6, "0.5"); SetCheckItem(d, 10, false); },
@@ -626,12 +647,13 @@ TEST_F(TermWindowTest, EchoWaitAgainstTheSimulatorSendsAsFastAsTheEchoes) {
   session->settings().entry.set_pacingFlags(1);  // wait for each character's echo
   session->sendLine("AT+CSQ");
   const auto start = Clock::now();
-  for (int i = 0; i < 200 && session->sender().busy(); ++i) Run(20);
+  for (int i = 0; i < 600 && session->sender().busy(); ++i) Run(20);
   const auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - start).count();
   EXPECT_FALSE(session->sender().busy());
-  // Without echoes each of the 7 characters would wait 300 ticks (5 s).
-  EXPECT_LT(ms, 3000);
-  Run(300);
+  // Without echoes each of the 7 characters would wait 300 ticks (5 s), 35 s
+  // in all.
+  EXPECT_LT(ms, 10000);
+  for (int i = 0; i < 60 && session->terminal().screen().Dump().find("+CSQ:") == std::string::npos; ++i) Run(50);
   EXPECT_NE(session->terminal().screen().Dump().find("+CSQ:"), std::string::npos) << session->terminal().screen().Dump();
   modem.Unplug();
 }

@@ -8,6 +8,7 @@
 #include <signal.h>
 #include <sys/prctl.h>
 #include <stdlib.h>
+#include <X11/Xlib.h>
 #include <sys/wait.h>
 #include <unistd.h>
 #include <wx/app.h>
@@ -58,13 +59,29 @@ int StartXvfb(pid_t& pid) {
 int main(int argc, char** argv) {
   testing::InitGoogleTest(&argc, argv);
   if (testing::GTEST_FLAG(list_tests)) return RUN_ALL_TESTS();
+  // A display that accepts us: Xvfb is started again when the one it
+  // reported does not (servers started at the same moment by other tests).
   pid_t xvfb = -1;
-  const int display = StartXvfb(xvfb);
+  int display = -1;
+  for (int attempt = 0; attempt < 5 && display < 0; ++attempt) {
+    display = StartXvfb(xvfb);
+    if (display < 0) continue;
+    const std::string name = ":" + std::to_string(display);
+    Display* probe = XOpenDisplay(name.c_str());
+    if (probe) {
+      XCloseDisplay(probe);
+      setenv("DISPLAY", name.c_str(), 1);
+    } else {
+      kill(xvfb, SIGTERM);
+      waitpid(xvfb, nullptr, 0);
+      display = -1;
+      usleep(200000);
+    }
+  }
   if (display < 0) {
     std::fprintf(stderr, "cannot start Xvfb for the window tests\n");
     return 1;
   }
-  setenv("DISPLAY", (":" + std::to_string(display)).c_str(), 1);
   setenv("GDK_BACKEND", "x11", 1);
   wxApp::SetInstance(new wxApp);
   wxSetAssertHandler([](const wxString& file, int line, const wxString& func, const wxString& cond,
