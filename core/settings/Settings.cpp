@@ -4,6 +4,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <iterator>
+#include <map>
 
 #include "platform/crypto/DataProtection.h"
 #include "platform/crypto/PasswordHash.h"
@@ -22,6 +23,8 @@ char16_t Internet_szDeviceName[128] = u"USB Modem";
 char16_t Internet_szDeviceType[16] = u"modem";
 char16_t Internet_szUserName[256] = u"";
 char16_t Internet_szPassword[256] = u"";
+char16_t Internet_szBuiltInUserName[256] = u"pravulen";
+char16_t Internet_szBuiltInPassword[256] = u"pravulen";
 char16_t General_szSkinFile[256] = u"skin\\neostyle\\theme.ini";
 char16_t Internet_szDefaultConnection[256] = u"Default Connection";
 char16_t Internet_szPCUIName[256] = u"PCUI Device Interface";
@@ -154,6 +157,8 @@ const IniStringKey g_IniStringKeys[kIniStringKeyCount] = {
     {u"Call", u"Call_szWaittingCodeOn", u"*118", std::size(Call_szWaittingCodeOn), Call_szWaittingCodeOn},
     {u"Call", u"Call_szWaittingCodeOff", u"*119", std::size(Call_szWaittingCodeOff), Call_szWaittingCodeOff},
     {u"Call", u"Call_szEmergencyNumbers", u"", std::size(Call_szEmergencyNumbers), Call_szEmergencyNumbers},
+    {u"Internet", u"Internet_szBuiltInUserName", u"pravulen", std::size(Internet_szBuiltInUserName), Internet_szBuiltInUserName},
+    {u"Internet", u"Internet_szBuiltInPassword", u"pravulen", std::size(Internet_szBuiltInPassword), Internet_szBuiltInPassword},
 };
 
 const IniIntKey g_IniIntKeys[kIniIntKeyCount] = {
@@ -203,15 +208,18 @@ const IniIntKey g_IniIntKeys[kIniIntKeyCount] = {
     {u"Call", u"Call_nPrefixAuto", 1, &Call_nPrefixAuto},
 };
 
-static_assert(std::size(g_IniStringKeys) == 45 && std::size(g_IniIntKeys) == 44);
+static_assert(std::size(g_IniStringKeys) == 47 && std::size(g_IniIntKeys) == 44);
 
 namespace {
 
-constexpr char16_t kPasswordKey[] = u"Internet_szPassword";
+// The keys whose values are stored protected: the dial-up passwords.
+bool IsPasswordKey(WStringView key) {
+  return key == u"Internet_szPassword" || key == u"Internet_szBuiltInPassword";
+}
 
-// A protected dial-up password that could not be opened (another user's key,
-// a lost key file): kept as it was so that saving loses nothing.
-std::string g_sealedPassword;
+// Protected passwords that could not be opened (another user's key, a lost
+// key file), by key: kept as they were so that saving loses nothing.
+std::map<WString, std::string> g_sealedPasswords;
 
 void Warn(const std::string& text) { std::fprintf(stderr, "settings: %s\n", text.c_str()); }
 
@@ -232,7 +240,8 @@ void LoadCodePages(const platform::IniFile& ini) {
 }
 
 void LoadPassword(const platform::IniFile& ini, const IniStringKey& k) {
-  g_sealedPassword.clear();
+  std::string& kept = g_sealedPasswords[WString(k.key)];
+  kept.clear();
   // Read whole: the protected form may be longer than the password's buffer.
   const WString raw = ini.GetString(k.section, k.key, k.def);
   const std::string stored = platform::WideToUtf8(raw);
@@ -243,7 +252,7 @@ void LoadPassword(const platform::IniFile& ini, const IniStringKey& k) {
   auto plain = platform::UnprotectText(stored);
   if (!plain) {
     Warn("the stored dial-up password cannot be opened with this user's key; it is kept as it is");
-    g_sealedPassword = stored;
+    kept = stored;
     platform::CopyToBuffer(k.buffer, k.size, u"");
     return;
   }
@@ -301,7 +310,7 @@ int LoadSettings() {
   }
   LoadCodePages(ini);
   for (const auto& k : g_IniStringKeys) {
-    if (WStringView(k.key) == kPasswordKey) {
+    if (IsPasswordKey(k.key)) {
       LoadPassword(ini, k);
     } else {
       ini.GetString(k.section, k.key, k.def, k.buffer, k.size);
@@ -323,19 +332,22 @@ int SaveSettings() {
   }
   for (const auto& k : g_IniStringKeys) {
     const WString value = platform::FromBuffer(k.buffer, k.size);
-    if (WStringView(k.key) != kPasswordKey) {
+    if (!IsPasswordKey(k.key)) {
       ini.SetString(k.section, k.key, value);
-    } else if (value.empty()) {
-      ini.SetString(k.section, k.key, platform::Utf8ToWide(g_sealedPassword));
+      continue;
+    }
+    std::string& kept = g_sealedPasswords[WString(k.key)];
+    if (value.empty()) {
+      ini.SetString(k.section, k.key, platform::Utf8ToWide(kept));
     } else if (StoredFormHolds(ini, k, value)) {
-      g_sealedPassword.clear();  // the file already holds this password
+      kept.clear();  // the file already holds this password
     } else {
       const std::string sealed = platform::ProtectText(platform::WideToUtf8(value));
       if (sealed.empty()) {
         Warn("the dial-up password could not be protected; the stored one is kept");
         if (!ini.Find(k.section, k.key)) ini.SetString(k.section, k.key, u"");
       } else {
-        g_sealedPassword.clear();
+        kept.clear();
         ini.SetString(k.section, k.key, platform::Utf8ToWide(sealed));
       }
     }

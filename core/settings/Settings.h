@@ -33,7 +33,7 @@ struct IniIntKey {
   int32_t* value;     // the global
 };
 
-constexpr size_t kIniStringKeyCount = 45;
+constexpr size_t kIniStringKeyCount = 47;
 constexpr size_t kIniIntKeyCount = 44;
 extern const IniStringKey g_IniStringKeys[kIniStringKeyCount];
 extern const IniIntKey g_IniIntKeys[kIniIntKeyCount];
@@ -45,6 +45,9 @@ extern char16_t Internet_szDeviceName[128];
 extern char16_t Internet_szDeviceType[16];
 extern char16_t Internet_szUserName[256];
 extern char16_t Internet_szPassword[256];
+// User name and password of the built-in dial-up profiles.
+extern char16_t Internet_szBuiltInUserName[256];
+extern char16_t Internet_szBuiltInPassword[256];
 extern char16_t General_szSkinFile[256];
 extern char16_t Internet_szDefaultConnection[256];
 extern char16_t Internet_szPCUIName[256];

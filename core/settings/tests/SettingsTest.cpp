@@ -48,14 +48,20 @@ class SettingsTest : public ::testing::Test {
 
 }  // namespace
 
-TEST_F(SettingsTest, MissingFileGivesDefaultsAndFirstSaveWritesAll89Keys) {
+TEST_F(SettingsTest, MissingFileGivesDefaultsAndFirstSaveWritesAll91Keys) {
   for (const auto& k : g_IniStringKeys) EXPECT_EQ(FromBuffer(k.buffer, k.size), WString(k.def)) << WideToUtf8(k.key);
   for (const auto& k : g_IniIntKeys) EXPECT_EQ(*k.value, k.def) << WideToUtf8(k.key);
   EXPECT_EQ(Internet_dwfOptions, 1027408664);
   EXPECT_EQ(WString(General_szSkinFile), u"skin\\neostyle\\theme.ini");
   EXPECT_EQ(WString(g_szIniFile), Utf8ToWide(Ini().string()));
   ASSERT_EQ(SaveSettings(), 0);
-  EXPECT_EQ(ReadText(Ini()), ReadText(fs::path(DASH_SOURCE_DIR) / "core/settings/tests/fixtures/HSDPA-defaults.ini"));
+  // The built-in password's sealed form differs at every sealing.
+  std::string text = ReadText(Ini());
+  const std::string key = "Internet_szBuiltInPassword=";
+  const size_t at = text.find(key + "dp1:");
+  ASSERT_NE(at, std::string::npos);
+  text.replace(at + key.size(), text.find('\r', at) - at - key.size(), "<sealed>");
+  EXPECT_EQ(text, ReadText(fs::path(DASH_SOURCE_DIR) / "core/settings/tests/fixtures/HSDPA-defaults.ini"));
 }
 
 TEST_F(SettingsTest, EveryKeyRoundTripsThroughTheFile) {
@@ -72,8 +78,9 @@ TEST_F(SettingsTest, EveryKeyRoundTripsThroughTheFile) {
     const WString expected = WFormat("v%d\u00e9", n++);
     EXPECT_EQ(FromBuffer(k.buffer, k.size), expected) << WideToUtf8(k.key);
     const std::string line = WideToUtf8(k.key) + "=" + WideToUtf8(expected) + "\r\n";
-    // The dial-up password alone is not in the file as written.
-    EXPECT_EQ(text.find(line) != std::string::npos, WString(k.key) != u"Internet_szPassword") << line;
+    // The dial-up passwords alone are not in the file as written.
+    const bool password = WString(k.key) == u"Internet_szPassword" || WString(k.key) == u"Internet_szBuiltInPassword";
+    EXPECT_EQ(text.find(line) != std::string::npos, !password) << line;
   }
   for (const auto& k : g_IniIntKeys) {
     EXPECT_EQ(*k.value, -1000 * n++) << WideToUtf8(k.key);
@@ -221,6 +228,33 @@ TEST_F(SettingsTest, DialUpPasswordIsStoredProtected) {
   text = ReadText(Ini());
   EXPECT_EQ(text.substr(text.find("Internet_szPassword=")).substr(0, sealedLine.find('\n')),
             sealedLine.substr(0, sealedLine.find('\n')));
+}
+
+TEST_F(SettingsTest, BuiltInDialUpLoginIsASettingWithItsPasswordProtected) {
+  WriteText(Ini(), "[Internet]\n");
+  LoadSettings();
+  EXPECT_EQ(WString(Internet_szBuiltInUserName), u"pravulen");
+  EXPECT_EQ(WString(Internet_szBuiltInPassword), u"pravulen");
+  ASSERT_EQ(SaveSettings(), 0);
+  std::string text = ReadText(Ini());
+  EXPECT_NE(text.find("Internet_szBuiltInUserName=pravulen\n"), std::string::npos);
+  EXPECT_NE(text.find("Internet_szBuiltInPassword=dp1:"), std::string::npos);
+  EXPECT_EQ(text.find("Internet_szBuiltInPassword=pravulen"), std::string::npos);
+
+  // Both passwords sealed side by side: each opens to its own value, and one
+  // that cannot be opened is kept without touching the other.
+  CopyToBuffer(Internet_szPassword, 256, u"mine");
+  CopyToBuffer(Internet_szBuiltInPassword, 256, u"operator's");
+  ASSERT_EQ(SaveSettings(), 0);
+  LoadSettings();
+  EXPECT_EQ(WString(Internet_szPassword), u"mine");
+  EXPECT_EQ(WString(Internet_szBuiltInPassword), u"operator's");
+  text = ReadText(Ini());
+  fs::remove(ProtectionKeyPath());
+  LoadSettings();
+  EXPECT_EQ(WString(Internet_szBuiltInPassword), u"");
+  ASSERT_EQ(SaveSettings(), 0);
+  EXPECT_EQ(ReadText(Ini()), text);
 }
 
 TEST_F(SettingsTest, TitlePrefixAndTrims) {
