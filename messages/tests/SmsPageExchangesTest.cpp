@@ -5,6 +5,7 @@
 #include <thread>
 
 #include "messages/SmsPageExchanges.h"
+#include "messages/tests/PostedStepsRecorder.h"
 #include "messages/tests/SmsChannelFixture.h"
 
 using namespace platform;
@@ -13,63 +14,13 @@ using modemsim::SimMessage;
 namespace {
 
 // The page: posted steps run in order on a thread of their own; the rest is recorded.
-struct RecordingPageSink : ISmsPageSink {
-  std::mutex m;
-  std::condition_variable cv;
-  std::deque<std::function<void()>> queue;
-  bool stop = false;
-  std::thread ui{[this] { Run(); }};
-  std::vector<std::string> calls;
+struct RecordingPageSink : ISmsPageSink, PostedStepsRecorder {
   std::atomic<int> vmIndex{-1};
   std::string vmState = "-1";
   SmsRecord voiceMail;
-  std::function<void()> beforeStep;
 
-  ~RecordingPageSink() override {
-    {
-      std::lock_guard<std::mutex> l(m);
-      stop = true;
-    }
-    cv.notify_all();
-    ui.join();
-  }
-  void Run() {
-    for (;;) {
-      std::function<void()> fn;
-      {
-        std::unique_lock<std::mutex> l(m);
-        cv.wait(l, [this] { return stop || !queue.empty(); });
-        if (queue.empty()) return;
-        fn = std::move(queue.front());
-        queue.pop_front();
-      }
-      if (beforeStep) beforeStep();
-      fn();
-    }
-  }
-  void RunOnUi(std::function<void()> fn) {
-    std::atomic<bool> done{false};
-    Post([&] {
-      fn();
-      done = true;
-    });
-    while (!done) std::this_thread::sleep_for(std::chrono::milliseconds(1));
-  }
-  void Record(std::string s) {
-    std::lock_guard<std::mutex> l(m);
-    calls.push_back(std::move(s));
-  }
-  bool Has(const std::string& s) {
-    std::lock_guard<std::mutex> l(m);
-    return std::find(calls.begin(), calls.end(), s) != calls.end();
-  }
-  void Post(std::function<void()> fn) override {
-    {
-      std::lock_guard<std::mutex> l(m);
-      queue.push_back(std::move(fn));
-    }
-    cv.notify_all();
-  }
+  ~RecordingPageSink() override { StopSteps(); }
+  void Post(std::function<void()> fn) override { PostStep(std::move(fn)); }
   void ShowProgress(int range, int step) override {
     Record("progress " + std::to_string(range) + "," + std::to_string(step));
   }

@@ -8,6 +8,7 @@
 #include "core/settings/Settings.h"
 #include "messages/SmsLimits.h"
 #include "messages/SmsSender.h"
+#include "messages/tests/PostedStepsRecorder.h"
 #include "messages/tests/SmsChannelFixture.h"
 
 using namespace platform;
@@ -16,67 +17,12 @@ namespace {
 
 // The compose dialog: posted steps run in order on a thread of their own,
 // as on the user-interface thread; every other call is recorded.
-struct RecordingSendSink : ISmsSendSink {
-  std::mutex m;
-  std::condition_variable cv;
-  std::deque<std::function<void()>> queue;
-  bool stop = false;
-  std::thread ui{[this] { Run(); }};
-  std::vector<std::string> calls;
+struct RecordingSendSink : ISmsSendSink, PostedStepsRecorder {
   std::atomic<bool> simReady{true}, incomingCall{false}, outboxFullAnswer{false};
   std::atomic<int> outboxCount{0};
-  std::function<void()> beforeStep;  // runs before each posted step (tests)
 
-  ~RecordingSendSink() override {
-    {
-      std::lock_guard<std::mutex> l(m);
-      stop = true;
-    }
-    cv.notify_all();
-    ui.join();
-  }
-  void Run() {
-    for (;;) {
-      std::function<void()> fn;
-      {
-        std::unique_lock<std::mutex> l(m);
-        cv.wait(l, [this] { return stop || !queue.empty(); });
-        if (queue.empty()) return;
-        fn = std::move(queue.front());
-        queue.pop_front();
-      }
-      if (beforeStep) beforeStep();
-      fn();
-    }
-  }
-  // Runs `fn` on the dialog's thread and waits for it.
-  void RunOnUi(std::function<void()> fn) {
-    std::atomic<bool> done{false};
-    Post([&] {
-      fn();
-      done = true;
-    });
-    while (!done) std::this_thread::sleep_for(std::chrono::milliseconds(1));
-  }
-  void Record(std::string s) {
-    std::lock_guard<std::mutex> l(m);
-    calls.push_back(std::move(s));
-  }
-  std::vector<std::string> Calls() {
-    std::lock_guard<std::mutex> l(m);
-    return calls;
-  }
-  bool Has(const std::string& s) {
-    auto c = Calls();
-    return std::find(c.begin(), c.end(), s) != c.end();
-  }
-  void Post(std::function<void()> fn) override {
-    {
-      std::lock_guard<std::mutex> l(m);
-      queue.push_back(std::move(fn));
-    }
-    cv.notify_all();
-  }
+  ~RecordingSendSink() override { StopSteps(); }
+  void Post(std::function<void()> fn) override { PostStep(std::move(fn)); }
   void ShowMessage(int id, int title) override {
     Record("message " + std::to_string(id) + "/" + std::to_string(title));
   }

@@ -6,6 +6,7 @@
 
 #include "messages/SmsLimits.h"
 #include "messages/SmsTransfer.h"
+#include "messages/tests/PostedStepsRecorder.h"
 #include "messages/tests/SmsChannelFixture.h"
 
 using namespace platform;
@@ -13,60 +14,12 @@ using modemsim::SimMessage;
 
 namespace {
 
-struct RecordingTransferSink : ISmsTransferSink {
-  std::mutex m;
-  std::condition_variable cv;
-  std::deque<std::function<void()>> queue;
-  bool stop = false;
-  std::thread ui{[this] { Run(); }};
-  std::vector<std::string> calls;
+struct RecordingTransferSink : ISmsTransferSink, PostedStepsRecorder {
   std::atomic<bool> incomingCall{false};
   std::string vmCount = "-1";
 
-  ~RecordingTransferSink() override {
-    {
-      std::lock_guard<std::mutex> l(m);
-      stop = true;
-    }
-    cv.notify_all();
-    ui.join();
-  }
-  void Run() {
-    for (;;) {
-      std::function<void()> fn;
-      {
-        std::unique_lock<std::mutex> l(m);
-        cv.wait(l, [this] { return stop || !queue.empty(); });
-        if (queue.empty()) return;
-        fn = std::move(queue.front());
-        queue.pop_front();
-      }
-      fn();
-    }
-  }
-  void RunOnUi(std::function<void()> fn) {
-    std::atomic<bool> done{false};
-    Post([&] {
-      fn();
-      done = true;
-    });
-    while (!done) std::this_thread::sleep_for(std::chrono::milliseconds(1));
-  }
-  void Record(std::string s) {
-    std::lock_guard<std::mutex> l(m);
-    calls.push_back(std::move(s));
-  }
-  bool Has(const std::string& s) {
-    std::lock_guard<std::mutex> l(m);
-    return std::find(calls.begin(), calls.end(), s) != calls.end();
-  }
-  void Post(std::function<void()> fn) override {
-    {
-      std::lock_guard<std::mutex> l(m);
-      queue.push_back(std::move(fn));
-    }
-    cv.notify_all();
-  }
+  ~RecordingTransferSink() override { StopSteps(); }
+  void Post(std::function<void()> fn) override { PostStep(std::move(fn)); }
   void ShowProgress(int count, int) override { Record("progress " + std::to_string(count)); }
   void SetProgressRange(int, int, int) override {}
   void StepProgress() override {}
