@@ -418,6 +418,14 @@ void CDashboardDlg::UpdateOptionsCommands() { OptionsPageUpdateCommandStates(m_p
 void CDashboardDlg::RunActivation() { OptionsPageCommand(m_pOptionsPage, 1096); }
 void CDashboardDlg::ReadDeviceContacts() { PhonebookPageReadDeviceContacts(m_pPhonebookPage); }
 void CDashboardDlg::InitModemMessageStorage() { SmsPageInitModemStorage(m_pSmsPage); }
+void CDashboardDlg::RefreshSmsPage(int folder, int view) { SmsPageRefreshFolder(m_pSmsPage, folder, view); }
+void CDashboardDlg::ShowPendingSms() { SmsPageShowNewSmsPopup(m_pSmsPage); }
+void CDashboardDlg::UpdateSmsCaptions() { SmsPageUpdateFolderCaptions(m_pSmsPage); }
+void CDashboardDlg::SetSmsPageVoiceMail(bool setState, const platform::WString& state,
+                                        const platform::WString& count) {
+  SmsPageSetVoiceMail(m_pSmsPage, setState, state, count);
+}
+void CDashboardDlg::ShowMessageNotice(const platform::WString& number) { ShowPopup(this, 1, number); }
 void CDashboardDlg::StartConnection() { ConnectPageConnect(m_pConnectPage); }
 bool CDashboardDlg::NetworkSearchWaiting(bool close) { return ConnectPageSearchWaiting(m_pConnectPage, close); }
 void CDashboardDlg::ShowCallPopup() { ShowPopup(this, 0); }

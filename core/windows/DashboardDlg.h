@@ -139,6 +139,11 @@ class CDashboardDlg : public CBaseDialog, public IMainWindowView, public IModemS
   void RunActivation() override;
   void ReadDeviceContacts() override;
   void InitModemMessageStorage() override;
+  void RefreshSmsPage(int folder, int view) override;
+  void ShowPendingSms() override;
+  void UpdateSmsCaptions() override;
+  void SetSmsPageVoiceMail(bool setState, const platform::WString& state, const platform::WString& count) override;
+  void ShowMessageNotice(const platform::WString& number) override;
   void StartConnection() override;
   bool NetworkSearchWaiting(bool close) override;
   void ShowCallPopup() override;

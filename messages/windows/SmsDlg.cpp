@@ -17,6 +17,9 @@
 #include "messages/ModemSmsLists.h"
 #include "messages/SmsExport.h"
 #include "messages/SmsPageExchanges.h"
+#include "messages/SmsParsing.h"
+#include "core/windows/PageSteps.h"
+#include "ui/NumberChars.h"
 #include "phonebook/PbData.h"
 #include "ui/BaseDialog.h"
 #include "ui/ColorTabCtrl.h"
@@ -35,6 +38,9 @@ constexpr int kMsgNoSelection = 391, kMsgEmptySearch = 434, kMsgConfirmDelete = 
 constexpr int kMsgArchivedSome = 3425, kMsgArchivedAll = 3426, kMsgToInboxSome = 3427, kMsgToInboxAll = 3428;
 constexpr int kStrNoNumber = 148;
 constexpr int kMsgReadingModem = 427;
+constexpr int kMsgNoNewest = 323, kMsgNoNumber = 199, kMsgPhonebookFull = 194;
+constexpr int kCmdOpen = 1068;
+constexpr int kMsgBadNumber = 195;
 
 platform::WString Str(int id) { return UiEnv().String(id); }
 wxString WxStr(int id) { return ToWx(Str(id)); }
@@ -301,8 +307,12 @@ void CSmsDlg::OnStorageChange() {
   m_nStorage = sel;
   if (m_nStorage == 0 || AreModemSmsListsLoaded()) {
     FillList();
-    if (m_model.GetViewCount(SMS_FOLDER_INBOX, 0) >= SMS_FOLDER_CAPACITY && m_host.updateSmsFullIndicator)
-      m_host.updateSmsFullIndicator();
+    // A full PC inbox: the modem keeps new messages and says so.
+    if (m_model.GetViewCount(SMS_FOLDER_INBOX, 0) >= SMS_FOLDER_CAPACITY) {
+      if (m_host.setHostMemoryFull) m_host.setHostMemoryFull(true);
+      if (m_host.setInboxFullWaiting) m_host.setInboxFullWaiting(true);
+      if (m_host.updateSmsFullIndicator) m_host.updateSmsFullIndicator();
+    }
   }
   // The modem's lists are read first; the list keeps its rows until the
   // read has ended and refills it.
@@ -329,6 +339,9 @@ wxMenu* CSmsDlg::CreateContextMenu() const {
 
 void CSmsDlg::OnListCommand(int id) {
   switch (id) {
+    case kCmdOpen: OnOpen(); break;
+    case kBtnCall: OnCall(); break;
+    case kBtnSaveNumber: OnSaveNumber(); break;
     case kBtnDelete: OnDelete(); break;
     case kBtnArchive: OnMoveTo(SMS_FOLDER_ARCHIVE); break;
     case kBtnToInbox: OnMoveTo(SMS_FOLDER_INBOX); break;
@@ -388,8 +401,25 @@ void CSmsDlg::OnTreeSelChanged() {
                 {kBtnReply, kBtnResend, kBtnArchive, kBtnForward, kBtnSaveNumber, kBtnCall});
     SelectFolder(SMS_FOLDER_ARCHIVE, 0);
   }
-  if (CaptionHas(caption, kStrCallVoiceMail) && m_strVoiceMailCount == u"0")
-    UiEnv().MessageBox(u"No Voice mail!", wxOK);
+  wxTreeItemId voiceMailRoot = m_tree->GetItemParent(item);
+  if (CaptionHas(caption, kStrCallVoiceMail)) {
+    if (m_strVoiceMailCount == u"0") {
+      UiEnv().MessageBox(u"No Voice mail!", wxOK);
+    } else if (m_host.port && m_host.port->CheckReady()) {
+      platform::WString number = Messages_szVoiceMailNumber;
+      if (number.empty())
+        UiEnv().MessageBox(Str(kMsgNoNumber), wxOK);
+      else if (m_host.dialNumber)
+        m_host.dialNumber(number);
+    }
+    m_tree->Collapse(voiceMailRoot);
+  }
+  if (CaptionHas(caption, kStrViewVoiceMail)) {
+    if (m_host.setVoiceMailMode) m_host.setVoiceMailMode(true);
+    if (m_pExchanges) m_pExchanges->ViewVoiceMail();
+    m_tree->Collapse(voiceMailRoot);
+  }
+  if (CaptionHas(caption, kStrClearVoiceMail) && m_pExchanges) m_pExchanges->ClearVoiceMail();
   Layout();
 }
 
@@ -417,12 +447,85 @@ void CSmsDlg::OnSearchTextChange() {
   FillList();
 }
 
-void CSmsDlg::OnDelete() {
-  if (m_model.GetViewCount(m_nFolder, m_nStorage) == 0) return;
+bool CSmsDlg::Preface() {
+  if (m_model.GetViewCount(m_nFolder, m_nStorage) == 0) return false;
   if (SelectedRows().empty()) {
     UiEnv().MessageBox(Str(kMsgNoSelection), wxOK);
+    return false;
+  }
+  return true;
+}
+
+SmsRecord CSmsDlg::FirstSelectedRecord() {
+  SmsRecord record;
+  std::vector<int> rows = SelectedRows();
+  if (!rows.empty()) m_model.GetViewRecord(record, m_nFolder, m_nStorage, rows.front());
+  return record;
+}
+
+CSmsDlg::Dialogs& CSmsDlg::DialogHooks() {
+  static Dialogs hooks;
+  return hooks;
+}
+
+void CSmsDlg::OnOpen() {
+  if (m_pExchanges) m_pExchanges->SetSmsReadOn();
+  if (!Preface()) return;
+  const int row = SelectedRows().front();
+  if (m_bViewerRunning) {
+    if (DialogHooks().postToViewer) DialogHooks().postToViewer(*this, (m_nFolder << 16) | m_nStorage, row);
     return;
   }
+  m_bViewerRunning = true;
+  if (DialogHooks().runViewer) DialogHooks().runViewer(*this, m_nFolder, m_nStorage, row);
+  m_bViewerRunning = false;
+  // A modem message is read again so that the modem marks it read; the
+  // marking goes off once that read is over.
+  const SmsViewEntry entry = m_model.GetViewEntry(m_nFolder, m_nStorage, row);
+  ModemSmsEntry modem;
+  const bool isModem = (entry.m_nKind == kSmsKindMe || entry.m_nKind == kSmsKindSm) &&
+                       GetModemSmsEntry(entry.m_nKind == kSmsKindMe ? kModemListMe : kModemListSm,
+                                        entry.m_wIndex, modem);
+  if (m_pExchanges)
+    m_pExchanges->ReadBackAndMarkOff(isModem ? entry.m_nKind : kSmsKindPc,
+                                     static_cast<uint16_t>(modem.m_nIndex));
+}
+
+void CSmsDlg::OnCall() {
+  if (!m_host.port || !m_host.port->CheckReady()) return;
+  SmsRecord record = FirstSelectedRecord();
+  platform::WString number = record.GetNumber();
+  if (number.empty()) {
+    UiEnv().MessageBox(Str(kMsgNoNumber), wxOK);
+    return;
+  }
+  if (m_host.dialNumber) m_host.dialNumber(number);
+}
+
+void CSmsDlg::OnSaveNumber() {
+  if (m_pPbData && m_pPbData->IsFull()) {
+    UiEnv().MessageBox(Str(kMsgPhonebookFull), wxOK);
+    return;
+  }
+  SmsRecord record = FirstSelectedRecord();
+  const platform::WString number = record.GetNumber();
+  const int runs = ExtractNumbers(platform::WideToOem(number));
+  if (runs == 0 && number.empty()) {
+    UiEnv().MessageBox(Str(kMsgNoNumber), wxOK);
+    return;
+  }
+  if (runs > 0) {
+    if (DialogHooks().runNumberPicker) DialogHooks().runNumberPicker(*this, number);
+  } else if (ui::FirstInvalidNumberChar(number) < 0) {
+    RunPbSaveNumberDialog(this, number);
+  } else {
+    UiEnv().MessageBox(Str(kMsgBadNumber), wxOK);
+  }
+  FillList();
+}
+
+void CSmsDlg::OnDelete() {
+  if (!Preface()) return;
   if (UiEnv().MessageBox(Str(kMsgConfirmDelete), wxYES_NO | wxNO_DEFAULT | wxICON_QUESTION) != wxYES) return;
   DeleteSelectedQuiet(false);
 }
@@ -459,15 +562,30 @@ void CSmsDlg::OnMoveTo(int target) {
 void CSmsDlg::DeleteSelectedQuiet(bool keepPreview) {
   std::vector<int> rows = SelectedRows();
   if (rows.empty()) return;
-  // Modem rows are deleted through the modem exchanges, which this page
-  // does not run yet: only PC rows go.
-  if (m_model.DeletePcRows(m_nFolder, m_nStorage, rows) > 0) {
+  // The modem rows, in list order, go through the modem exchanges behind
+  // the progress window; the PC rows at once.
+  bool modem = false;
+  if (m_pExchanges && !m_pExchanges->Busy()) {
+    for (int row : rows) {
+      const SmsViewEntry e = m_model.GetViewEntry(m_nFolder, m_nStorage, row);
+      if (e.m_nKind == kSmsKindMe || e.m_nKind == kSmsKindSm) {
+        m_pExchanges->Select(e.m_nKind, e.m_wIndex);
+        modem = true;
+      }
+    }
+  }
+  const bool pc = m_model.DeletePcRows(m_nFolder, m_nStorage, rows) > 0;
+  if (modem) {
+    m_pExchanges->StartDelete();
+    ClearPreview();
+  }
+  if (pc) {
     if (!keepPreview) ClearPreview();
     m_model.ReindexView(m_nFolder, m_nStorage);
     FillList();
     if (m_nFolder == SMS_FOLDER_INBOX && m_host.updateNewSmsIndicator) m_host.updateNewSmsIndicator();
-    UpdateFolderCaptions();
   }
+  UpdateFolderCaptions();
 }
 
 void CSmsDlg::RefreshFolder(int folder, int view) {
@@ -502,6 +620,14 @@ void CSmsDlg::InitModemStorage() {
 void CSmsDlg::Post(std::function<void()> fn) { CallAfter(std::move(fn)); }
 
 void CSmsDlg::ShowProgress(int range, int step) {
+  // WM_USER+29: the window opens from the message loop, unless the exchange
+  // closed it first.
+  m_bProgressWanted = true;
+  CallAfter([this, range, step] { OnShowProgress(range, step); });
+}
+
+void CSmsDlg::OnShowProgress(int range, int step) {
+  if (!m_bProgressWanted) return;
   if (!m_pProgressDlg) {
     m_pProgressDlg = new wxDialog(wxGetTopLevelParent(this), wxID_ANY, ToWx(UiEnv().AddTitlePrefix(u"")),
                                   wxDefaultPosition, wxDefaultSize, wxCAPTION);
@@ -510,15 +636,17 @@ void CSmsDlg::ShowProgress(int range, int step) {
     m_pProgressBar = new wxGauge(m_pProgressDlg, wxID_ANY, 10, wxDefaultPosition, wxSize(260, 18));
     sizer->Add(m_pProgressBar, 0, wxLEFT | wxRIGHT | wxBOTTOM, 10);
     m_pProgressDlg->SetSizerAndFit(sizer);
+    ++m_nProgressOpened;
+    m_pProgressBar->SetRange(range > 0 ? range : 10);
+    m_pProgressBar->SetValue(0);
   }
-  m_pProgressBar->SetRange(range > 0 ? range : 10);
-  m_pProgressBar->SetValue(0);
   (void)step;
   m_pProgressDlg->Show();
 }
 
 void CSmsDlg::SetProgressRange(int low, int high, int) {
-  if (m_pProgressBar) m_pProgressBar->SetRange(std::max(1, high - low));
+  if (!m_pProgressBar) return;
+  m_pProgressBar->SetRange(std::max(1, high - low));
 }
 
 void CSmsDlg::SetProgressPos(int pos) {
@@ -526,6 +654,7 @@ void CSmsDlg::SetProgressPos(int pos) {
 }
 
 void CSmsDlg::CloseProgress() {
+  m_bProgressWanted = false;
   if (m_pProgressDlg) m_pProgressDlg->Destroy();
   m_pProgressDlg = nullptr;
   m_pProgressBar = nullptr;
@@ -553,12 +682,115 @@ void CSmsDlg::RefreshFolders(bool pc, bool me, bool sm) {
   if (sm) RefreshFolder(m_nFolder, 2);
 }
 
-void CSmsDlg::ShowVoiceMail(const SmsRecord&, char) {
-  // The new-message pop-up that shows it is not built yet.
+void CSmsDlg::ShowVoiceMail(const SmsRecord& record, char text) {
+  // The main window keeps the notice as its pending record; WM_USER+12.
+  if (m_host.setPendingSms) m_host.setPendingSms(record, text);
+  CallAfter([this] { OnShowNewSmsPopup(); });
 }
 
 void CSmsDlg::VoiceMailCleared() {
   m_strVoiceMailCount = u"0";
   m_strVoiceMailState = u"-1";
+  if (m_host.voiceMailCleared) m_host.voiceMailCleared();
+  OnVoiceMailCaption();
+}
+
+void CSmsDlg::StepTimedOut(uint32_t timerId) { OnTimer(static_cast<int>(timerId)); }
+
+// ---- window messages ----
+
+void CSmsDlg::OnVoiceMailCaption() {
+  if (!m_tree || !m_tree->GetRootItem().IsOk()) return;
+  wxTreeItemIdValue cookie;
+  for (wxTreeItemId it = m_tree->GetFirstChild(m_tree->GetRootItem(), cookie); it.IsOk();
+       it = m_tree->GetNextChild(m_tree->GetRootItem(), cookie))
+    if (CaptionHas(FromWx(m_tree->GetItemText(it)), kStrVoiceMail)) UpdateFolderCaption(it);
+}
+
+void CSmsDlg::OnShowNewSmsPopup() {
+  if (m_host.clearFlashPending) m_host.clearFlashPending();
+  if (DialogHooks().showNewSmsPopup) DialogHooks().showNewSmsPopup(*this);
+}
+
+void CSmsDlg::OnViewerRow(int row) {
+  if (!m_list || row < 0 || row >= m_list->GetItemCount()) return;
+  for (long i = 0; i < m_list->GetItemCount(); ++i)
+    m_list->SetItemState(i, 0, wxLIST_STATE_SELECTED | wxLIST_STATE_FOCUSED);
+  m_bFilling = true;  // selecting is not a click
+  m_list->SetItemState(row, wxLIST_STATE_SELECTED | wxLIST_STATE_FOCUSED,
+                       wxLIST_STATE_SELECTED | wxLIST_STATE_FOCUSED);
+  m_bFilling = false;
+  int image = row < int(m_rowImages.size()) ? m_rowImages[size_t(row)] : SMS_IMAGE_DRAFT;
+  if (image != SMS_IMAGE_DRAFT && image % 4 == 0) SetRowImage(row, image + 1);
+  SmsRecord record;
+  if (m_model.GetViewRecord(record, m_nFolder, m_nStorage, row) && record.m_nKeep == 0)
+    DeleteSelectedQuiet(false);
+}
+
+void CSmsDlg::OnOpenNewest() {
+  int row = -1;
+  SmsRecord record;
+  for (int i = 0; i < m_model.GetViewCount(SMS_FOLDER_INBOX, 0); ++i) {
+    if (m_model.GetViewRecord(record, SMS_FOLDER_INBOX, 0, i) && (record.m_byFlags & SMS_FLAG_NEWEST)) {
+      row = i;
+      break;
+    }
+  }
+  if (row < 0) {
+    UiEnv().MessageBox(Str(kMsgNoNewest), wxOK);
+    UpdateFolderCaptions();
+    return;
+  }
+  ShowButtons({kBtnReply, kBtnArchive, kBtnForward, kBtnSaveNumber, kBtnCall, kBtnDelete},
+              {kBtnResend, kBtnToInbox});
+  m_tabFolder->SetCurSel(0);
+  OnFolderTabChange();
+  m_cbStorage->SetSelection(0);
+  OnStorageChange();
+  if (m_bViewerRunning) {
+    if (DialogHooks().postToViewer) DialogHooks().postToViewer(*this, 0, row);
+  } else {
+    m_bViewerRunning = true;
+    if (DialogHooks().runViewer) DialogHooks().runViewer(*this, SMS_FOLDER_INBOX, 0, row);
+    m_bViewerRunning = false;
+    if (m_model.GetViewRecord(record, SMS_FOLDER_INBOX, 0, row) && record.m_nKeep == 0 && m_nFolder == 0 &&
+        m_nStorage == 0 && row < m_list->GetItemCount()) {
+      m_list->SetItemState(row, wxLIST_STATE_SELECTED, wxLIST_STATE_SELECTED);
+      DeleteSelectedQuiet(false);
+    }
+  }
   UpdateFolderCaptions();
+}
+
+void CSmsDlg::MarkNewestInboxRead() {
+  if (m_data.GetCount(SMS_FOLDER_INBOX) == 0) return;
+  SmsRecord record = m_data.GetRecord(SMS_FOLDER_INBOX, 0);
+  if (record.m_nStatus == SMS_STATUS_REC_UNREAD) {
+    record.m_nStatus = SMS_STATUS_REC_READ;
+    m_data.SetRecord(SMS_FOLDER_INBOX, 0, record);
+    if (m_host.updateNewSmsIndicator) m_host.updateNewSmsIndicator();
+  }
+  if (m_nFolder == SMS_FOLDER_INBOX && m_nStorage == 0) {
+    for (int row = 0; row < m_model.GetViewCount(SMS_FOLDER_INBOX, 0); ++row) {
+      const SmsViewEntry e = m_model.GetViewEntry(SMS_FOLDER_INBOX, 0, row);
+      if (e.m_nKind != kSmsKindPc || e.m_wIndex != 0) continue;
+      if (row < m_list->GetItemCount()) m_list->SetItemFont(row, m_list->GetFont());
+      int image = row < int(m_rowImages.size()) ? m_rowImages[size_t(row)] : SMS_IMAGE_DRAFT;
+      if (image != SMS_IMAGE_DRAFT && image % 4 == 0) SetRowImage(row, image + 1);
+    }
+  }
+  if (record.m_nKeep == 0) {
+    m_data.DeleteRecord(SMS_FOLDER_INBOX, 0);
+    m_model.ReindexView(SMS_FOLDER_INBOX, 0);
+    if (m_nFolder == SMS_FOLDER_INBOX) FillList();
+  }
+  UpdateFolderCaptions();
+}
+
+void CSmsDlg::OnStepDone(int step, int success) {
+  if (m_pExchanges) m_pExchanges->OnStepDone(step, success);
+}
+
+void CSmsDlg::OnTimer(int id) {
+  if (m_pExchanges) m_pExchanges->OnStepTimeOut(static_cast<uint32_t>(id));
 }

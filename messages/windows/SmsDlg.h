@@ -55,7 +55,31 @@ class CSmsDlg : public CTabedDialog, public ISmsPageSink {
     std::function<int()> provisioningState;
     std::function<int()> voiceMailIndex;
     std::function<bool()> incomingCall;
+    // WM_USER+5 to the tab container: the call page dials the number.
+    std::function<void(const platform::WString& number)> dialNumber;
+    // The main window's "AT$HMFULL=" and its inbox-full-waiting flag.
+    std::function<void(bool full)> setHostMemoryFull;
+    std::function<void(bool waiting)> setInboxFullWaiting;
+    // The main window's voice-mail mode (read by the new-message pop-up),
+    // its pending record with the voice-mail text, the pending-flash flag
+    // and, when the notice was cleared, its count "-1" and the indicator off.
+    std::function<void(bool on)> setVoiceMailMode;
+    std::function<void(const SmsRecord& record, char text)> setPendingSms;
+    std::function<void()> clearFlashPending;
+    std::function<void()> voiceMailCleared;
   };
+
+  // The message windows the page opens, which the dialogs' part provides:
+  // the viewer (run modally on a row of a view), WM_USER+18 to the running
+  // viewer, the new-message pop-up (WM_USER+12) and the number picker.
+  // Unset: nothing opens.
+  struct Dialogs {
+    std::function<void(CSmsDlg& page, int folder, int view, int row)> runViewer;
+    std::function<void(CSmsDlg& page, int wParam, int row)> postToViewer;
+    std::function<void(CSmsDlg& page)> showNewSmsPopup;
+    std::function<void(CSmsDlg& page, const platform::WString& number)> runNumberPicker;
+  };
+  static Dialogs& DialogHooks();
 
   CSmsDlg(wxWindow* parent, CSmsData& data, CPbData* pbData, Host host);
   ~CSmsDlg() override;
@@ -74,6 +98,23 @@ class CSmsDlg : public CTabedDialog, public ISmsPageSink {
 
   // WM_USER+9 from the list's context menu: the command of that id.
   void OnListCommand(int id);
+  // WM_USER+8: the voice-mail root's caption.
+  void OnVoiceMailCaption();
+  // WM_USER+12: the new-message pop-up shows the main window's pending record.
+  void OnShowNewSmsPopup();
+  // WM_USER+13 from the viewer: the row it shows now.
+  void OnViewerRow(int row);
+  // WM_USER+14 from the main window's pop-up: opens the newest inbox message.
+  void OnOpenNewest();
+  // The sliding pop-up opened the message it announced.
+  void MarkNewestInboxRead();
+  // WM_USER+17 (step, success): the modem exchanges' next step.
+  void OnStepDone(int step, int success);
+  // WM_USER+29 (range, step): the progress window.
+  void OnShowProgress(int range, int step);
+  // WM_TIMER: a modem step's time-out.
+  void OnTimer(int id);
+  bool ViewerRunning() const { return m_bViewerRunning; }
   // The list's context menu for its folder and storage; null when no row is
   // selected. The caller owns it.
   wxMenu* CreateContextMenu() const;
@@ -82,9 +123,11 @@ class CSmsDlg : public CTabedDialog, public ISmsPageSink {
   CSmsPageExchanges* Exchanges() const { return m_pExchanges.get(); }
   // The read's progress window while it is open.
   wxDialog* ProgressWindow() const { return m_pProgressDlg; }
+  int ProgressWindowsOpened() const { return m_nProgressOpened; }
 
   // ---- ISmsPageSink ----
   void Post(std::function<void()> fn) override;
+  void StepTimedOut(uint32_t timerId) override;
   void ShowProgress(int range, int step) override;
   void SetProgressRange(int low, int high, int step) override;
   void SetProgressPos(int pos) override;
@@ -133,6 +176,14 @@ class CSmsDlg : public CTabedDialog, public ISmsPageSink {
   void OnSearch();
   void OnSearchTextChange();
   void OnDelete();
+  void OnOpen();
+  void OnCall();
+  void OnSaveNumber();
+  // Common preface of the row commands: false when the view is empty or
+  // (message 391) nothing is selected.
+  bool Preface();
+  // The first selected row's record.
+  SmsRecord FirstSelectedRecord();
   // Archive (3) and back to inbox (0) of the selected PC rows.
   void OnMoveTo(int target);
   void DeleteSelectedQuiet(bool keepPreview);
@@ -162,4 +213,7 @@ class CSmsDlg : public CTabedDialog, public ISmsPageSink {
   // A stand-in for the progress dialog: a small window with a bar.
   wxDialog* m_pProgressDlg = nullptr;
   wxGauge* m_pProgressBar = nullptr;
+  bool m_bProgressWanted = false;
+  int m_nProgressOpened = 0;
+  bool m_bViewerRunning = false;
 };

@@ -346,10 +346,10 @@ TEST_F(SmsPageGui, TransientMessageGoesOnceShownAndModemRowsShowOnceRead) {
     PumpUntil([&] { return !page->Exchanges()->Busy() && port->GetState() == CModemPort::kReady; });
     chooseStorage(0);
     chooseStorage(1);
-    if (page->Exchanges()->Busy()) EXPECT_NE(page->ProgressWindow(), nullptr);
     PumpUntil([] { return AreModemSmsListsLoaded(); }, 20000);
   }
   ASSERT_TRUE(AreModemSmsListsLoaded());
+  EXPECT_GT(page->ProgressWindowsOpened(), 0);  // the read ran behind the progress window
   ASSERT_TRUE(PumpUntil([&] { return page->ProgressWindow() == nullptr; }));
   chooseStorage(0);
   EXPECT_EQ(page->StorageView(), 0);
