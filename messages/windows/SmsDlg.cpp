@@ -9,6 +9,8 @@
 #include <wx/menu.h>
 #include <wx/notebook.h>
 #include <wx/textctrl.h>
+#include <wx/imaglist.h>
+#include <wx/log.h>
 #include <wx/treectrl.h>
 
 #include <algorithm>
@@ -23,6 +25,7 @@
 #include "phonebook/PbData.h"
 #include "ui/BaseDialog.h"
 #include "ui/ColorTabCtrl.h"
+#include "ui/HoverButton.h"
 #include "ui/UiEnvironment.h"
 #include "ui/SkinDraw.h"
 #include "ui/UiEnvironment.h"
@@ -48,6 +51,31 @@ wxString WxStr(int id) { return ToWx(Str(id)); }
 bool CaptionHas(const platform::WString& caption, int id) {
   platform::WString s = Str(id);
   return !s.empty() && caption.find(s) != platform::WString::npos;
+}
+
+// Icon and tooltip of each image button (1079 has none).
+struct ButtonLook {
+  int id, icon, tip;
+};
+constexpr ButtonLook kButtonLooks[] = {{1069, 358, 136}, {1070, 359, 137}, {1072, 360, 139}, {1075, 361, 140},
+                                       {1074, 362, 143}, {3486, 363, 3399}, {1073, 364, 142}, {1071, 350, 138},
+                                       {1086, 347, 3424}, {1087, 368, 3429}, {1077, 366, 149}};
+// The folder tree's icons: roots, inbox, outbox, drafts, archive, voice mail.
+constexpr int kTreeIcons[] = {343, 344, 345, 346, 347, 379};
+constexpr int kBmpListImages = 210, kBmpTabImages = 211;
+
+// A strip of 16-pixel images of the language pack, red as the mask.
+wxImageList* StripImages(int bitmapId) {
+  EnsureImageHandlers();
+  wxLogNull quiet;
+  const std::string path = UiEnv().BitmapPath(bitmapId);
+  wxImage strip;
+  if (path.empty() || !strip.LoadFile(wxString::FromUTF8(path)) || strip.GetHeight() < 1) return nullptr;
+  strip.SetMaskColour(0xFF, 0, 0);
+  auto* list = new wxImageList(16, strip.GetHeight(), true, strip.GetWidth() / 16);
+  for (int x = 0; x + 16 <= strip.GetWidth(); x += 16)
+    list->Add(wxBitmap(strip.GetSubImage(wxRect(x, 0, 16, strip.GetHeight()))));
+  return list;
 }
 
 // The preview keeps CR LF line breaks; the text control wants LF alone.
@@ -93,6 +121,8 @@ wxWindow* CSmsDlg::CreateControl(const UiControlTemplate& c) {
   if (c.id == kList)
     return new wxListCtrl(this, c.id, wxPoint(c.x, c.y), wxSize(c.width, c.height),
                           wxLC_REPORT | wxLC_HRULES | wxLC_VRULES);
+  for (int id : kButtons)
+    if (c.id == id) return new CHoverButton(this, c.id, ToWx(c.text), wxPoint(c.x, c.y), wxSize(c.width, c.height));
   if (c.id == kTree)
     return new wxTreeCtrl(this, c.id, wxPoint(c.x, c.y), wxSize(c.width, c.height),
                           wxTR_DEFAULT_STYLE | wxTR_HIDE_ROOT);
@@ -109,6 +139,14 @@ bool CSmsDlg::OnInitDialog() {
   m_edPreview = dynamic_cast<wxTextCtrl*>(FindWindow(kPreview));
   if (!m_tree || !m_list || !m_tabFolder || !m_cbStorage || !m_edSearch || !m_edPreview) return false;
 
+  for (const ButtonLook& look : kButtonLooks) {
+    if (auto* b = dynamic_cast<CHoverButton*>(FindWindow(look.id))) {
+      b->SetIcons(look.icon, look.icon, look.icon);
+      b->SetIconAlign(0);
+      const platform::WString tip = Str(look.tip);
+      b->SetTipText(&tip, true);
+    }
+  }
   for (int id : kButtons) {
     if (wxWindow* b = FindWindow(id)) {
       if (id == kBtnDial) {
@@ -137,6 +175,8 @@ bool CSmsDlg::OnInitDialog() {
   m_tabFolder->SetBkColor(0xF3F1EE);
   m_tabFolder->SetDrawStyle(2);
   CColorTabCtrl::SetOwnerDrawStyle(true, 0x01 | 0x04 | 0x08);
+  m_tabImages.reset(StripImages(kBmpTabImages));
+  m_tabFolder->SetImageList(m_tabImages.get());
   m_tabFolder->InsertItem(0, WxStr(110), 0);
   m_tabFolder->InsertItem(1, WxStr(111), 1);
   m_tabFolder->InsertItem(2, WxStr(129), 2);
@@ -169,18 +209,42 @@ bool CSmsDlg::OnInitDialog() {
 }
 
 void CSmsDlg::InitListColumns() {
+  if (wxImageList* images = StripImages(kBmpListImages)) m_list->AssignImageList(images, wxIMAGE_LIST_SMALL);
   m_list->InsertColumn(0, WxStr(15427), wxLIST_FORMAT_LEFT, 210);
   m_list->InsertColumn(1, WxStr(114), wxLIST_FORMAT_LEFT, 210);
   m_list->InsertColumn(2, WxStr(118), wxLIST_FORMAT_LEFT, 281);
 }
 
 void CSmsDlg::InitFolderTree() {
+  auto* images = new wxImageList(16, 16, true, 6);
+  {
+    EnsureImageHandlers();
+    wxLogNull quiet;
+    for (int icon : kTreeIcons) {
+      wxImage img;
+      const std::string path = UiEnv().IconPath(icon);
+      if (path.empty() || !img.LoadFile(wxString::FromUTF8(path))) img = wxImage(16, 16);
+      images->Add(wxBitmap(img.Scale(16, 16)));
+    }
+  }
+  m_tree->AssignImageList(images);
+  // Images (normal, selected): roots 0, the PC folders 1 to 4, the voice-mail
+  // call 5, its view and clear items 0 and 1.
+  auto add = [&](const wxTreeItemId& parent, int id, int image, int selected) {
+    return m_tree->AppendItem(parent, WxStr(id), image, selected);
+  };
   wxTreeItemId root = m_tree->AddRoot(wxString());
-  wxTreeItemId pc = m_tree->AppendItem(root, WxStr(kStrPc));
-  for (int id : {kStrInbox, kStrOutbox, kStrDrafts, kStrArchive}) m_tree->AppendItem(pc, WxStr(id));
-  m_tree->AppendItem(root, WxStr(kStrModem));
-  wxTreeItemId vm = m_tree->AppendItem(root, WxStr(kStrVoiceMail));
-  for (int id : {kStrCallVoiceMail, kStrViewVoiceMail, kStrClearVoiceMail}) m_tree->AppendItem(vm, WxStr(id));
+  wxTreeItemId pc = add(root, kStrPc, 0, 0);
+  int folderImage = 1;
+  for (int id : {kStrInbox, kStrOutbox, kStrDrafts, kStrArchive}) {
+    add(pc, id, folderImage, folderImage);
+    ++folderImage;
+  }
+  add(root, kStrModem, 0, 0);
+  wxTreeItemId vm = add(root, kStrVoiceMail, 0, 0);
+  add(vm, kStrCallVoiceMail, 5, 5);
+  add(vm, kStrViewVoiceMail, 0, 1);
+  add(vm, kStrClearVoiceMail, 0, 1);
   m_tree->Expand(pc);
   m_tree->SetBackgroundColour(wxColour(0xEF, 0xF2, 0xF9));
   UpdateFolderCaptions();
@@ -231,11 +295,12 @@ void CSmsDlg::FillList() {
   for (int row = 0; row < n; ++row) {
     m_model.GetViewRecord(record, m_nFolder, m_nStorage, row);
     int kind = m_model.GetViewEntry(m_nFolder, m_nStorage, row).m_nKind;
-    long item = m_list->InsertItem(row, ToWx(m_model.SenderText(record)));
+    const int image = CSmsPageModel::ListImage(record, m_nFolder, kind);
+    long item = m_list->InsertItem(row, ToWx(m_model.SenderText(record)), image);
     m_list->SetItem(item, 1, ToWx(FormatLocaleTime(record.m_dtTime)));
     m_list->SetItem(item, 2, ToWx(CSmsPageModel::ListText(record)));
     if (record.m_nStatus == SMS_STATUS_REC_UNREAD) m_list->SetItemFont(item, m_fontUnread);
-    m_rowImages.push_back(CSmsPageModel::ListImage(record, m_nFolder, kind));
+    m_rowImages.push_back(image);
   }
   m_list->Thaw();
   m_bFilling = false;
@@ -243,6 +308,7 @@ void CSmsDlg::FillList() {
 
 void CSmsDlg::SetRowImage(int row, int image) {
   if (row >= 0 && row < int(m_rowImages.size())) m_rowImages[size_t(row)] = image;
+  if (m_list && row >= 0 && row < m_list->GetItemCount()) m_list->SetItemImage(row, image);
 }
 
 std::vector<int> CSmsDlg::SelectedRows() const {
@@ -605,6 +671,12 @@ void CSmsDlg::RefreshFolder(int folder, int view) {
   }
   FillList();
   UpdateFolderCaptions();
+}
+
+void CSmsDlg::ShowStorage(int view) {
+  if (!m_cbStorage || view < 0 || view >= SMS_VIEW_COUNT) return;
+  m_cbStorage->SetSelection(view);
+  OnStorageChange();
 }
 
 void CSmsDlg::InitModemStorage() {

@@ -19,6 +19,7 @@
 class wxComboBox;
 class wxDialog;
 class wxGauge;
+class wxImageList;
 class CAtDispatcher;
 class CModemPort;
 class CSmsPageExchanges;
@@ -89,6 +90,8 @@ class CSmsDlg : public CTabedDialog, public ISmsPageSink {
   // Operations other windows call.
   void InitModemStorage();
   void ApplyStorageSelection() { OnStorageChange(); }
+  // Selects entry `view` of the storage combo and applies it.
+  void ShowStorage(int view);
   void UpdateFolderCaptions();
   void FillList();
   void RefreshFolder(int folder, int view);  // WM_USER+10
@@ -206,6 +209,7 @@ class CSmsDlg : public CTabedDialog, public ISmsPageSink {
   wxTextCtrl* m_edPreview = nullptr;
   wxFont m_fontUnread;
   std::vector<int> m_rowImages;
+  std::unique_ptr<wxImageList> m_tabImages;
   bool m_bFilling = false;
   // The modem exchanges' timers (their expiries post to this page).
   std::unique_ptr<platform::TimerService> m_timers;

@@ -7,6 +7,8 @@
 #include <wx/frame.h>
 #include <wx/sizer.h>
 #include <wx/stattext.h>
+#include <wx/app.h>
+#include <wx/timer.h>
 #include <wx/toplevel.h>
 
 #include "core/atchannel/AtDispatcher.h"
@@ -16,6 +18,8 @@
 #include "core/windows/PageSteps.h"
 #include "core/windows/TabDialog.h"
 #include "core/windows/TabedDialog.h"
+#include "ui/HoverButton.h"
+#include "messages/ModemSmsLists.h"
 #include "messages/SmsParsing.h"
 #include "messages/SmsReceiver.h"
 #include "messages/windows/SmsDlg.h"
@@ -96,6 +100,59 @@ void ShowMessageNotice(CDashboardDlg* main, const platform::WString& number) {
   Notice().Show(t.title, t.text);
 }
 
+// Runs `then` once `ready` holds (checked every 200 ms), or after `limitMs`.
+class CWaitThen : public wxTimer {
+ public:
+  static void Start(std::function<bool()> ready, int limitMs, std::function<void()> then) {
+    auto* t = new CWaitThen(std::move(ready), limitMs, std::move(then));
+    t->wxTimer::Start(200);
+  }
+  void Notify() override {
+    m_nLeft -= 200;
+    if (!m_ready() && m_nLeft > 0) return;
+    Stop();
+    auto then = std::move(m_then);
+    // The timer goes once its call is over.
+    wxTheApp->CallAfter([this] { delete this; });
+    then();
+  }
+
+ private:
+  CWaitThen(std::function<bool()> ready, int limitMs, std::function<void()> then)
+      : m_ready(std::move(ready)), m_nLeft(limitMs), m_then(std::move(then)) {}
+  std::function<bool()> m_ready;
+  int m_nLeft;
+  std::function<void()> m_then;
+};
+
+// The message page's pictures for --screenshots: its PC inbox with rows,
+// then all storages once the modem's lists are read (PC and modem rows).
+// The message dialogs add their scenes the same way.
+void AddPageScenes() {
+  CDashboardDlg::AddScreenshotScene({"messages-pc", [](CDashboardDlg& main, std::function<void(wxWindow*)> shot) {
+    CSmsDlg* page = main.m_pSmsPage;
+    if (!page || !main.TabDialog()) return shot(nullptr);
+    // As a click on the page's tab button.
+    main.TabDialog()->OnCommand(0, main.TabDialog()->Button(CTabDialog::kBtnSms));
+    page->ShowStorage(0);
+    CWaitThen::Start([&main] { return main.m_pSmsData->GetCount(SMS_FOLDER_INBOX) > 0; }, 15000,
+                     [&main, page, shot] {
+                       page->ShowStorage(0);
+                       CWaitThen::Start([] { return false; }, 600, [&main, shot] { shot(&main); });
+                     });
+  }});
+  CDashboardDlg::AddScreenshotScene({"messages-all", [](CDashboardDlg& main, std::function<void(wxWindow*)> shot) {
+    CSmsDlg* page = main.m_pSmsPage;
+    if (!page) return shot(nullptr);
+    page->ShowStorage(3);  // starts the modem read when the lists are not loaded yet
+    CWaitThen::Start([] { return AreModemSmsListsLoaded(); }, 20000, [&main, page, shot] {
+      page->ShowStorage(0);
+      page->ShowStorage(3);
+      CWaitThen::Start([] { return false; }, 600, [&main, shot] { shot(&main); });
+    });
+  }});
+}
+
 }  // namespace
 
 CTabedDialog* CreateSmsPage(wxWindow* container, CSmsDlg** typed) {
@@ -138,6 +195,8 @@ CTabedDialog* CreateSmsPage(wxWindow* container, CSmsDlg** typed) {
   };
   auto* page = new CSmsDlg(container, *main->m_pSmsData, main->m_pPbData, std::move(host));
   *typed = page;
+  static const bool scenes = (AddPageScenes(), true);
+  (void)scenes;
   return page;
 }
 void SmsPageUpdateFolderCaptions(CSmsDlg* page) {
