@@ -156,6 +156,8 @@ bool CSmsDlg::OnInitDialog() {
       b->Bind(wxEVT_BUTTON, [this, id](wxCommandEvent&) { OnListCommand(id); });
     }
   }
+  // The plain open button.
+  if (wxWindow* b = FindWindow(kCmdOpen)) b->Bind(wxEVT_BUTTON, [this](wxCommandEvent&) { OnListCommand(kCmdOpen); });
 
   if (m_host.port && m_host.dispatcher) {
     m_timers = std::make_unique<platform::TimerService>();
