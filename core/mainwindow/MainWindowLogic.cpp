@@ -259,7 +259,15 @@ void CMainWindowLogic::PostPageRefresh(int wParam, int storage) {
 }
 
 void CMainWindowLogic::PostShowPendingSms() {
-  PostToWindow([this] { m_view.ShowPendingSms(); });
+  // The call page is asked on the window's thread (the parse thread never
+  // waits for the window): a call under way keeps the flash message pending.
+  PostToWindow([this] {
+    if (m_view.CallInProgress()) {
+      if (m_pReceiver) m_pReceiver->m_bFlashPending = true;
+      return;
+    }
+    m_view.ShowPendingSms();
+  });
 }
 
 void CMainWindowLogic::PostMessageNotice(const platform::WString& number) {
@@ -283,11 +291,10 @@ void CMainWindowLogic::SetPageVoiceMail(bool setState, const std::string& state,
 }
 
 bool CMainWindowLogic::CallInProgress() {
-  // The call page lives on the window's thread.
-  bool inCall = false;
-  if (platform::UiThread().IsUiThread()) return m_view.CallInProgress();
-  SendToWindow([this, &inCall] { inCall = m_view.CallInProgress(); });
-  return inCall;
+  // Asked on the parse thread, which must not wait for the window: the
+  // window's answer is taken when the pending message is shown
+  // (PostShowPendingSms).
+  return platform::UiThread().IsUiThread() && m_view.CallInProgress();
 }
 
 bool CMainWindowLogic::ModemReady() { return g_bModemReady != 0; }

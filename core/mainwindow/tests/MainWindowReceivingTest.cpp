@@ -62,6 +62,12 @@ TEST_F(MainWindowReceivingTest, ReceivedMessagesReachTheStoreThePageAndTheNotice
   sms.Deliver("+CFT: ", Msg("+4413", u"flash"));
   EXPECT_TRUE(Eventually([&] { return view.Called("pending sms"); }));
   EXPECT_EQ(logic->Receiver()->PendingSms().GetText(), u"flash");
+  EXPECT_FALSE(logic->Receiver()->m_bFlashPending.load());
+  // During a call it stays pending (the call page shows it afterwards).
+  OnUi([&] { view.inCall = true; });
+  sms.Deliver("+CFT: ", Msg("+4414", u"later"));
+  EXPECT_TRUE(Eventually([&] { return logic->Receiver()->m_bFlashPending.load(); }));
+  OnUi([&] { view.inCall = false; });
   // A voice-mail notice: the page's texts, then the notice without a number.
   sim.Inject("+RVMFBUPDATE: 3");
   EXPECT_TRUE(Eventually([&] { return view.Called("page voice mail -,3") && view.Called("notice "); }));
