@@ -11,7 +11,7 @@
 #include <functional>
 
 #include "terminal/session/TermSession.h"
-#include "terminal/session/TransferCommands.h"
+#include "terminal/windows/TransferCommands.h"
 #include "terminal/transfer/tests/PeerDirsTest.h"
 
 namespace terminal::test {

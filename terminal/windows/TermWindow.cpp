@@ -15,7 +15,7 @@
 #include <algorithm>
 
 #include "terminal/session/TermSession.h"
-#include "terminal/session/TransferCommands.h"
+#include "terminal/windows/TransferCommands.h"
 #include "terminal/mac/PString.h"
 #include "terminal/mac/TickClock.h"
 #include "terminal/windows/AboutDialog.h"

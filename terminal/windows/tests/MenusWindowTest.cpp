@@ -17,7 +17,7 @@
 
 #include "terminal/session/MacroSets.h"
 #include "terminal/session/TermSession.h"
-#include "terminal/session/TransferCommands.h"
+#include "terminal/windows/TransferCommands.h"
 #include "terminal/tests/PtyPeer.h"
 #include "terminal/tests/TempDir.h"
 #include "terminal/transfer/tests/XferFixture.h"

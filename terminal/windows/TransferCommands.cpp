@@ -1,4 +1,4 @@
-#include "terminal/session/TransferCommands.h"
+#include "terminal/windows/TransferCommands.h"
 
 #include <cstdlib>
 #include <filesystem>
