@@ -45,6 +45,7 @@
 #include "tools/modem-sim/SmsStorage.h"
 #include "ui/HoverButton.h"
 #include "ui/SkinDraw.h"
+#include "ui/UiEnvironment.h"
 
 namespace fs = std::filesystem;
 using platform::W;
@@ -496,7 +497,15 @@ TEST_F(SmsDialogsGui, NewMessagePopupCountsDownOrStoresRead) {
   ASSERT_EQ(store->GetCount(SMS_FOLDER_INBOX), 1);
   EXPECT_EQ(store->GetRecord(SMS_FOLDER_INBOX, 0).m_nStatus, SMS_STATUS_REC_READ);
   EXPECT_EQ(store->GetRecord(SMS_FOLDER_INBOX, 0).GetText(), u"flash!");
-  PumpUntil([] { return false; }, 50);  // the destroyed window goes
+  // A click in the "View Message" window drops the pending message and
+  // closes the pop-up (the program's environment routes it here).
+  pending = flash;
+  ASSERT_NE(CNewSmsDlg::ShowPopup(host), nullptr);
+  UiEnv().OnViewMessageClick();
+  EXPECT_EQ(g_pNewSmsDlg, nullptr);
+  EXPECT_EQ(pending.m_nFlash, 0);
+  EXPECT_EQ(stored, 1);
+  PumpUntil([] { return false; }, 50);  // the destroyed windows go
 }
 
 TEST_F(SmsDialogsGui, SettingsSendTheirChainPerNetworkTypeAndSaveTheIni) {
