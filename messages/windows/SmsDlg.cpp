@@ -17,6 +17,8 @@
 #include "messages/ModemSmsLists.h"
 #include "messages/SmsExport.h"
 #include "messages/SmsPageExchanges.h"
+#include "messages/windows/SmsEditDlg.h"
+#include "messages/windows/SmsSettingDlg.h"
 #include "phonebook/PbData.h"
 #include "ui/BaseDialog.h"
 #include "ui/ColorTabCtrl.h"
@@ -74,6 +76,7 @@ CSmsDlg::~CSmsDlg() {
   // The exchanges end before the timers that drive them and the window
   // their answers are posted to.
   m_pExchanges.reset();
+  m_pSettingChain.reset();
   m_timers.reset();
   if (m_pProgressDlg) m_pProgressDlg->Destroy();
 }
@@ -118,6 +121,7 @@ bool CSmsDlg::OnInitDialog() {
     m_pExchanges = std::make_unique<CSmsPageExchanges>(
         *this, *m_host.port, *m_host.dispatcher, *m_timers, m_data,
         m_host.isCdma2000 ? m_host.isCdma2000 : std::function<bool()>([] { return false; }));
+    m_pSettingChain = std::make_unique<CSmsSettingChain>(*this, *m_host.port, *m_host.dispatcher, *m_timers);
   }
 
   wxFont base = m_list->GetFont();
@@ -333,8 +337,64 @@ void CSmsDlg::OnListCommand(int id) {
     case kBtnArchive: OnMoveTo(SMS_FOLDER_ARCHIVE); break;
     case kBtnToInbox: OnMoveTo(SMS_FOLDER_INBOX); break;
     case kBtnSearch: OnSearch(); break;
+    case kBtnNew:
+    case kBtnReply:
+    case kBtnResend:
+    case kBtnForward: OnCompose(id); break;
     default: break;  // the commands whose dialogs are not built yet
   }
+}
+
+SmsWindowContext CSmsDlg::DialogContext() {
+  SmsWindowContext ctx;
+  ctx.port = m_host.port;
+  ctx.dispatcher = m_host.dispatcher;
+  ctx.store = &m_data;
+  ctx.templates = m_host.templates;
+  ctx.pbData = m_pPbData;
+  ctx.page = this;
+  ctx.settingChain = m_pSettingChain.get();
+  ctx.simReady = m_host.simReady;
+  ctx.incomingCall = m_host.incomingCall;
+  ctx.isCdma2000 = m_host.isCdma2000;
+  ctx.updateNewSmsIndicator = m_host.updateNewSmsIndicator;
+  ctx.updateSmsFullIndicator = m_host.updateSmsFullIndicator;
+  return ctx;
+}
+
+void CSmsDlg::RunSettingDialog(wxWindow* parent) {
+  CSmsSettingDlg dlg(parent ? parent : this, DialogContext());
+  dlg.DoModal();
+}
+
+void CSmsDlg::OnCompose(int command) {
+  platform::WString number, text;
+  int mode = 0;
+  if (command != kBtnNew) {
+    // The commands on a row: nothing in an empty view, 391 without a
+    // selection; the first selected row's record.
+    if (m_model.GetViewCount(m_nFolder, m_nStorage) == 0) return;
+    std::vector<int> rows = SelectedRows();
+    if (rows.empty()) {
+      UiEnv().MessageBox(Str(kMsgNoSelection), wxOK);
+      return;
+    }
+    SmsRecord record;
+    m_model.GetViewRecord(record, m_nFolder, m_nStorage, rows.front());
+    if (command == kBtnReply) {
+      number = record.GetNumber();
+      mode = 2;
+    } else if (command == kBtnResend) {
+      number = record.GetNumber();
+      text = record.GetText();
+    } else {
+      m_nForwardPriority = record.m_nPriority;
+      text = CSmsPageModel::ForwardText(record);
+      mode = 3;
+    }
+  }
+  CSmsEditDlg dlg(this, DialogContext(), number, text, mode);
+  dlg.DoModal();
 }
 
 void CSmsDlg::SelectFolder(int folder, int storage) {

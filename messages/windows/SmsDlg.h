@@ -14,6 +14,8 @@
 #include "core/windows/TabedDialog.h"
 #include "messages/SmsPageModel.h"
 #include "messages/SmsPageSink.h"
+#include "messages/SmsSettingChain.h"
+#include "messages/windows/SmsWindowContext.h"
 #include "platform/win32/TimerService.h"
 
 class wxComboBox;
@@ -31,7 +33,7 @@ class wxTreeItemId;
 class CColorTabCtrl;
 class CPbData;
 
-class CSmsDlg : public CTabedDialog, public ISmsPageSink {
+class CSmsDlg : public CTabedDialog, public ISmsPageSink, public ISmsSettingSink {
  public:
   static constexpr int kTemplate = 142;
   static constexpr int kTree = 1230, kList = 1045, kFolderTab = 1144, kStorage = 1206,
@@ -55,6 +57,9 @@ class CSmsDlg : public CTabedDialog, public ISmsPageSink {
     std::function<int()> provisioningState;
     std::function<int()> voiceMailIndex;
     std::function<bool()> incomingCall;
+    // The quick-text store and the SIM's PIN state being READY.
+    CSmsData* templates = nullptr;
+    std::function<bool()> simReady;
   };
 
   CSmsDlg(wxWindow* parent, CSmsData& data, CPbData* pbData, Host host);
@@ -79,6 +84,13 @@ class CSmsDlg : public CTabedDialog, public ISmsPageSink {
   wxMenu* CreateContextMenu() const;
 
   CSmsPageModel& Model() { return m_model; }
+  // What the message dialogs opened from here reach.
+  SmsWindowContext DialogContext();
+  // The message settings dialog, modal over `parent`.
+  void RunSettingDialog(wxWindow* parent);
+  // The settings chain that outlives the settings dialog (none without a
+  // modem).
+  CSmsSettingChain* SettingChain() const { return m_pSettingChain.get(); }
   CSmsPageExchanges* Exchanges() const { return m_pExchanges.get(); }
   // The read's progress window while it is open.
   wxDialog* ProgressWindow() const { return m_pProgressDlg; }
@@ -101,6 +113,8 @@ class CSmsDlg : public CTabedDialog, public ISmsPageSink {
   void RefreshCaptions() override { UpdateFolderCaptions(); }
   void ShowVoiceMail(const SmsRecord& record, char text) override;
   void VoiceMailCleared() override;
+  // ---- ISmsSettingSink ----
+  void ShowMessage(int id) override { ShowLangMessage(id); }
   int Folder() const { return m_nFolder; }
   int StorageView() const { return m_nStorage; }
   // The list image of each shown row.
@@ -136,6 +150,8 @@ class CSmsDlg : public CTabedDialog, public ISmsPageSink {
   // Archive (3) and back to inbox (0) of the selected PC rows.
   void OnMoveTo(int target);
   void DeleteSelectedQuiet(bool keepPreview);
+  // New, reply, resend and forward: the compose dialog.
+  void OnCompose(int command);
 
   CSmsData& m_data;
   CPbData* m_pPbData;
@@ -159,6 +175,7 @@ class CSmsDlg : public CTabedDialog, public ISmsPageSink {
   // The modem exchanges' timers (their expiries post to this page).
   std::unique_ptr<platform::TimerService> m_timers;
   std::unique_ptr<CSmsPageExchanges> m_pExchanges;
+  std::unique_ptr<CSmsSettingChain> m_pSettingChain;
   // A stand-in for the progress dialog: a small window with a bar.
   wxDialog* m_pProgressDlg = nullptr;
   wxGauge* m_pProgressBar = nullptr;

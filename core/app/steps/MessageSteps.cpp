@@ -7,6 +7,8 @@
 
 #include "core/atchannel/AtDispatcher.h"
 #include "core/settings/Settings.h"
+#include "calls/PinStatus.h"
+#include "core/app/DashboardApp.h"
 #include "core/windows/DashboardDlg.h"
 #include "messages/SmsParsing.h"
 #include "core/windows/PageSteps.h"
@@ -26,6 +28,8 @@ CTabedDialog* CreateSmsPage(wxWindow* container, CSmsDlg** typed) {
   host.provisioningState = [main] { return main->Status().m_nHMIN.load(); };
   host.voiceMailIndex = [main] { return main->Status().m_nVoiceMailValue; };
   host.incomingCall = [main] { return main->Logic().m_bIncomingCall.load() != 0; };
+  if (auto* app = dynamic_cast<CDashboardApp*>(wxTheApp)) host.templates = app->GetSmsTemplates();
+  host.simReady = [main] { return main->Logic().Pin().m_nPinState.load() == CMainWindowLogic::kPinReady; };
   auto* page = new CSmsDlg(container, *main->m_pSmsData, main->m_pPbData, std::move(host));
   *typed = page;
   return page;
