@@ -2,11 +2,13 @@
 // the network type (bit 0: "CDMA2000") and the "+CMGR: " mode (bit 1: all
 // statuses); the rest, cut at line feeds into at most three 800-byte lines,
 // is a "+CMGR: " reply as the dispatcher hands it over, and each line also
-// goes to the time-stamp, multipart, quoted-field and number parsers.
+// goes to the time-stamp, multipart, quoted-field, notice-field, "+CPMS: "
+// figure and number parsers.
 // Invariants: a parsed record is a received message (status 0 or 1) with
 // at most 160 text bytes and its number and service centre ended inside
-// their fields; multipart values are valid or all 0; at most 5 fields and
-// 10 numbers of 5 to 32 digits.
+// their fields; multipart values are valid or all 0; at most 5 fields, 4
+// notice fields, 5 "+CPMS: " figures within 0..65535, and 10 numbers of 5
+// to 32 digits.
 
 #include <cstring>
 #include <string>
@@ -51,6 +53,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     else
       fuzz::Check(ref == 0 && seq == 0 && total == 0, "refused concat left values");
     fuzz::Check(SplitQuotedFields(line, 5).size() <= 5, "more than 5 fields");
+    for (bool unquoted : {false, true}) {
+      const auto notice = SplitNoticeFields(line, unquoted);
+      fuzz::Check(notice.size() <= 4, "more than 4 notice fields");
+      for (const auto& f : notice) fuzz::Check(f.size() <= line.size(), "notice field longer than its line");
+    }
+    long figures[5];
+    const int read = ParseCpmsFigures(line, figures);
+    fuzz::Check(read >= 1 && read <= 5, "figure count out of 1..5");
+    for (long f : figures) fuzz::Check(f >= 0 && f <= kMaxCpmsFigure, "figure out of range");
     const int n = ExtractNumbers(line);
     fuzz::Check(n >= 0 && n <= 10, "more than 10 numbers");
     for (int k = 0; k < n; ++k) {

@@ -170,15 +170,8 @@ void CSmsPageExchanges::OnCpmsAnswer(const CAtStep::Lines& l) {
     return OnStepDone(0, 0);
   m_nExchangeStorage = m_nPendingStorage1;
   if (m_nPendingStorage2 != kSmsKindNone) m_nSecondStorage = m_nPendingStorage2;
-  long v[5] = {};
-  const std::string rest = l[0].substr(7);
-  const char* p = rest.c_str();
-  for (int i = 0; i < 5 && *p; ++i) {
-    v[i] = std::strtol(p, nullptr, 10);
-    p = std::strchr(p, ',');
-    if (!p) break;
-    ++p;
-  }
+  long v[5];
+  ParseCpmsFigures(std::string_view(l[0]).substr(7), v);
   const bool voiceMailSlot = m_sink.VoiceMailState() != "-1";
   auto apply = [&](int kind, long used, long total) {
     if (kind != kSmsKindMe && kind != kSmsKindSm) return;

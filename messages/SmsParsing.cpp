@@ -1,5 +1,6 @@
 #include "messages/SmsParsing.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -243,4 +244,57 @@ int ExtractNumbers(std::string_view text) {
   }
   finish();
   return g_ExtractedNumbers.m_byCount;
+}
+
+std::vector<std::string> SplitNoticeFields(std::string_view s, bool unquotedFourth) {
+  std::vector<std::string> fields;
+  std::string cur;
+  bool open = false, quoted = false;
+  int commas = 0;
+  for (char c : s) {
+    if (fields.size() == 4) break;
+    if (c == '"') {
+      if (!open) {
+        open = true;
+        cur.clear();
+      }
+      quoted = !quoted;
+      continue;
+    }
+    if (c == ',' && !quoted) {
+      if (open) fields.push_back(cur);
+      open = false;
+      ++commas;
+      continue;
+    }
+    if (!open && unquotedFourth && commas >= 3) {
+      open = true;
+      cur.clear();
+    }
+    if (open) cur.push_back(c);
+  }
+  if (open && fields.size() < 4) fields.push_back(cur);
+  return fields;
+}
+
+int ParseCpmsFigures(std::string_view text, long (&figures)[5]) {
+  for (long& f : figures) f = 0;
+  int count = 0;
+  size_t pos = 0;
+  while (count < 5 && pos <= text.size()) {
+    size_t end = text.find(',', pos);
+    if (end == std::string_view::npos) end = text.size();
+    std::string_view field = text.substr(pos, end - pos);
+    while (!field.empty() && field.front() == ' ') field.remove_prefix(1);
+    // Leading digits only, saturating: an oversized figure cannot wrap.
+    long value = 0;
+    for (char ch : field) {
+      if (ch < '0' || ch > '9') break;
+      value = std::min(kMaxCpmsFigure, value * 10 + (ch - '0'));
+    }
+    figures[count++] = value;
+    if (end == text.size()) break;
+    pos = end + 1;
+  }
+  return count;
 }

@@ -48,6 +48,17 @@ bool IsCdma2000Type(platform::WStringView type);
 // comma outside quotes ends one; quotes stripped; at most `maxFields`.
 std::vector<std::string> SplitQuotedFields(std::string_view text, size_t maxFields);
 
+// The fields of a delivered notice ("+CMT: ", "+CDS: " after the colon): a
+// quote outside quotes starts a field, a comma outside quotes ends one;
+// with `unquotedFourth`, after the third such comma a field may also start
+// unquoted. Quotes are stripped; at most four fields.
+std::vector<std::string> SplitNoticeFields(std::string_view text, bool unquotedFourth);
+// The figures of a "+CPMS: " answer (the text after "+CPMS: "): up to five
+// comma-separated numbers (used and total of each storage named), each held
+// to 0..kMaxCpmsFigure; missing ones stay 0. Returns the count read.
+constexpr long kMaxCpmsFigure = 65535;
+int ParseCpmsFigures(std::string_view text, long (&figures)[5]);
+
 // "(part/total)" into `buffer`; false and nothing written unless
 // 1 <= part <= total (or when it does not fit).
 bool FormatPartLabel(char* buffer, size_t capacity, int part, int total);

@@ -20,39 +20,6 @@ std::string Line(const char (*lines)[kAtLineSize], uint16_t i) {
   return std::string(lines[i], strnlen(lines[i], kAtLineSize));
 }
 
-// The fields of a delivered notice: a quote outside quotes starts a field, a
-// comma outside quotes ends one; after the third such comma a field may
-// also start unquoted. Quotes are stripped; at most four fields.
-std::vector<std::string> NoticeFields(const std::string& s, bool unquotedFourth) {
-  std::vector<std::string> fields;
-  std::string cur;
-  bool open = false, quoted = false;
-  int commas = 0;
-  for (char c : s) {
-    if (fields.size() == 4) break;
-    if (c == '"') {
-      if (!open) {
-        open = true;
-        cur.clear();
-      }
-      quoted = !quoted;
-      continue;
-    }
-    if (c == ',' && !quoted) {
-      if (open) fields.push_back(cur);
-      open = false;
-      ++commas;
-      continue;
-    }
-    if (!open && unquotedFourth && commas >= 3) {
-      open = true;
-      cur.clear();
-    }
-    if (open) cur.push_back(c);
-  }
-  if (open && fields.size() < 4) fields.push_back(cur);
-  return fields;
-}
 
 void CopyBytes(char* field, size_t fieldBytes, const std::string& text, size_t maxBytes) {
   std::memset(field, 0, fieldBytes);
@@ -302,7 +269,7 @@ void CSmsReceiver::HandleDelivered(int kind, const char (*lines)[kAtLineSize], u
   const size_t colon = header.find(": ");
   const std::string rest = colon == std::string::npos ? "" : header.substr(colon + 2);
   const bool report = kind == kPopupReport;
-  const auto f = NoticeFields(rest, !report);
+  const auto f = SplitNoticeFields(rest, !report);
   auto field = [&f](size_t i) { return i < f.size() ? f[i] : std::string(); };
 
   SmsRecord r;

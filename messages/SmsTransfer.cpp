@@ -118,13 +118,8 @@ bool CSmsTransfer::SelectStorages(int a, int b) {
             return OnStepDone(0, 0);
           m_nReadStorage = m_nRequested1;
           if (m_nRequested2 != kStorageNone) m_nWriteStorage = m_nRequested2;
-          long v[5] = {};
-          const char* p = l[0].c_str() + 7;
-          for (int i = 0; i < 5 && p; ++i) {
-            v[i] = std::strtol(p, nullptr, 10);
-            p = std::strchr(p, ',');
-            if (p) ++p;
-          }
+          long v[5];
+          ParseCpmsFigures(std::string_view(l[0]).substr(7), v);
           const long less = m_sink.VoiceMailCount() != "-1" ? 1 : 0;
           auto apply = [&](int storage, long used, long total) {
             if (storage != kStorageMe && storage != kStorageSm) return;

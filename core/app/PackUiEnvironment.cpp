@@ -9,6 +9,7 @@
 #include "core/app/DashboardApp.h"
 #include "core/settings/LanguageResources.h"
 #include "core/settings/Settings.h"
+#include "messages/windows/NewSmsDlg.h"
 #include "platform/files/FileIo.h"
 #include "platform/ipc/LocalChannel.h"
 
@@ -105,6 +106,8 @@ void CPackUiEnvironment::ReloadSettings() { LoadSettings(); }
 int CPackUiEnvironment::MessageBox(const platform::WString& text, long style) { return AppMessageBox(text, style); }
 
 void CPackUiEnvironment::ShowHelp() { TheApp().WinHelp(); }
+
+void CPackUiEnvironment::OnViewMessageClick() { CloseNewSmsPopupOnClick(); }
 
 platform::WString CPackUiEnvironment::AddTitlePrefix(const platform::WString& text) const {
   platform::WString t = text;

@@ -29,6 +29,8 @@ class CPackUiEnvironment : public IUiEnvironment {
   int MessageBox(const platform::WString& text, long style) override;
   // The application's help command (CDashboardApp::WinHelp).
   void ShowHelp() override;
+  // The new-message pop-up drops its message and closes.
+  void OnViewMessageClick() override;
 
  private:
   std::string PicturePath(bool icon, int id) const;

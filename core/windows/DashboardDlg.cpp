@@ -14,6 +14,7 @@
 #include "core/settings/LanguageResources.h"
 #include "core/settings/Settings.h"
 #include "core/windows/PageSteps.h"
+#include "core/windows/SmallDialogs.h"
 #include "core/windows/TabDialog.h"
 #include "platform/win32/UiThread.h"
 #include "ui/BitmapStatic.h"
@@ -293,6 +294,24 @@ void CDashboardDlg::OnAbout() { RunAboutDialog(this, Status().m_strFirmwareVersi
 void CDashboardDlg::OnHotKey() {
   ++m_nHotKeyPresses;
   RunHotKeyDialog(this);
+}
+
+int CDashboardDlg::RunProgressDialog(int range, int step) {
+  if (range == 0 || step == 0) {
+    range = 10;
+    step = 1;
+  }
+  CProgressDlg progress(this, range, step);
+  m_pProgressDlg = &progress;
+  progress.DoModal();
+  m_pProgressDlg = nullptr;
+  return 0;
+}
+
+bool CDashboardDlg::CloseProgress() {
+  if (!m_pProgressDlg) return false;
+  m_pProgressDlg->PostClose();
+  return true;
 }
 
 void CDashboardDlg::OnSkinStyleChanged(int style) {

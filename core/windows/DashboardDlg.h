@@ -31,6 +31,7 @@ class COptionsDlg;
 class CSmsData;
 class CPbData;
 class CDashboardDlg;
+class CProgressDlg;
 
 // The tray icon: double click shows the window, right click opens menu 129.
 class CTrayIcon : public wxTaskBarIcon {
@@ -81,6 +82,10 @@ class CDashboardDlg : public CBaseDialog, public IMainWindowView, public IModemS
   void OnShowHide();
   void OnAbout();
   void OnHotKey();
+  // WM_USER+29: runs the progress window modally with `range` and `step`
+  // (10 and 1 when either is 0), keeping a pointer to it while it runs.
+  int RunProgressDialog(int range, int step);
+  CProgressDlg* ProgressDialog() const { return m_pProgressDlg; }
   // WM_USER+21: the skin style changed.
   void OnSkinStyleChanged(int style);
   // The frame state of the skin: 0 compact, 1 full, 2 hidden.
@@ -169,6 +174,7 @@ class CDashboardDlg : public CBaseDialog, public IMainWindowView, public IModemS
   void DisconnectQmi() override;
   void ShowSplash() override;
   void DestroySplash() override;
+  bool CloseProgress() override;
 
   // ---- IModemStatusSink ----
   void PostIndicator(int n, int v) override { m_logic->PostIndicator(n, v); }
@@ -221,6 +227,7 @@ class CDashboardDlg : public CBaseDialog, public IMainWindowView, public IModemS
   wxTimer m_sceneLimit;
   void RunScene(size_t index);
   bool m_bEnded = false;
+  CProgressDlg* m_pProgressDlg = nullptr;
 };
 
 // The main window in force (from its construction to its end), for the

@@ -6,7 +6,8 @@
 // it replaces (as the start-up road's steps). Until then a page is an empty
 // page that says it is not built yet, its typed pointer stays null, every
 // operation on it does nothing, and a dialog step answers as the window
-// needs (the exit choice is "exit").
+// needs. The core's small dialogs (exit choice, hot-key window) are built:
+// SmallDialogs.cpp defines their steps.
 
 #include "platform/text/WideText.h"
 

@@ -216,3 +216,43 @@ TEST(SmsParsing, MutatedRepliesNeverCrash) {
     EXPECT_LE(SplitQuotedFields(s, 5).size(), 5u);
   }
 }
+
+TEST(SmsParsing, CpmsFiguresTable) {
+  struct Case {
+    const char* text;
+    int count;
+    long v[5];
+  } cases[] = {
+      {"3,512,0,256,3", 5, {3, 512, 0, 256, 3}},
+      {"\"ME\",3,512", 3, {0, 3, 512, 0, 0}},  // a storage name is no figure
+      {" 12, 40", 2, {12, 40, 0, 0, 0}},
+      {"99999999999999999999999,1", 2, {kMaxCpmsFigure, 1, 0, 0, 0}},
+      {"-1,7x,", 3, {0, 7, 0, 0, 0}},
+      {"", 1, {0, 0, 0, 0, 0}},
+      {"1,2,3,4,5,6,7", 5, {1, 2, 3, 4, 5}},
+  };
+  for (const auto& c : cases) {
+    long v[5];
+    EXPECT_EQ(ParseCpmsFigures(c.text, v), c.count) << c.text;
+    for (int i = 0; i < 5; ++i) EXPECT_EQ(v[i], c.v[i]) << c.text << " #" << i;
+  }
+}
+
+TEST(SmsParsing, NoticeFieldsTable) {
+  using V = std::vector<std::string>;
+  struct Case {
+    const char* text;
+    bool unquotedFourth;
+    V fields;
+  } cases[] = {
+      {"\"+4412\",\"26/02/03,04:05:06+00\",\"0\",12/1/2", true,
+       V{"+4412", "26/02/03,04:05:06+00", "0", "12/1/2"}},
+      {"\"+4412\",\"26/02/03,04:05:06+00\",\"0\",12/1/2", false,
+       V{"+4412", "26/02/03,04:05:06+00", "0"}},
+      {"\"a,b\",,\"c\"", false, V{"a,b", "c"}},
+      {"\"unterminated", true, V{"unterminated"}},
+      {"\"1\",\"2\",\"3\",\"4\",\"5\"", true, V{"1", "2", "3", "4"}},
+      {"", true, V{}},
+  };
+  for (const auto& c : cases) EXPECT_EQ(SplitNoticeFields(c.text, c.unquotedFourth), c.fields) << c.text;
+}

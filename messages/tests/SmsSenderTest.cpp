@@ -8,6 +8,7 @@
 #include "core/settings/Settings.h"
 #include "messages/SmsLimits.h"
 #include "messages/SmsSender.h"
+#include "messages/tests/GammuPeer.h"
 #include "messages/tests/PostedStepsRecorder.h"
 #include "messages/tests/SmsChannelFixture.h"
 
@@ -188,6 +189,44 @@ TEST_F(SmsSenderTest, MultipartToTwoRecipients) {
   EXPECT_TRUE(sink.Has("message 180/272"));
   EXPECT_TRUE(sink.Has("progress <326>\"+4413\", (2/2)"));
   EXPECT_TRUE(GateOpen());
+}
+
+// The simulator keeps what it sent as PDUs; an outside decoder reads each
+// one back: number as typed with its type, coding, and the "(n/m)" text.
+TEST_F(SmsSenderTest, SentPdusReadBackByAnOutsideDecoder) {
+  struct Case {
+    WString text;
+    bool ucs2;
+  } cases[] = {
+      // 7-bit, 2 parts; the extension characters in the short second part
+      // (each takes two septets, which a full first part has no room for).
+      {WString(155, u'a') + u"{\u20ac}[x]" + WString(10, u'b'), false},
+      {WString(60, u'\u0416') + WString(30, u'z'), true},                 // UCS-2, 2 parts
+  };
+  size_t round = 0;
+  for (const auto& c : cases) {
+    const size_t first = sms.Sent().size();
+    Send(u"+4412;5551234", c.text);
+    ++round;
+    ASSERT_TRUE(Soon([&] {
+      const auto calls = sink.Calls();
+      return static_cast<size_t>(std::count(calls.begin(), calls.end(), "end ok")) == round;
+    }));
+    ASSERT_TRUE(Soon([&] { return Settled(); }));
+    const auto sent = sms.Sent();
+    ASSERT_EQ(sent.size(), first + 4);
+    const size_t part = c.ucs2 ? kSmsUcs2Part : kSms7BitPart;
+    for (size_t i = 0; i < 4; ++i) {
+      const auto pdu = gammupeer::DecodeSubmit(sent[first + i].pdu);
+      ASSERT_TRUE(pdu.ok) << sent[first + i].pdu;
+      EXPECT_EQ(pdu.number, i < 2 ? u"+4412" : u"5551234");
+      EXPECT_EQ(pdu.ucs2, c.ucs2);
+      EXPECT_EQ(pdu.sevenBit, !c.ucs2);
+      const std::u16string label = i % 2 == 0 ? u"(1/2)" : u"(2/2)";
+      const WString piece = c.text.substr(i % 2 == 0 ? 0 : part, part);
+      EXPECT_EQ(pdu.text, label + std::u16string(piece.begin(), piece.end())) << i;
+    }
+  }
 }
 
 TEST_F(SmsSenderTest, ManualPrefixAndTheBodyBytes) {

@@ -22,6 +22,9 @@
 #include "messages/SmsParsing.h"
 #include "core/windows/PageSteps.h"
 #include "ui/NumberChars.h"
+#include "messages/windows/SmsEditDlg.h"
+#include "messages/windows/SmsReadDlg.h"
+#include "messages/windows/SmsSettingDlg.h"
 #include "phonebook/PbData.h"
 #include "ui/BaseDialog.h"
 #include "ui/ColorTabCtrl.h"
@@ -108,6 +111,7 @@ CSmsDlg::~CSmsDlg() {
   // The exchanges end before the timers that drive them and the window
   // their answers are posted to.
   m_pExchanges.reset();
+  m_pSettingChain.reset();
   m_timers.reset();
   if (m_pProgressDlg) m_pProgressDlg->Destroy();
 }
@@ -164,6 +168,7 @@ bool CSmsDlg::OnInitDialog() {
     m_pExchanges = std::make_unique<CSmsPageExchanges>(
         *this, *m_host.port, *m_host.dispatcher, *m_timers, m_data,
         m_host.isCdma2000 ? m_host.isCdma2000 : std::function<bool()>([] { return false; }));
+    m_pSettingChain = std::make_unique<CSmsSettingChain>(*this, *m_host.port, *m_host.dispatcher, *m_timers);
   }
 
   wxFont base = m_list->GetFont();
@@ -414,8 +419,64 @@ void CSmsDlg::OnListCommand(int id) {
     case kBtnArchive: OnMoveTo(SMS_FOLDER_ARCHIVE); break;
     case kBtnToInbox: OnMoveTo(SMS_FOLDER_INBOX); break;
     case kBtnSearch: OnSearch(); break;
+    case kBtnNew:
+    case kBtnReply:
+    case kBtnResend:
+    case kBtnForward: OnCompose(id); break;
     default: break;  // the commands whose dialogs are not built yet
   }
+}
+
+SmsWindowContext CSmsDlg::DialogContext() {
+  SmsWindowContext ctx;
+  ctx.port = m_host.port;
+  ctx.dispatcher = m_host.dispatcher;
+  ctx.store = &m_data;
+  ctx.templates = m_host.templates;
+  ctx.pbData = m_pPbData;
+  ctx.page = this;
+  ctx.settingChain = m_pSettingChain.get();
+  ctx.simReady = m_host.simReady;
+  ctx.incomingCall = m_host.incomingCall;
+  ctx.isCdma2000 = m_host.isCdma2000;
+  ctx.updateNewSmsIndicator = m_host.updateNewSmsIndicator;
+  ctx.updateSmsFullIndicator = m_host.updateSmsFullIndicator;
+  return ctx;
+}
+
+void CSmsDlg::RunSettingDialog(wxWindow* parent) {
+  CSmsSettingDlg dlg(parent ? parent : this, DialogContext());
+  dlg.DoModal();
+}
+
+void CSmsDlg::OnCompose(int command) {
+  platform::WString number, text;
+  int mode = 0;
+  if (command != kBtnNew) {
+    // The commands on a row: nothing in an empty view, 391 without a
+    // selection; the first selected row's record.
+    if (m_model.GetViewCount(m_nFolder, m_nStorage) == 0) return;
+    std::vector<int> rows = SelectedRows();
+    if (rows.empty()) {
+      UiEnv().MessageBox(Str(kMsgNoSelection), wxOK);
+      return;
+    }
+    SmsRecord record;
+    m_model.GetViewRecord(record, m_nFolder, m_nStorage, rows.front());
+    if (command == kBtnReply) {
+      number = record.GetNumber();
+      mode = 2;
+    } else if (command == kBtnResend) {
+      number = record.GetNumber();
+      text = record.GetText();
+    } else {
+      m_nForwardPriority = record.m_nPriority;
+      text = CSmsPageModel::ForwardText(record);
+      mode = 3;
+    }
+  }
+  CSmsEditDlg dlg(this, DialogContext(), number, text, mode);
+  dlg.DoModal();
 }
 
 void CSmsDlg::SelectFolder(int folder, int storage) {
@@ -540,13 +601,8 @@ void CSmsDlg::OnOpen() {
   if (m_pExchanges) m_pExchanges->SetSmsReadOn();
   if (!Preface()) return;
   const int row = SelectedRows().front();
-  if (m_bViewerRunning) {
-    if (DialogHooks().postToViewer) DialogHooks().postToViewer(*this, (m_nFolder << 16) | m_nStorage, row);
-    return;
-  }
-  m_bViewerRunning = true;
-  if (DialogHooks().runViewer) DialogHooks().runViewer(*this, m_nFolder, m_nStorage, row);
-  m_bViewerRunning = false;
+  if (m_bViewerRunning) return PostToViewer((m_nFolder << 16) | m_nStorage, row);
+  RunViewer(m_nFolder, m_nStorage, row);
   // A modem message is read again so that the modem marks it read; the
   // marking goes off once that read is over.
   const SmsViewEntry entry = m_model.GetViewEntry(m_nFolder, m_nStorage, row);
@@ -557,6 +613,26 @@ void CSmsDlg::OnOpen() {
   if (m_pExchanges)
     m_pExchanges->ReadBackAndMarkOff(isModem ? entry.m_nKind : kSmsKindPc,
                                      static_cast<uint16_t>(modem.m_nIndex));
+}
+
+void CSmsDlg::RunViewer(int folder, int view, int row) {
+  m_bViewerRunning = true;
+  if (DialogHooks().runViewer) {
+    DialogHooks().runViewer(*this, folder, view, row);
+  } else {
+    CSmsReadDlg dlg(folder, view, row, m_model, this, DialogContext());
+    dlg.onShowRow = [this](int shown) { OnViewerRow(shown); };
+    dlg.onDelete = [this] { OnDelete(); };
+    m_pViewer = &dlg;
+    dlg.DoModal();
+    m_pViewer = nullptr;
+  }
+  m_bViewerRunning = false;
+}
+
+void CSmsDlg::PostToViewer(int wParam, int row) {
+  if (DialogHooks().postToViewer) return DialogHooks().postToViewer(*this, wParam, row);
+  if (m_pViewer) m_pViewer->MoveTo(wParam >> 16, wParam & 0xFFFF, row);
 }
 
 void CSmsDlg::OnCall() {
@@ -783,7 +859,10 @@ void CSmsDlg::OnVoiceMailCaption() {
 
 void CSmsDlg::OnShowNewSmsPopup() {
   if (m_host.clearFlashPending) m_host.clearFlashPending();
-  if (DialogHooks().showNewSmsPopup) DialogHooks().showNewSmsPopup(*this);
+  if (DialogHooks().showNewSmsPopup)
+    DialogHooks().showNewSmsPopup(*this);
+  else if (m_host.showNewSmsPopup)
+    m_host.showNewSmsPopup();
 }
 
 void CSmsDlg::OnViewerRow(int row) {
@@ -822,11 +901,9 @@ void CSmsDlg::OnOpenNewest() {
   m_cbStorage->SetSelection(0);
   OnStorageChange();
   if (m_bViewerRunning) {
-    if (DialogHooks().postToViewer) DialogHooks().postToViewer(*this, 0, row);
+    PostToViewer(0, row);
   } else {
-    m_bViewerRunning = true;
-    if (DialogHooks().runViewer) DialogHooks().runViewer(*this, SMS_FOLDER_INBOX, 0, row);
-    m_bViewerRunning = false;
+    RunViewer(SMS_FOLDER_INBOX, 0, row);
     if (m_model.GetViewRecord(record, SMS_FOLDER_INBOX, 0, row) && record.m_nKeep == 0 && m_nFolder == 0 &&
         m_nStorage == 0 && row < m_list->GetItemCount()) {
       m_list->SetItemState(row, wxLIST_STATE_SELECTED, wxLIST_STATE_SELECTED);

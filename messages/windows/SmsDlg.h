@@ -14,6 +14,8 @@
 #include "core/windows/TabedDialog.h"
 #include "messages/SmsPageModel.h"
 #include "messages/SmsPageSink.h"
+#include "messages/SmsSettingChain.h"
+#include "messages/windows/SmsWindowContext.h"
 #include "platform/win32/TimerService.h"
 
 class wxComboBox;
@@ -31,8 +33,9 @@ class wxTreeCtrl;
 class wxTreeItemId;
 class CColorTabCtrl;
 class CPbData;
+class CSmsReadDlg;
 
-class CSmsDlg : public CTabedDialog, public ISmsPageSink {
+class CSmsDlg : public CTabedDialog, public ISmsPageSink, public ISmsSettingSink {
  public:
   static constexpr int kTemplate = 142;
   static constexpr int kTree = 1230, kList = 1045, kFolderTab = 1144, kStorage = 1206,
@@ -68,6 +71,11 @@ class CSmsDlg : public CTabedDialog, public ISmsPageSink {
     std::function<void(const SmsRecord& record, char text)> setPendingSms;
     std::function<void()> clearFlashPending;
     std::function<void()> voiceMailCleared;
+    // WM_USER+12: the new-message pop-up on the main window's pending record.
+    std::function<void()> showNewSmsPopup;
+    // The quick-text store and the SIM's PIN state being READY.
+    CSmsData* templates = nullptr;
+    std::function<bool()> simReady;
   };
 
   // The message windows the page opens, which the dialogs' part provides:
@@ -118,11 +126,22 @@ class CSmsDlg : public CTabedDialog, public ISmsPageSink {
   // WM_TIMER: a modem step's time-out.
   void OnTimer(int id);
   bool ViewerRunning() const { return m_bViewerRunning; }
+  // The viewer on a row of a view, modal (the hook's, else CSmsReadDlg);
+  // WM_USER+18 to the running one.
+  void RunViewer(int folder, int view, int row);
+  void PostToViewer(int wParam, int row);
   // The list's context menu for its folder and storage; null when no row is
   // selected. The caller owns it.
   wxMenu* CreateContextMenu() const;
 
   CSmsPageModel& Model() { return m_model; }
+  // What the message dialogs opened from here reach.
+  SmsWindowContext DialogContext();
+  // The message settings dialog, modal over `parent`.
+  void RunSettingDialog(wxWindow* parent);
+  // The settings chain that outlives the settings dialog (none without a
+  // modem).
+  CSmsSettingChain* SettingChain() const { return m_pSettingChain.get(); }
   CSmsPageExchanges* Exchanges() const { return m_pExchanges.get(); }
   // The read's progress window while it is open.
   wxDialog* ProgressWindow() const { return m_pProgressDlg; }
@@ -147,6 +166,8 @@ class CSmsDlg : public CTabedDialog, public ISmsPageSink {
   void RefreshCaptions() override { UpdateFolderCaptions(); }
   void ShowVoiceMail(const SmsRecord& record, char text) override;
   void VoiceMailCleared() override;
+  // ---- ISmsSettingSink ----
+  void ShowMessage(int id) override { ShowLangMessage(id); }
   int Folder() const { return m_nFolder; }
   int StorageView() const { return m_nStorage; }
   // The list image of each shown row.
@@ -190,6 +211,8 @@ class CSmsDlg : public CTabedDialog, public ISmsPageSink {
   // Archive (3) and back to inbox (0) of the selected PC rows.
   void OnMoveTo(int target);
   void DeleteSelectedQuiet(bool keepPreview);
+  // New, reply, resend and forward: the compose dialog.
+  void OnCompose(int command);
 
   CSmsData& m_data;
   CPbData* m_pPbData;
@@ -214,10 +237,12 @@ class CSmsDlg : public CTabedDialog, public ISmsPageSink {
   // The modem exchanges' timers (their expiries post to this page).
   std::unique_ptr<platform::TimerService> m_timers;
   std::unique_ptr<CSmsPageExchanges> m_pExchanges;
+  std::unique_ptr<CSmsSettingChain> m_pSettingChain;
   // A stand-in for the progress dialog: a small window with a bar.
   wxDialog* m_pProgressDlg = nullptr;
   wxGauge* m_pProgressBar = nullptr;
   bool m_bProgressWanted = false;
   int m_nProgressOpened = 0;
   bool m_bViewerRunning = false;
+  CSmsReadDlg* m_pViewer = nullptr;
 };

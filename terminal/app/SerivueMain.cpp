@@ -23,6 +23,7 @@
 #include "terminal/session/TermSession.h"
 #include "terminal/mac/AppPreferences.h"
 #include "terminal/mac/TickClock.h"
+#include "terminal/windows/AboutDialog.h"
 #include "terminal/windows/TermCanvas.h"
 #include "terminal/windows/TermWindow.h"
 #include "terminal/windows/WxEventWait.h"
@@ -82,13 +83,18 @@ class SerivueApp : public wxApp {
     options_.prefsFolder = Folder(terminal::AppPreferences::DefaultPath());
     options_.shiftHeld = wxGetKeyState(WXK_SHIFT);
     options_.optionHeld = wxGetKeyState(WXK_WINDOWS_LEFT) || wxGetKeyState(WXK_WINDOWS_RIGHT);
+    // The splash (dialog 128) while the settings load and the port opens.
+    auto* splash = new terminal::AboutDialog(nullptr, terminal::GetItem(session.settings().ReadList(300), 18));
+    splash->Show();
+    splash->Update();
     window->Show();
     Bind(wxEVT_ACTIVATE_APP, [&](wxActivateEvent& e) {
-      session.setBackground(!e.GetActive());
-      window->canvas().setCursorShown(e.GetActive());
+      window->suspendResume(e.GetActive());
       e.Skip();
     });
-    if (!session.start(options_)) {
+    const bool started = session.start(options_);
+    splash->Destroy();
+    if (!started) {
       window->Destroy();
       return 1;
     }

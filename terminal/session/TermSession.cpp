@@ -47,11 +47,30 @@ void CorrectTermRects(PrefsRec& prefs) {
   fix(PrefsRec::k_termRectLarge, 368, 584, 15);
 }
 
-std::array<int16_t, 4> TermRect(const PrefsRec& prefs) {
+namespace {
+size_t TermRectOffset(const PrefsRec& prefs) {
   const bool large = prefs.fontSize() > 9;
   const bool zoomed = prefs.termZoomed() != 0;
-  const size_t offset = large ? (zoomed ? PrefsRec::k_termRectZoomLarge : PrefsRec::k_termRectLarge)
-                              : (zoomed ? PrefsRec::k_termRectZoomSmall : PrefsRec::k_termRectSmall);
+  return large ? (zoomed ? PrefsRec::k_termRectZoomLarge : PrefsRec::k_termRectLarge)
+               : (zoomed ? PrefsRec::k_termRectZoomSmall : PrefsRec::k_termRectSmall);
+}
+}  // namespace
+
+bool SetTermRect(PrefsRec& prefs, const std::array<int16_t, 4>& rect) {
+  if (TermRect(prefs) == rect) return false;
+  const size_t offset = TermRectOffset(prefs);
+  for (size_t i = 0; i < 4; ++i) PutBe16(prefs.bytes, offset + 2 * i, static_cast<uint16_t>(rect[i]));
+  return true;
+}
+
+PointerShape TermPointerShape(bool inText, bool optionHeld, bool remoteCursorMoving, bool overSelection) {
+  if (!inText) return PointerShape::kArrow;
+  if (optionHeld || remoteCursorMoving) return PointerShape::kRemoteCursor;
+  return overSelection ? PointerShape::kArrow : PointerShape::kIBeam;
+}
+
+std::array<int16_t, 4> TermRect(const PrefsRec& prefs) {
+  const size_t offset = TermRectOffset(prefs);
   std::array<int16_t, 4> r{};
   for (size_t i = 0; i < 4; ++i) r[i] = static_cast<int16_t>(GetBe16(prefs.bytes, offset + 2 * i));
   return r;
@@ -102,6 +121,7 @@ TermSession::~TermSession() = default;
 
 bool TermSession::start(const StartOptions& options) {
   programFolder_ = options.programFolder;
+  prefsFolder_ = options.prefsFolder;
   modes_.push_back('S');
   // A settings file named on the command line is loaded as the settings
   // file; when it cannot be, the default one is opened.
@@ -268,6 +288,10 @@ void TermSession::waitTicks(uint32_t ticks, int mode) {
 }
 
 void TermSession::PumpTransferEvents(int sleepTicks) {
+  if (transfers_->running()) {
+    transfers_->Pump(sleepTicks);
+    return;
+  }
   modes_.push_back('Z');
   wait_.WaitForEvent(static_cast<uint32_t>(sleepTicks));
   modes_.pop_back();
@@ -343,6 +367,12 @@ void TermSession::scrollViewTo(int value) {
 
 void TermSession::keyDown(KeyEvent key) {
   FillKeyState();
+  if (transfers_->running()) {
+    // A transfer's pump reads the keys: Command-period cancels, digits
+    // set the trace level; the others are dropped.
+    transfers_->TransferKey(key.character, key.modifiers);
+    return;
+  }
   if (mode() == 'D') {
     // Dialing: keys go to the modem, except those the dialer reads.
     const uint8_t c = key.character;
@@ -411,6 +441,13 @@ void TermSession::reportError(int err, std::string_view text) {
     showStatusBriefly(message);
   }
   reporting_ = false;
+}
+
+void TermSession::terminalLine(const std::string& text) {
+  if (term_.column() != 0) term_.termNewLine();
+  term_.termWrite(Utf8ToMacRoman(text));
+  term_.termNewLine();
+  ui_.ScreenChanged();
 }
 
 void TermSession::reportErrorIndexed(int err, int item) {
@@ -504,16 +541,19 @@ void TermSession::setSendFormat(char letter) {
 // ---- menus ------------------------------------------------------------------
 
 bool TermSession::menuItemEnabled(int menu, int item) const {
+  if (transfers_->running() && menu != 280) return false;
   const bool selection = scrollback_.hasSelection();
   switch (menu) {
     case 216:
+      return transfers_->itemAvailable(216, item);
     case 217:
-      return item == 1 || transfers_->available();
+      return item == 1 || transfers_->itemAvailable(217, item);
     case 290:
-      if (item == 6 || item == 8) return transfers_->available();
+      if (item == 1) return transfers_->itemAvailable(216, 1);
+      if (item == 6) return transfers_->itemAvailable(290, 6);
+      if (item == 8) return transfers_->itemAvailable(290, 8);
       if (item == 11 || item == 13 || item == 15) return selection;
       if (item == 12) return selection && !settings_->appendFileRef.empty();
-      if (item == 1) return transfers_->available();
       return true;
     case 300:
       if (item == 3 || item == 4 || item == 6 || item == 7) return selection;
@@ -557,6 +597,9 @@ void TermSession::QuitCommand(bool fromKey) {
 void TermSession::doMenuCommand(int menu, int item, int modifiers, bool fromKey) {
   const bool shift = modifiers & kShiftKey;
   const bool option = modifiers & kOptionKey;
+  // Nested loops (transfers, dialing, status waits) take only the
+  // application menu's commands.
+  if ((transfers_->running() || mode() != 'M') && menu != 280) return;
   if (menu == 345) {
     if (item <= 6) menu = 216;
     else if (item <= 13) menu = 217, item -= 6;
@@ -574,9 +617,11 @@ void TermSession::doMenuCommand(int menu, int item, int modifiers, bool fromKey)
           ui_.MenusChanged();
         }
       } else if (menu == 216) {
-        transfers_->ReceiveCommand(item + 1);
+        transfers_->ReceiveCommand(item);
+      } else if (item == 1) {
+        doMenuCommand(290, 2, 0, fromKey);  // the text upload, or its stop
       } else {
-        transfers_->SendCommand(item + 1);
+        transfers_->SendCommand(item);
       }
       break;
     }
@@ -681,6 +726,7 @@ void TermSession::doMenuCommand(int menu, int item, int modifiers, bool fromKey)
         case 9: ui_.OpenDialog(420); break;
         case 10: ui_.OpenDialog(416); break;
         case 11: ui_.OpenDialog(monochrome ? 409 : 407); break;
+        case 12: transfers_->ChooseDownloadFolder(); break;
         default: break;
       }
       break;

@@ -50,12 +50,30 @@ class ITransferCommands {
  public:
   virtual ~ITransferCommands() = default;
   virtual bool available() const { return false; }
-  // Receive or send command n (1: capture, or upload a text file; others
-  // start a protocol).
-  virtual void ReceiveCommand(int /*n*/) {}
-  virtual void SendCommand(int /*n*/) {}
+  // Whether an item of the receive (216) or send (217) submenu can be
+  // chosen; the File menu's Receive (6) and Send (8) follow the entry's
+  // protocol's item.
+  virtual bool itemAvailable(int /*menu*/, int /*item*/) const { return false; }
+  // The receive or send submenu's item (1: capture, or upload a text file;
+  // the others a protocol); 0 runs the entry's protocol.
+  virtual void ReceiveCommand(int /*item*/) {}
+  virtual void SendCommand(int /*item*/) {}
   virtual void setReceiveProtocol(char letter, DialRec& entry) { entry.set_receiveProtocol(letter); }
   virtual void setSendProtocol(char letter, DialRec& entry) { entry.set_sendProtocol(letter); }
+  // The Settings menu's download folder (item 12).
+  virtual void ChooseDownloadFolder() {}
+  // What the serial line asks while a transfer runs.
+  virtual bool running() const { return false; }
+  virtual bool Cancelled() { return false; }
+  virtual void Pump(int /*sleepTicks*/) {}
+  virtual void ServeProgress() {}
+  // The serial poll saw a ZModem start ('*' CAN) or a CIS B-Plus start.
+  virtual void ZmodemAutoStart() {}
+  virtual void BplusStart() {}
+  virtual void BplusEnq() {}
+  // A key typed into the terminal while a transfer runs (Command-period
+  // cancels, digits set the trace level).
+  virtual void TransferKey(uint8_t /*character*/, int /*modifiers*/) {}
 };
 
 // The menu items that have a Command key.
@@ -77,8 +95,15 @@ uint32_t LoopSleepTicks(bool dataArriving, uint32_t lastReadCount, bool backgrou
 // the small font gets 11 more pixels of height, 368 x 584 of the large 15.
 void CorrectTermRects(PrefsRec& prefs);
 // The window's rectangle (top, left, bottom, right) for the zoom state and
-// font size.
+// font size, and storing it (false when it did not change).
 std::array<int16_t, 4> TermRect(const PrefsRec& prefs);
+bool SetTermRect(PrefsRec& prefs, const std::array<int16_t, 4>& rect);
+
+// The mouse pointer over the terminal: cursor 310 over the text while
+// Option is held or the remote cursor moves, the arrow over a selection
+// that can be dragged, else the I-beam; outside the text the arrow.
+enum class PointerShape { kArrow, kIBeam, kRemoteCursor };
+PointerShape TermPointerShape(bool inText, bool optionHeld, bool remoteCursorMoving, bool overSelection);
 
 // Our error texts for the error numbers that have one; "" otherwise.
 std::string ErrorResourceText(int err);
@@ -163,8 +188,19 @@ class TermSession : private ISerialHost, private ITermHost, private IPacedLine, 
   PacedSender& sender() { return sender_; }
   KeyMap& keys() { return keys_; }
   ITermUi& ui() { return ui_; }
-  void setDialer(IDialerCommands* dialer) { dialer_ = dialer; }
-  void setTransfers(ITransferCommands* transfers) { transfers_ = transfers; }
+  // The dialer's and the transfers' commands; nullptr restores the stand-in.
+  void setDialer(IDialerCommands* dialer) { dialer_ = dialer ? dialer : &standInDialer_; }
+  void setTransfers(ITransferCommands* transfers) { transfers_ = transfers ? transfers : &standInTransfers_; }
+  // A line of its own in the terminal (UTF-8; a new line is started first
+  // when the cursor is not at the start of one).
+  void terminalLine(const std::string& text);
+  // Received bytes shown as the serial poll shows them.
+  void showReceived(const uint8_t* bytes, size_t n) { ToScreen(bytes, n); }
+  const std::string& prefsFolder() const { return prefsFolder_; }
+  const std::string& programFolder() const { return programFolder_; }
+  // The speed the dialer or the port set-up recorded; 0 means the line's.
+  uint32_t connectionSpeed() const { return connectionSpeed_; }
+  void setConnectionSpeed(uint32_t speed) { connectionSpeed_ = speed; }
   IDialerCommands& dialer() { return *dialer_; }
   ITransferCommands& transfers() { return *transfers_; }
   uint32_t connectClock() const { return connectClock_; }
@@ -181,6 +217,11 @@ class TermSession : private ISerialHost, private ITermHost, private IPacedLine, 
   void ReportErrorText(int err, std::string_view text) override { reportError(err, text); }
   void StatusChanged() override { ui_.StatusChanged(); }
   void PumpTransferEvents(int sleepTicks) override;
+  bool TransferCancelled() override { return transfers_->Cancelled(); }
+  void ServeProgressRequest() override { transfers_->ServeProgress(); }
+  void StartZmodemReceive() override { transfers_->ZmodemAutoStart(); }
+  void BplusStart() override { transfers_->BplusStart(); }
+  void BplusEnq() override { transfers_->BplusEnq(); }
   int BreakSim() override { return 0; }
   bool WaitingForControlEcho() override { return term_.pacedWait().awaited == PacedSender::kControlEcho; }
   void EndControlEchoWait() override { term_.pacedWait().awaited = -1; }
@@ -237,6 +278,8 @@ class TermSession : private ISerialHost, private ITermHost, private IPacedLine, 
   bool gotEvent_ = false;
   uint32_t connectClock_ = 0;
   std::string programFolder_;
+  std::string prefsFolder_;
+  uint32_t connectionSpeed_ = 0;
 };
 
 }  // namespace terminal

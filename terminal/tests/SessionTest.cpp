@@ -233,6 +233,36 @@ TEST_F(SessionTest, OldTerminalRectanglesGrow) {
   EXPECT_EQ(GetBe16(p.bytes, PrefsRec::k_termRectSmall + 4), 40 + 283);
 }
 
+TEST(TermRects, EachZoomStateAndFontSizeKeepsItsOwnRectangle) {
+  PrefsRec p;
+  p.set_fontSize(9);
+  EXPECT_TRUE(SetTermRect(p, {10, 20, 300, 520}));
+  EXPECT_FALSE(SetTermRect(p, {10, 20, 300, 520}));
+  p.set_termZoomed(1);
+  EXPECT_TRUE(SetTermRect(p, {0, 0, 1000, 1200}));
+  p.set_fontSize(12);
+  EXPECT_TRUE(SetTermRect(p, {5, 5, 400, 600}));
+  p.set_termZoomed(0);
+  EXPECT_EQ(TermRect(p), (std::array<int16_t, 4>{0, 0, 0, 0}));
+  p.set_fontSize(9);
+  EXPECT_EQ(TermRect(p), (std::array<int16_t, 4>{10, 20, 300, 520}));
+  p.set_termZoomed(1);
+  EXPECT_EQ(TermRect(p), (std::array<int16_t, 4>{0, 0, 1000, 1200}));
+}
+
+TEST(PointerShape, FollowsPlaceKeysAndSelection) {
+  using P = PointerShape;
+  struct Row {
+    bool inText, option, remote, overSelection;
+    P shape;
+  } rows[] = {
+      {false, true, true, true, P::kArrow},       {true, false, false, false, P::kIBeam},
+      {true, true, false, false, P::kRemoteCursor}, {true, false, true, true, P::kRemoteCursor},
+      {true, false, false, true, P::kArrow},
+  };
+  for (const Row& r : rows) EXPECT_EQ(TermPointerShape(r.inText, r.option, r.remote, r.overSelection), r.shape);
+}
+
 TEST_F(SessionTest, MenuCommandRows) {
   ASSERT_TRUE(session->start(Options(true)));
   SettingsFile& s = session->settings();

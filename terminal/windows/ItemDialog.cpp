@@ -59,21 +59,34 @@ void ItemDialog::addChoice(int item, const wxString& label, const std::vector<wx
 
 void ItemDialog::addNote(const wxString& text) { column_->Add(new wxStaticText(this, wxID_ANY, text), 0, wxALL, 6); }
 
-void ItemDialog::finish() {
+void ItemDialog::addButton(int item, const wxString& label, std::function<void()> action) {
+  auto* b = new wxButton(this, item, label);
+  b->Bind(wxEVT_BUTTON, [action = std::move(action)](wxCommandEvent&) { action(); });
+  Row({}, b);
+}
+
+void ItemDialog::finish(const wxString& okLabel, const wxString& cancelLabel) {
   auto* buttons = new wxBoxSizer(wxHORIZONTAL);
-  auto* cancel = new wxButton(this, 2, "Cancel");
-  auto* ok = new wxButton(this, 1, "OK");
+  auto* cancel = cancelLabel.empty() ? nullptr : new wxButton(this, 2, cancelLabel);
+  auto* ok = new wxButton(this, 1, okLabel);
   ok->SetDefault();
-  buttons->Add(cancel, 0, wxRIGHT, 8);
+  if (cancel) buttons->Add(cancel, 0, wxRIGHT, 8);
   buttons->Add(ok);
   column_->Add(buttons, 0, wxALIGN_RIGHT | wxALL, 8);
   SetSizerAndFit(column_);
   SetAffirmativeId(1);
-  SetEscapeId(2);
+  SetEscapeId(cancel ? 2 : 1);
   ok->Bind(wxEVT_BUTTON, [this](wxCommandEvent&) {
     if (!onOk || onOk(*this)) EndModal(1);
   });
-  cancel->Bind(wxEVT_BUTTON, [this](wxCommandEvent&) { EndModal(2); });
+  if (cancel) cancel->Bind(wxEVT_BUTTON, [this](wxCommandEvent&) { EndModal(2); });
+}
+
+bool AlertDialog(wxWindow* parent, int number, const wxString& text, bool withCancel) {
+  ItemDialog d(parent, number, "Serivue");
+  d.addNote(text);
+  d.finish("OK", withCancel ? "Cancel" : "");
+  return d.run() == 1;
 }
 
 int ItemDialog::run() {

@@ -22,8 +22,11 @@ class ItemDialog : public wxDialog {
   void addText(int item, const wxString& label, const std::string& macText);
   void addChoice(int item, const wxString& label, const std::vector<wxString>& choices, int current);
   void addNote(const wxString& text);
-  // Adds OK (item 1) and Cancel (item 2) and fits the dialog.
-  void finish();
+  // Adds OK (item 1) and Cancel (item 2; none when `cancel` is empty) and
+  // fits the dialog.
+  void finish(const wxString& ok = "OK", const wxString& cancel = "Cancel");
+  // Adds a button that runs `action` (the dialog stays open).
+  void addButton(int item, const wxString& label, std::function<void()> action);
   // 1 for OK, 2 for Cancel.
   int run();
 
@@ -45,5 +48,8 @@ class ItemDialog : public wxDialog {
 
 // The dialog open now (tests drive it).
 ItemDialog* OpenItemDialog();
+
+// An alert by its number: the text with OK, or OK and Cancel; true for OK.
+bool AlertDialog(wxWindow* parent, int number, const wxString& text, bool withCancel = false);
 
 }  // namespace terminal

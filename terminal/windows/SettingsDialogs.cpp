@@ -3,10 +3,12 @@
 #include <wx/button.h>
 #include <wx/choice.h>
 #include <wx/colordlg.h>
+#include <wx/fontenum.h>
 #include <wx/sizer.h>
 #include <wx/utils.h>
 
 #include "terminal/session/DialogRules.h"
+#include "terminal/session/MacroSets.h"
 #include "terminal/session/TermSession.h"
 #include "terminal/mac/PString.h"
 #include "terminal/windows/ItemDialog.h"
@@ -30,6 +32,17 @@ void MarkEntry(TermSession& s, bool changed) {
   if (changed) s.settings().entryChanged = true;
 }
 }  // namespace
+
+std::vector<std::string> FontMenuNames() {
+  std::vector<std::string> names = {"Monospace"};
+  wxArrayString faces = wxFontEnumerator::GetFacenames(wxFONTENCODING_SYSTEM, true);
+  faces.Sort();
+  for (const wxString& face : faces) {
+    if (names.size() >= 60) break;
+    names.push_back(face.utf8_string());
+  }
+  return names;
+}
 
 bool PacingDialog(wxWindow* parent, TermSession& session) {
   DialRec& entry = session.settings().entry;
@@ -314,7 +327,16 @@ bool PrintOptionsDialog(wxWindow* parent, TermSession& session) {
   const bool metric = false;
   ItemDialog d(parent, 420, "Print Options", metric ? "Margins in millimetres" : "Margins in inches");
   d.addText(3, "Font size (4-72)", std::to_string(p.printFontSize()));
-  d.addText(4, "Font", GetItem(s.globalList, kPrintFontItem));
+  // The font popup: the current choice is global list item 2, item 1 when
+  // the name is not among the fonts.
+  const std::vector<std::string> fonts = FontMenuNames();
+  std::vector<wxString> fontChoices;
+  int currentFont = 1;
+  for (size_t i = 0; i < fonts.size(); ++i) {
+    fontChoices.push_back(wxString::FromUTF8(fonts[i]));
+    if (MacRomanToUtf8(GetItem(s.globalList, kPrintFontItem)) == fonts[i]) currentFont = static_cast<int>(i) + 1;
+  }
+  d.addChoice(4, "Font", fontChoices, currentFont);
   d.addText(6, "Top margin", MarginToText(p.printMargin(0), metric));
   d.addText(7, "Left margin", MarginToText(p.printMargin(1), metric));
   d.addText(8, "Bottom margin", MarginToText(p.printMargin(2), metric));
@@ -341,8 +363,126 @@ bool PrintOptionsDialog(wxWindow* parent, TermSession& session) {
   }
   p.set_printNoHeader(d.check(10) ? 0 : 1);
   p.set_printFontSize(static_cast<uint8_t>(std::clamp(ItemNumber(d.text(3)), 4L, 72L)));
-  const bool listChanged = SetItem(s.globalList, kPrintFontItem, d.text(4));
+  const int font = std::max(1, d.choice(4));
+  const bool listChanged = SetItem(s.globalList, kPrintFontItem, Utf8ToMacRoman(fonts[static_cast<size_t>(font - 1)]));
   return !(before == p) || listChanged;
+}
+
+namespace {
+wxString Mac(const std::string& s) { return wxString::FromUTF8(MacRomanToUtf8(s)); }
+}  // namespace
+
+bool MacroEditorDialog(wxWindow* parent, TermSession& session, bool newSet) {
+  SettingsFile& s = session.settings();
+  MacroSets sets(s);
+  const int16_t id = newSet ? -1 : s.entry.macroSetId();
+  const std::string name = newSet ? sets.newSetName(s.currentEntryName) : sets.nameOf(id);
+  const StringList list = newSet ? StringList{} : s.ReadList(id);
+  ItemDialog d(parent, 415, "Macros", "Macros of " + Mac(name));
+  for (int i = 1; i <= 10; ++i) {
+    d.addText(12 + i, wxString::Format("Title %d", i), GetItem(list, 2 * i - 1));
+    d.addText(2 + i, wxString::Format("Macro %d", i), ToCaretText(GetItem(list, 2 * i)));
+  }
+  d.finish();
+  if (d.run() != 1) return false;
+  std::vector<std::string> titles, texts;
+  for (int i = 1; i <= 10; ++i) {
+    titles.push_back(d.text(12 + i));
+    texts.push_back(FromCaretText(d.text(2 + i)));
+  }
+  if (sets.store(id, name, MacroSets::BuildList(titles, texts)) < 0) {
+    session.ui().Beep(3);
+    return false;
+  }
+  return true;
+}
+
+std::string RenameMacroSetDialog(wxWindow* parent, TermSession& session, int16_t id) {
+  MacroSets sets(session.settings());
+  ItemDialog d(parent, 485, "Rename Macro Set");
+  d.addText(3, "New name", sets.nameOf(id));
+  d.finish();
+  d.onOk = [&](ItemDialog& dlg) {
+    const std::string name = dlg.text(3);
+    if (name.empty() || name.size() > MacroSets::kMaxNameLength) {
+      wxBell();
+      return false;
+    }
+    for (const MacroSet& m : sets.list()) {
+      if (m.id != id && !MacNameLess(m.name, name) && !MacNameLess(name, m.name)) {
+        AlertDialog(&dlg, 309, "Another macro set has the name \"" + Mac(name) + "\".");
+        return false;
+      }
+    }
+    return true;
+  };
+  if (d.run() != 1) return {};
+  return d.text(3);
+}
+
+bool MacroSetsDialog(wxWindow* parent, TermSession& session) {
+  SettingsFile& s = session.settings();
+  MacroSets sets(s);
+  bool changed = false;
+  std::vector<MacroSet> shown;
+  ItemDialog d(parent, 414, "Macro Sets",
+               "Macro set of " + EntryName(session) + ": " + Mac(sets.nameOf(s.entry.macroSetId())));
+  d.addChoice(6, "Macro set", {}, 0);
+  auto* popup = dynamic_cast<wxChoice*>(d.FindWindow(6));
+  const auto fill = [&](int16_t select) {
+    shown = sets.list();
+    popup->Clear();
+    for (size_t i = 0; i < shown.size(); ++i) {
+      popup->Append(Mac(shown[i].name));
+      if (shown[i].id == select) popup->SetSelection(static_cast<int>(i));
+    }
+  };
+  const auto chosen = [&]() -> const MacroSet* {
+    const int n = popup->GetSelection();
+    return n >= 0 && n < static_cast<int>(shown.size()) ? &shown[static_cast<size_t>(n)] : nullptr;
+  };
+  fill(s.entry.macroSetId());
+  d.addButton(2, "New...", [&] {
+    if (MacroEditorDialog(&d, session, true)) {
+      changed = true;
+      fill(s.entry.macroSetId());
+    }
+  });
+  d.addButton(3, "Rename...", [&] {
+    const MacroSet* m = chosen();
+    if (!m) return;
+    if (m->id == MacroSets::kDefaultSetId) {
+      AlertDialog(&d, 330, "The default macro set cannot be renamed or deleted.");
+      return;
+    }
+    const int16_t id = m->id;
+    const std::string name = RenameMacroSetDialog(&d, session, id);
+    if (name.empty()) return;
+    if (sets.rename(id, name) != MacroSets::Result::kOk) wxBell();
+    changed = true;
+    fill(id);
+  });
+  d.addButton(4, "Delete...", [&] {
+    const MacroSet* m = chosen();
+    if (!m) return;
+    if (m->id == MacroSets::kDefaultSetId) {
+      AlertDialog(&d, 330, "The default macro set cannot be renamed or deleted.");
+      return;
+    }
+    if (!AlertDialog(&d, 331, "Delete the macro set \"" + Mac(m->name) + "\"?", true)) return;
+    if (sets.remove(m->id) != MacroSets::Result::kOk) session.reportErrorIndexed(-1, 25);
+    changed = true;
+    fill(s.entry.macroSetId());
+  });
+  d.addButton(5, "Use", [&] {
+    const MacroSet* m = chosen();
+    if (!m) return;
+    sets.use(m->id);
+    changed = true;
+  });
+  d.finish("Done", "");
+  d.run();
+  return changed;
 }
 
 std::optional<std::string> PortDialog(wxWindow* parent, TermSession& session, const std::string& prompt) {

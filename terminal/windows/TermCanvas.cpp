@@ -5,6 +5,7 @@
 #include <wx/image.h>
 #include <wx/menu.h>
 #include <wx/settings.h>
+#include <wx/utils.h>
 
 #include <algorithm>
 #include <vector>
@@ -323,6 +324,7 @@ void TermCanvas::OnSize(wxSizeEvent& event) {
 void TermCanvas::OnKeyDown(wxKeyEvent& event) {
   if (IsOptionKey(event)) {
     optionDown_ = true;
+    UpdatePointer(ScreenToClient(wxGetMousePosition()));
     return;
   }
   if (auto key = TranslateSpecialKey(event, optionDown_)) {
@@ -333,7 +335,10 @@ void TermCanvas::OnKeyDown(wxKeyEvent& event) {
 }
 
 void TermCanvas::OnKeyUp(wxKeyEvent& event) {
-  if (IsOptionKey(event)) optionDown_ = false;
+  if (IsOptionKey(event)) {
+    optionDown_ = false;
+    UpdatePointer(ScreenToClient(wxGetMousePosition()));
+  }
   event.Skip();
 }
 
@@ -383,7 +388,30 @@ void TermCanvas::StatusClick(int x) {
   if (chosen != wxID_NONE) session_.doMenuCommand(MenuOf(chosen), ItemOf(chosen), 0, false);
 }
 
+void TermCanvas::UpdatePointer(const wxPoint& p) {
+  int line = 0, column = 0;
+  const bool inText = TextPoint(p, line, column) && p.x >= 0 && p.y >= 0 && p.x < GetClientSize().x;
+  bool overSelection = false;
+  const Scrollback& back = session_.scrollback();
+  if (inText && line >= 0 && back.hasSelection()) {
+    const auto a = back.selectionStart(), b = back.selectionEnd();
+    const auto before = [](int l1, int c1, int l2, int c2) { return l1 < l2 || (l1 == l2 && c1 < c2); };
+    overSelection = !before(line, column, a.line, a.column) && before(line, column, b.line, b.column);
+  }
+  const PointerShape shape =
+      TermPointerShape(inText, optionDown_, session_.sender().remoteTargetSet(), overSelection);
+  if (static_cast<int>(shape) == pointer_) return;
+  pointer_ = static_cast<int>(shape);
+  switch (shape) {
+    case PointerShape::kArrow: SetCursor(wxCursor(wxCURSOR_ARROW)); break;
+    case PointerShape::kIBeam: SetCursor(wxCursor(wxCURSOR_IBEAM)); break;
+    case PointerShape::kRemoteCursor: SetCursor(wxCursor(wxCURSOR_CROSS)); break;
+  }
+}
+
 void TermCanvas::OnMouse(wxMouseEvent& event) {
+  UpdatePointer(event.GetPosition());
+  if (event.Moving()) return;
   SetFocus();
   int line = 0, column = 0;
   const bool inText = TextPoint(event.GetPosition(), line, column);

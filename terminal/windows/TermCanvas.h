@@ -45,6 +45,8 @@ class TermCanvas : public wxWindow {
   void setCursorShown(bool shown);
   void setMonochrome(bool on) { monochrome_ = on; }
   bool optionDown() const { return optionDown_; }
+  // The pointer shape shown now (tests read it).
+  int pointerShape() const { return pointer_; }
 
   // The status bar's right ends of the speed and of the format texts.
   int speedEnd() const { return speedEnd_; }
@@ -69,6 +71,8 @@ class TermCanvas : public wxWindow {
   void EnsureBacking();
   void ToggleCursor();
   void StatusClick(int x);
+  // The mouse pointer's shape for where it is and the keys held.
+  void UpdatePointer(const wxPoint& p);
   bool TextPoint(const wxPoint& p, int& line, int& column) const;
 
   TermSession& session_;
@@ -86,6 +90,7 @@ class TermCanvas : public wxWindow {
   // The Option (Super) key is held: followed by its own key events, since
   // X servers need not map it to a modifier.
   bool optionDown_ = false;
+  int pointer_ = -1;
 };
 
 }  // namespace terminal

@@ -1,8 +1,8 @@
 #include "terminal/windows/TermWindow.h"
 
-#include <wx/aboutdlg.h>
 #include <wx/clipbrd.h>
 #include <wx/dataobj.h>
+#include <wx/display.h>
 #include <wx/filedlg.h>
 #include <wx/fontenum.h>
 #include <wx/msgdlg.h>
@@ -15,10 +15,13 @@
 #include <algorithm>
 
 #include "terminal/session/TermSession.h"
+#include "terminal/windows/TransferCommands.h"
 #include "terminal/mac/PString.h"
 #include "terminal/mac/TickClock.h"
+#include "terminal/windows/AboutDialog.h"
 #include "terminal/windows/SettingsDialogs.h"
 #include "terminal/windows/TermCanvas.h"
+#include "terminal/windows/TermTransferHost.h"
 
 namespace terminal {
 
@@ -45,7 +48,7 @@ void AddItems(wxMenu* menu, int id, std::initializer_list<Item> items, std::map<
 }
 
 // The dialogs built in this window, by number.
-constexpr int kDialogs[] = {400, 407, 408, 409, 412, 416, 417, 420, 425};
+constexpr int kDialogs[] = {400, 407, 408, 409, 412, 414, 415, 416, 417, 420, 425};
 }  // namespace
 
 TermWindow::TermWindow()
@@ -54,8 +57,15 @@ TermWindow::TermWindow()
   SetName("terminal");
 }
 
+TermWindow::~TermWindow() {
+  if (session_) session_->setTransfers(nullptr);
+}
+
 void TermWindow::attach(TermSession& session, bool monochrome) {
   session_ = &session;
+  transferHost_ = std::make_unique<TermTransferHost>(*this, session);
+  transfers_ = std::make_unique<TransferCommands>(session, *transferHost_);
+  session.setTransfers(transfers_.get());
   canvas_ = new TermCanvas(this, session);
   canvas_->setMonochrome(monochrome);
   canvas_->SetName("text");
@@ -72,6 +82,9 @@ void TermWindow::attach(TermSession& session, bool monochrome) {
   Bind(wxEVT_MENU, &TermWindow::OnMenu, this);
   Bind(wxEVT_MENU_OPEN, &TermWindow::OnMenuOpen, this);
   Bind(wxEVT_CLOSE_WINDOW, &TermWindow::OnClose, this);
+  Bind(wxEVT_SIZE, &TermWindow::OnSize, this);
+  Bind(wxEVT_MOVE, &TermWindow::OnMove, this);
+  Bind(wxEVT_MAXIMIZE, &TermWindow::OnMaximize, this);
   scrollBar_->Bind(wxEVT_SCROLL_THUMBTRACK, &TermWindow::OnScroll, this);
   scrollBar_->Bind(wxEVT_SCROLL_CHANGED, &TermWindow::OnScroll, this);
   scrollBar_->Bind(wxEVT_SCROLL_LINEUP, &TermWindow::OnScroll, this);
@@ -81,8 +94,12 @@ void TermWindow::attach(TermSession& session, bool monochrome) {
   // 80 columns by 24 rows in the terminal's font.
   const wxSize cell(canvas_->charWidth(), canvas_->lineHeight());
   const int scrollWidth = scrollBar_->GetBestSize().x;
+  // The smallest terminal: 120 pixels high, 80 wide.
+  SetMinClientSize(wxSize(80, 120));
+  placing_ = true;
   SetClientSize(80 * cell.x + 2 * TermCanvas::kMargin + scrollWidth,
                 24 * cell.y + 2 * TermCanvas::kMargin + TermCanvas::kStatusHeight);
+  placing_ = false;
   canvas_->SetFocus();
 }
 
@@ -104,16 +121,11 @@ void TermWindow::BuildMenus() {
     subs[410]->AppendCheckItem(MenuId(410, static_cast<int>(i)), std::to_string(kSpeedTable[i]));
   // The font menu: the desktop's fixed-width fonts after its first item.
   fonts_ = new wxMenu;
-  fonts_->AppendCheckItem(MenuId(450, 1), "Monospace");
-  fontNames_[MenuId(450, 1)] = "";
-  wxArrayString faces = wxFontEnumerator::GetFacenames(wxFONTENCODING_SYSTEM, true);
-  faces.Sort();
-  int n = 2;
-  for (const wxString& face : faces) {
-    if (n > 60) break;
-    fonts_->AppendCheckItem(MenuId(450, n), face);
-    fontNames_[MenuId(450, n)] = face;
-    ++n;
+  const std::vector<std::string> faces = FontMenuNames();
+  for (size_t i = 0; i < faces.size(); ++i) {
+    const int id = MenuId(450, static_cast<int>(i) + 1);
+    fonts_->AppendCheckItem(id, wxString::FromUTF8(faces[i]));
+    fontNames_[id] = i == 0 ? wxString() : wxString::FromUTF8(faces[i]);
   }
   subs[450] = fonts_;
 
@@ -171,6 +183,8 @@ void TermWindow::BuildMenus() {
 
 void TermWindow::MacrosChanged() {
   if (!session_) return;
+  // The entry's menus: the File menu's protocol texts and the macros.
+  transfers_->refreshMenuTexts();
   while (macros_->GetMenuItemCount() > 4) macros_->Destroy(macros_->FindItemByPosition(4));
   const StringList titles = session_->macroTitles();
   for (size_t i = 0; i < titles.size() && i < 10; ++i) {
@@ -183,6 +197,7 @@ void TermWindow::MacrosChanged() {
 void TermWindow::adjustMenus() {
   if (!session_) return;
   wxMenuBar* bar = GetMenuBar();
+  const bool busy = transfers_ && transfers_->running();
   for (size_t m = 0; m < bar->GetMenuCount(); ++m) {
     std::function<void(wxMenu*)> walk = [&](wxMenu* menu) {
       for (wxMenuItem* item : menu->GetMenuItems()) {
@@ -195,12 +210,14 @@ void TermWindow::adjustMenus() {
           static const std::map<int, int> kDialogOf = {{3, 417}, {4, 412}, {5, 400}, {7, 408}, {8, 425},
                                                        {9, 420}, {10, 416}, {11, 407}};
           auto it = kDialogOf.find(number);
-          enabled = it != kDialogOf.end() && hasDialog(it->second);
+          enabled = number == 12 || (it != kDialogOf.end() && hasDialog(it->second));
         }
         if (menuId == 330 && (number == 1 || number == 2)) enabled = false;  // the directory's dialogs
-        if (menuId == 335 && number <= 3) enabled = false;  // macro sets and scripts
+        if (menuId == 335 && number == 3) enabled = false;  // scripts
         if (menuId == 290 && (number == 3 || number == 14 || number == 15)) enabled = false;
         if (menuId == 300 && (number == 1 || number == 12 || number == 13)) enabled = false;
+        // A transfer's pump takes only the application menu.
+        if (busy && menuId != 280) enabled = false;
         if (!item->IsSubMenu()) item->Enable(enabled);
       }
     };
@@ -218,6 +235,13 @@ void TermWindow::adjustMenus() {
 }
 
 void TermWindow::OnMenuOpen(wxMenuEvent&) { adjustMenus(); }
+
+void TermWindow::setFileMenuText(int item, const std::string& text) {
+  if (text.empty() || (item != 6 && item != 8)) return;
+  GetMenuBar()->SetLabel(MenuId(290, item), wxString::FromUTF8(text));
+}
+
+bool TermWindow::playSound(int) { return false; }
 
 void TermWindow::runMenuId(int id) {
   if (!session_) return;
@@ -266,16 +290,94 @@ void TermWindow::ApplyScrollBar() {
 // ---- ITermUi ------------------------------------------------------------------
 
 void TermWindow::PlaceWindow() {
-  // The rectangle is the window's content; an empty one gives 80 x 24.
+  // The rectangle is the window's content in screen coordinates; an empty
+  // one gives 80 x 24.
   RedrawAll();
+  placing_ = true;
   const auto r = TermRect(session_->settings().prefs);
   const int height = r[2] - r[0], width = r[3] - r[1];
-  if (height >= 80 && width >= 120) {
+  if (session_->settings().prefs.termZoomed() && !IsMaximized()) {
+    Maximize(true);
+  } else if (height >= 120 && width >= 80) {
     SetClientSize(width, height);
-    Move(r[1], std::max(0, r[0] - 20));
+    const wxPoint offset = ClientToScreen(wxPoint(0, 0)) - GetPosition();
+    Move(wxPoint(r[1], r[0]) - offset);
   } else {
     SetClientSize(80 * canvas_->charWidth() + 2 * TermCanvas::kMargin + scrollBar_->GetBestSize().x,
                   24 * canvas_->lineHeight() + 2 * TermCanvas::kMargin + TermCanvas::kStatusHeight);
+  }
+  KeepOnScreen();
+  placing_ = false;
+}
+
+void TermWindow::KeepOnScreen() {
+  // A window with less than 20 pixels on a screen moves to (4, 40).
+  const wxRect frame = GetScreenRect();
+  bool visible = false;
+  for (unsigned i = 0; i < wxDisplay::GetCount(); ++i) {
+    const wxRect part = frame.Intersect(wxDisplay(i).GetGeometry());
+    if (part.width >= 20 && part.height >= 20) visible = true;
+  }
+  if (!visible) Move(4, 40);
+}
+
+void TermWindow::StoreRect() {
+  if (!session_ || placing_ || !IsShown()) return;
+  const wxPoint p = ClientToScreen(wxPoint(0, 0));
+  const wxSize size = GetClientSize();
+  if (size.x < 80 || size.y < 120) return;
+  const std::array<int16_t, 4> rect = {static_cast<int16_t>(p.y), static_cast<int16_t>(p.x),
+                                       static_cast<int16_t>(p.y + size.y), static_cast<int16_t>(p.x + size.x)};
+  if (SetTermRect(session_->settings().prefs, rect)) session_->settingsChanged = true;
+}
+
+void TermWindow::OnSize(wxSizeEvent& event) {
+  event.Skip();
+  if (!session_ || placing_) return;
+  const bool zoomed = session_->settings().prefs.termZoomed() != 0;
+  if (IsMaximized() != zoomed && !IsIconized()) {
+    zoomChanged(IsMaximized());
+    return;
+  }
+  StoreRect();
+}
+
+void TermWindow::OnMove(wxMoveEvent& event) {
+  event.Skip();
+  StoreRect();
+}
+
+void TermWindow::OnMaximize(wxMaximizeEvent& event) {
+  event.Skip();
+  if (session_ && !session_->settings().prefs.termZoomed()) zoomChanged(true);
+}
+
+void TermWindow::zoomChanged(bool zoomed) {
+  PrefsRec& prefs = session_->settings().prefs;
+  if ((prefs.termZoomed() != 0) != zoomed) {
+    prefs.set_termZoomed(zoomed ? 1 : 0);
+    session_->settingsChanged = true;
+  }
+  if (zoomed) {
+    if (!IsMaximized()) Maximize(true);
+    StoreRect();
+  } else {
+    if (IsMaximized()) Maximize(false);
+    PlaceWindow();
+  }
+}
+
+void TermWindow::suspendResume(bool active) {
+  session_->setBackground(!active);
+  canvas_->setCursorShown(active);
+  const bool hide = session_->settings().prefs.windowOptions() & 1;
+  if (!active && hide && !IsIconized()) {
+    hiddenInBackground_ = true;
+    Iconize(true);
+  } else if (active && hiddenInBackground_) {
+    hiddenInBackground_ = false;
+    Iconize(false);
+    Raise();
   }
 }
 
@@ -363,11 +465,8 @@ void TermWindow::SendItemChanged(bool uploading) {
 }
 
 void TermWindow::AboutBox() {
-  wxAboutDialogInfo info;
-  info.SetName("Serivue");
-  info.SetVersion("1.0");
-  info.SetDescription("A serial terminal with VT100 emulation.");
-  wxAboutBox(info, this);
+  AboutDialog about(this, session_ ? GetItem(session_->settings().ReadList(300), 18) : std::string());
+  about.runUntilClick();
 }
 
 bool TermWindow::PutOnClipboard(const std::string& text) {
@@ -405,6 +504,11 @@ void TermWindow::OpenDialog(int id) {
     case 417: changed = PacingDialog(this, *session_); break;
     case 420: changed = PrintOptionsDialog(this, *session_); break;
     case 425: changed = DisplayDialog(this, *session_); break;
+    case 414:
+    case 415:
+      if (id == 414 ? MacroSetsDialog(this, *session_) : MacroEditorDialog(this, *session_, false)) MacrosChanged();
+      canvas_->SetFocus();
+      return;
     default: return;
   }
   if (changed) {

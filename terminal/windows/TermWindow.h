@@ -10,6 +10,7 @@
 
 #include <iterator>
 #include <map>
+#include <memory>
 #include <set>
 
 #include "terminal/session/TermUi.h"
@@ -18,6 +19,8 @@ namespace terminal {
 
 class TermSession;
 class TermCanvas;
+class TermTransferHost;
+class TransferCommands;
 
 // wx menu ids stay below 32767: a menu's place in this list x 1000 + item.
 constexpr int kMenuIds[] = {0, 216, 217, 218, 280, 290, 300, 320, 330, 335, 340, 410, 400, 450};
@@ -36,7 +39,23 @@ constexpr int ItemOf(int id) { return id % 1000; }
 class TermWindow : public wxFrame, public ITermUi {
  public:
   TermWindow();
+  ~TermWindow() override;
   void attach(TermSession& session, bool monochrome);
+  // The transfer commands over the engine, with this window as their host.
+  TransferCommands& transfers() { return *transfers_; }
+  TermTransferHost& transferHost() { return *transferHost_; }
+  // The File menu's Receive (6) or Send (8) item text.
+  void setFileMenuText(int item, const std::string& text);
+  // Named sound n of string list 350; false when it is missing.
+  bool playSound(int n);
+  // The zoom box (maximise): the zoom state toggles and the window takes
+  // the rectangle stored for it.
+  void zoomChanged(bool zoomed);
+  // The program went to the background (false) or came back: with
+  // `windowOptions` bit 0 the terminal is hidden meanwhile (iconised, so
+  // that the desktop can still bring it back).
+  void suspendResume(bool active);
+  bool hiddenInBackground() const { return hiddenInBackground_; }
   TermCanvas& canvas() { return *canvas_; }
   wxScrollBar& scrollBar() { return *scrollBar_; }
   wxMenuBar& menus() { return *GetMenuBar(); }
@@ -74,9 +93,12 @@ class TermWindow : public wxFrame, public ITermUi {
   void OnMenu(wxCommandEvent& event);
   void OnMenuOpen(wxMenuEvent& event);
   void OnClose(wxCloseEvent& event);
-  void OnActivateApp(wxActivateEvent& event);
   void OnScroll(wxScrollEvent& event);
   void OnSize(wxSizeEvent& event);
+  void OnMove(wxMoveEvent& event);
+  void OnMaximize(wxMaximizeEvent& event);
+  void StoreRect();
+  void KeepOnScreen();
   void ApplyScrollBar();
 
   TermSession* session_ = nullptr;
@@ -88,6 +110,10 @@ class TermWindow : public wxFrame, public ITermUi {
   bool scrollPending_ = false;
   wxFrame* sendLine_ = nullptr;
   wxString sendItemText_;  // the send item's normal text
+  bool placing_ = false;    // sizes set by the program are not stored
+  bool hiddenInBackground_ = false;
+  std::unique_ptr<TermTransferHost> transferHost_;
+  std::unique_ptr<TransferCommands> transfers_;
 };
 
 }  // namespace terminal

@@ -14,6 +14,8 @@
 #include "core/atchannel/AtDispatcher.h"
 #include "core/settings/LanguageResources.h"
 #include "core/settings/Settings.h"
+#include "calls/PinStatus.h"
+#include "core/app/DashboardApp.h"
 #include "core/windows/DashboardDlg.h"
 #include "core/windows/PageSteps.h"
 #include "core/windows/TabDialog.h"
@@ -22,6 +24,7 @@
 #include "messages/ModemSmsLists.h"
 #include "messages/SmsParsing.h"
 #include "messages/SmsReceiver.h"
+#include "messages/windows/NewSmsDlg.h"
 #include "messages/windows/SmsDlg.h"
 #include "phonebook/PbData.h"
 #include "ui/SkinDraw.h"
@@ -192,6 +195,27 @@ CTabedDialog* CreateSmsPage(wxWindow* container, CSmsDlg** typed) {
   host.voiceMailCleared = [main] {
     if (CSmsReceiver* rx = main->Logic().Receiver()) rx->SetVoiceMailCount("-1");
     main->Logic().PostIndicator(kIndicatorVoiceMail, 0);
+  };
+  if (auto* app = dynamic_cast<CDashboardApp*>(wxTheApp)) host.templates = app->GetSmsTemplates();
+  host.simReady = [main] { return main->Logic().Pin().m_nPinState.load() == CMainWindowLogic::kPinReady; };
+  host.showNewSmsPopup = [main] {
+    CSmsReceiver* rx = main->Logic().Receiver();
+    if (!rx) return;
+    NewSmsHost popup;
+    popup.pendingSms = [rx] { return rx->PendingSms(); };
+    popup.clearPendingSms = [rx] { rx->SetPendingSms(SmsRecord{}); };
+    popup.storeAsRead = [rx](const SmsRecord& record) {
+      rx->m_bStoreAsRead = true;
+      rx->AddIncomingSms(0, record, 0);
+      rx->m_bStoreAsRead = false;
+    };
+    popup.voiceMailMode = [rx] { return rx->m_bVoiceMailMode.load(); };
+    popup.clearVoiceMailMode = [rx] { rx->m_bVoiceMailMode = false; };
+    // The voice-mail view leaves its notice as the pending record.
+    popup.voiceMailRecord = [rx] { return rx->PendingSms(); };
+    popup.clearVoiceMailRecord = [rx] { rx->SetPendingSms(SmsRecord{}); };
+    popup.pbData = main->m_pPbData;
+    CNewSmsDlg::ShowPopup(popup);
   };
   auto* page = new CSmsDlg(container, *main->m_pSmsData, main->m_pPbData, std::move(host));
   *typed = page;

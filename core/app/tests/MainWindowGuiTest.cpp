@@ -24,6 +24,7 @@
 #include "core/settings/Settings.h"
 #include "core/windows/DashboardDlg.h"
 #include "core/windows/PasswordDlg.h"
+#include "core/windows/SmallDialogs.h"
 #include "core/windows/TabDialog.h"
 #include "platform/win32/Clock.h"
 #include "platform/x11/WindowList.h"
@@ -325,8 +326,49 @@ TEST_F(MainWindowGui, HotKeyPressedWithXdotool) {
     if (!dlg->HotKey().Registered()) dlg->RegisterHotKey();
     return dlg->HotKey().Registered();
   }));
+  // The key opens the hot-key window; while it is open the key is off, and
+  // Cancel turns it on again.
+  bool offWhileOpen = false;
+  WhenModal<CHotKeyDlg>([&](CHotKeyDlg* d) {
+    offWhileOpen = !dlg->HotKey().Registered();
+    PressCancel(d);
+  });
   ASSERT_EQ(std::system("timeout 10 xdotool key ctrl+alt+shift+s"), 0);
   EXPECT_TRUE(PumpUntil([&] { return dlg->HotKeyPresses() == 1; }));
+  EXPECT_TRUE(offWhileOpen);
+  EXPECT_TRUE(dlg->HotKey().Registered());
+  // Esc is Cancel too; then OK leaves the key off.
+  for (int press = 2; press <= 3; ++press) {
+    WhenModal<CHotKeyDlg>([&, press](CHotKeyDlg* d) {
+      if (press == 3) {
+        PressOk(d);
+        return;
+      }
+      wxKeyEvent esc(wxEVT_CHAR_HOOK);
+      esc.m_keyCode = WXK_ESCAPE;
+      d->GetEventHandler()->ProcessEvent(esc);
+    });
+    ASSERT_EQ(std::system("timeout 10 xdotool key ctrl+alt+shift+s"), 0);
+    EXPECT_TRUE(PumpUntil([&] { return dlg->HotKeyPresses() == press; }));
+  }
+  EXPECT_FALSE(dlg->HotKey().Registered());
+}
+
+TEST_F(MainWindowGui, ProgressWindowRunsUntilTheWindowClosesIt) {
+  Open();
+  EXPECT_FALSE(dlg->Logic().CloseProgress());  // none open
+  g_strProgressText = LangString(426);
+  int upper = 0;
+  bool closed = false;
+  WhenModal<CProgressDlg>([&](CProgressDlg* d) {
+    upper = d->GetUpper();
+    EXPECT_EQ(dlg->ProgressDialog(), d);
+    closed = dlg->Logic().CloseProgress();
+  });
+  dlg->RunProgressDialog(0, 5);  // either argument 0: range 10, step 1
+  EXPECT_EQ(upper, 10);
+  EXPECT_TRUE(closed);
+  EXPECT_EQ(dlg->ProgressDialog(), nullptr);
 }
 
 TEST_F(MainWindowGui, TrayIconInASystemTray) {

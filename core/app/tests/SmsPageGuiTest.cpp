@@ -30,6 +30,7 @@
 #include "messages/ModemSmsLists.h"
 #include "messages/SmsData.h"
 #include "messages/SmsPageExchanges.h"
+#include "messages/windows/NewSmsDlg.h"
 #include "messages/windows/SmsDlg.h"
 #include "platform/win32/Clock.h"
 #include "tests/support/TempDir.h"
@@ -568,4 +569,31 @@ TEST_F(SmsPageGui, OddRecordsShowAndSort) {
   }
   const std::vector<std::string> senders = Column(0);
   EXPECT_NE(std::find(senders.begin(), senders.end(), "(no number)"), senders.end());
+}
+
+// A flash message from the simulator opens the new-message pop-up, which
+// counts down on the injected clock and closes without storing it; the
+// next one is stored as read with the pop-up's store button.
+TEST_F(SmsPageGui, FlashMessageOpensThePopUp) {
+  Open();
+  WaitForModemLists();
+  modemsim::SimMessage m;
+  m.number = "+4478";
+  m.text = u"flash one";
+  sms.Deliver("+CFT: ", m);
+  ASSERT_TRUE(PumpUntil([] { return g_pNewSmsDlg != nullptr; }));
+  EXPECT_EQ(g_pNewSmsDlg->Text(), u"flash one");
+  ASSERT_TRUE(PumpUntil([] { return g_pNewSmsDlg == nullptr; }, 30000));  // 30 s on the fast clock
+  EXPECT_EQ(store->GetCount(SMS_FOLDER_INBOX), 0);
+
+  m.text = u"flash two";
+  sms.Deliver("+CFT: ", m);
+  ASSERT_TRUE(PumpUntil([] { return g_pNewSmsDlg != nullptr; }));
+  g_pNewSmsDlg->Store();
+  ASSERT_TRUE(PumpUntil([&] { return g_pNewSmsDlg == nullptr && store->GetCount(SMS_FOLDER_INBOX) == 1; }));
+  SmsRecord kept = store->GetRecord(SMS_FOLDER_INBOX, 0);
+  EXPECT_EQ(kept.GetText(), u"flash two");
+  EXPECT_EQ(kept.m_nStatus, SMS_STATUS_REC_READ);
+  ClickItem(3421);
+  EXPECT_EQ(Column(2), std::vector<std::string>{"flash two"});
 }

@@ -1,0 +1,593 @@
+// The message dialogs in the dashboard under Xvfb against the simulated
+// modem: compose (counter, guards, sending to two recipients, drafts, quick
+// texts), the quick-text list and editor, the viewer on a one-row view, the
+// new-message pop-up's countdown and store button, and the settings dialog's
+// chain per network type with the INI file.
+
+#include <gtest/gtest.h>
+#include <wx/combobox.h>
+#include <wx/listctrl.h>
+#include <wx/menu.h>
+#include <wx/textctrl.h>
+#include <wx/treectrl.h>
+
+#include <chrono>
+#include <filesystem>
+#include <functional>
+#include <thread>
+
+#include "core/app/tests/TestApp.h"
+#include "core/atchannel/AtDispatcher.h"
+#include "core/atchannel/ModemPort.h"
+#include "core/settings/LanguageResources.h"
+#include "core/settings/Settings.h"
+#include "core/windows/DashboardDlg.h"
+#include "core/windows/TabDialog.h"
+#include "messages/ModemSmsLists.h"
+#include "messages/SmsData.h"
+#include "messages/SmsPageExchanges.h"
+#include "messages/windows/SmsDlg.h"
+#include "messages/windows/NewSmsDlg.h"
+#include "messages/windows/QuickTextDlg.h"
+#include "messages/windows/QuickTextEditDlg.h"
+#include "messages/windows/SmsEditDlg.h"
+#include "messages/windows/SmsProgressWnd.h"
+#include "messages/windows/SmsReadDlg.h"
+#include "messages/windows/SmsSettingDlg.h"
+#include "messages/windows/SmsSound.h"
+#include "messages/QuickTexts.h"
+#include "messages/SmsParsing.h"
+#include "calls/PinStatus.h"
+#include <wx/checkbox.h>
+#include "platform/win32/Clock.h"
+#include "tests/support/TempDir.h"
+#include "tools/modem-sim/AtModem.h"
+#include "tools/modem-sim/SmsStorage.h"
+#include "ui/HoverButton.h"
+#include "ui/SkinDraw.h"
+#include "ui/UiEnvironment.h"
+
+namespace fs = std::filesystem;
+using platform::W;
+
+namespace {
+
+const fs::path kBuiltPack = fs::path(DASH_BINARY_DIR) / "bin/lang/en.lang";
+
+bool PumpUntil(const std::function<bool()>& done, int ms = 15000) {
+  const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
+  while (std::chrono::steady_clock::now() < end) {
+    if (done()) return true;
+    wxTheApp->ProcessPendingEvents();
+    wxTheApp->Yield(true);
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  }
+  return done();
+}
+
+
+// Runs `answer` on the modal dialog of type T once it is up.
+template <typename T>
+void WhenModal(std::function<void(T*)> answer) {
+  wxTheApp->CallAfter([answer] {
+    for (wxWindow* w : wxTopLevelWindows)
+      if (auto* d = dynamic_cast<T*>(w); d && d->IsModal()) {
+        answer(d);
+        return;
+      }
+    WhenModal<T>(answer);
+  });
+}
+
+wxTextCtrl* EditOf(wxWindow* d, int id) { return dynamic_cast<wxTextCtrl*>(d->FindWindow(id)); }
+std::string LabelOf(wxWindow* d, int id) { return d->FindWindow(id)->GetLabel().ToStdString(); }
+bool EnabledOf(wxWindow* d, int id) { return d->FindWindow(id)->IsEnabled(); }
+void Press(wxWindow* d, int id) {
+  wxCommandEvent e(wxEVT_BUTTON, id);
+  e.SetEventObject(d->FindWindow(id));
+  d->FindWindow(id)->GetEventHandler()->ProcessEvent(e);
+}
+// Characters one at a time, as typed.
+void TypeInto(wxTextCtrl* edit, const std::string& text) {
+  for (char c : text) edit->WriteText(wxString(c));
+  // The dialogs check a change once the toolkit has made it.
+  wxTheApp->ProcessPendingEvents();
+}
+void PressOk(wxDialog* d) {
+  wxCommandEvent e(wxEVT_BUTTON, 1);
+  e.SetEventObject(d);
+  d->GetEventHandler()->ProcessEvent(e);
+}
+void PressCancel(wxDialog* d) {
+  wxCommandEvent e(wxEVT_BUTTON, 2);
+  e.SetEventObject(d);
+  d->GetEventHandler()->ProcessEvent(e);
+}
+void ChooseRow(wxComboBox* combo, int row) {
+  combo->SetSelection(row);
+}
+
+void Click(wxWindow* w) {
+  for (wxEventType t : {wxEVT_ENTER_WINDOW, wxEVT_LEFT_DOWN, wxEVT_LEFT_UP}) {
+    wxMouseEvent e(t);
+    e.SetPosition(wxPoint(5, 5));
+    e.SetEventObject(w);
+    w->GetEventHandler()->ProcessEvent(e);
+  }
+}
+
+SmsRecord Message(double time, int32_t status, const char* number, const char* text, int keep = 1) {
+  SmsRecord r;
+  r.m_nStatus = status;
+  r.m_dtTime.m_dt = time;
+  r.SetNumber(W(number));
+  r.SetText(W(text));
+  r.m_nKeep = keep;
+  return r;
+}
+
+class SmsDialogsGui : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    root = testsupport::MakeTempDir("smspage-gui");
+    fs::create_directories(root / "lang");
+    fs::copy_file(kBuiltPack, root / "lang/en.lang");
+    setenv("DASHBOARD_APP_DIR", root.c_str(), 1);
+    setenv("XDG_CONFIG_HOME", (root / "config").c_str(), 1);
+    ASSERT_TRUE(TheTestApp().SetAppDirectory());
+    LoadSettings();
+    ASSERT_TRUE(TheTestApp().SelectLanguageDll());
+    Main_nCall = 1;
+    ASSERT_EQ(SaveSettings(), 0);
+    g_bAppLocked = false;
+    platform::SetClock(&fast);
+    CreateModemSmsLists();
+    store = std::make_unique<CSmsData>((root / "SmsData.dat").string());
+    store->Open();
+    TheTestApp().m_pSmsTemplates = std::make_unique<CSmsData>((root / "SmsTemplateData.dat").string());
+    TheTestApp().m_pSmsTemplates->Open();
+    platform::CopyToBuffer(Setup_sz3GType, std::size(Setup_sz3GType), u"WCDMA");
+    ASSERT_TRUE(sim.Start());
+  }
+  void Open() {
+    port = std::make_unique<CModemPort>();
+    ASSERT_TRUE(port->Open(platform::Utf8ToWide(sim.AtPortPath()).c_str(), true));
+    CreateAtDispatchEvents();
+    CDashboardDlg::Context ctx;
+    ctx.port = port.get();
+    ctx.smsData = store.get();
+    ctx.services.findPort = [this](char16_t* name, size_t cap) {
+      platform::CopyToBuffer(name, cap, platform::Utf8ToWide(sim.AtPortPath()));
+      return true;
+    };
+    ctx.services.waitForModem = [this] {
+      return port->Open(platform::Utf8ToWide(sim.AtPortPath()).c_str(), true) ? 1 : 0;
+    };
+    dlg = new CDashboardDlg(nullptr, ctx);
+    g_pMainDlg = dlg;
+    g_AtDispatcher.StartThreads(port.get(), &dlg->Logic().m_bIncomingCall);
+    ASSERT_TRUE(dlg->CreateFromTemplate());
+    dlg->Show();
+    ASSERT_TRUE(PumpUntil([&] { return port->GetState() == CModemPort::kReady; }));
+    page = dlg->m_pSmsPage;
+    ASSERT_NE(page, nullptr);
+    CTabDialog* tabs = dlg->TabDialog();
+    Click(tabs->Button(CTabDialog::kBtnSms));
+    ASSERT_TRUE(PumpUntil([&] { return !tabs->Sliding() && page->IsShown(); }));
+    tree = dynamic_cast<wxTreeCtrl*>(page->FindWindow(CSmsDlg::kTree));
+    list = dynamic_cast<wxListCtrl*>(page->FindWindow(CSmsDlg::kList));
+    preview = dynamic_cast<wxTextCtrl*>(page->FindWindow(CSmsDlg::kPreview));
+    search = dynamic_cast<wxTextCtrl*>(page->FindWindow(CSmsDlg::kSearch));
+    ASSERT_TRUE(tree && list && preview && search);
+  }
+  void TearDown() override {
+    g_AtDispatcher.StopThreads();
+    delete dlg;
+    g_pMainDlg = nullptr;
+    if (port) port->Close();
+    port.reset();
+    CloseAtDispatchEvents();
+    sim.Unplug();
+    store.reset();
+    TheTestApp().m_pSmsTemplates.reset();
+    FreeModemSmsLists();
+    platform::SetClock(nullptr);
+    TheTestApp().messages.clear();
+    TheTestApp().answer = nullptr;
+    SetLanguagePack(nullptr);
+    g_strAppDir.clear();
+    std::error_code ec;
+    fs::current_path("/", ec);
+    fs::remove_all(root, ec);
+  }
+
+  // The tree item whose caption starts with string `id`.
+  wxTreeItemId Item(int id) {
+    std::function<wxTreeItemId(wxTreeItemId)> find = [&](wxTreeItemId at) -> wxTreeItemId {
+      wxTreeItemIdValue cookie;
+      for (wxTreeItemId it = tree->GetFirstChild(at, cookie); it.IsOk(); it = tree->GetNextChild(at, cookie)) {
+        if (tree->GetItemText(it).StartsWith(ToWx(LangString(id)))) return it;
+        if (wxTreeItemId sub = find(it); sub.IsOk()) return sub;
+      }
+      return {};
+    };
+    return find(tree->GetRootItem());
+  }
+  std::string Caption(int id) { return tree->GetItemText(Item(id)).ToStdString(); }
+  void ClickItem(int id) {
+    wxTreeItemId it = Item(id);
+    ASSERT_TRUE(it.IsOk());
+    tree->SelectItem(it);
+    PumpUntil([] { return true; }, 0);
+  }
+  std::vector<std::string> Column(int column) {
+    std::vector<std::string> out;
+    for (long i = 0; i < list->GetItemCount(); ++i) out.push_back(list->GetItemText(i, column).ToStdString());
+    return out;
+  }
+  void ClickRow(long row) {
+    list->SetItemState(row, wxLIST_STATE_SELECTED | wxLIST_STATE_FOCUSED,
+                       wxLIST_STATE_SELECTED | wxLIST_STATE_FOCUSED);
+    wxListEvent e(wxEVT_LIST_ITEM_SELECTED, list->GetId());
+    e.m_itemIndex = row;
+    e.SetEventObject(list);
+    list->GetEventHandler()->ProcessEvent(e);
+  }
+  void ClickHeader(int column) {
+    wxListEvent e(wxEVT_LIST_COL_CLICK, list->GetId());
+    e.m_col = column;
+    e.SetEventObject(list);
+    list->GetEventHandler()->ProcessEvent(e);
+  }
+  void PressButton(int id) {
+    wxCommandEvent e(wxEVT_BUTTON, id);
+    wxWindow* b = page->FindWindow(id);
+    ASSERT_NE(b, nullptr);
+    e.SetEventObject(b);
+    b->GetEventHandler()->ProcessEvent(e);
+  }
+
+  platform::ScaledClock fast{20};
+  fs::path root;
+  modemsim::AtModem sim;
+  modemsim::SmsStorage sms{sim};
+  std::unique_ptr<CModemPort> port;
+  std::unique_ptr<CSmsData> store;
+  CDashboardDlg* dlg = nullptr;
+  CSmsDlg* page = nullptr;
+  wxTreeCtrl* tree = nullptr;
+  wxListCtrl* list = nullptr;
+  wxTextCtrl* preview = nullptr;
+  wxTextCtrl* search = nullptr;
+};
+
+}  // namespace
+
+TEST_F(SmsDialogsGui, ComposeCountsGuardsAndSendsToTwoRecipients) {
+  Open();
+  dlg->Logic().Pin().m_nPinState = 22;
+  bool ran = false;
+  WhenModal<CSmsEditDlg>([&](CSmsEditDlg* d) {
+    ran = true;
+    wxTextCtrl* text = EditOf(d, CSmsEditDlg::kText);
+    wxTextCtrl* to = EditOf(d, CSmsEditDlg::kRecipients);
+    ASSERT_TRUE(text && to);
+    EXPECT_EQ(LabelOf(d, CSmsEditDlg::kCounter), "(160)");
+    // 161 characters of the 7-bit alphabet: two parts of at most five.
+    TypeInto(text, std::string(161, 'a'));
+    EXPECT_EQ(LabelOf(d, CSmsEditDlg::kCounter), "(149)");
+    EXPECT_EQ(LabelOf(d, CSmsEditDlg::kParts), "2/5");
+    // At 775 characters a 776th is refused with a beep.
+    text->ChangeValue(wxString('b', 774));
+    TypeInto(text, "b");
+    EXPECT_EQ(LabelOf(d, CSmsEditDlg::kParts), "5/5");
+    const int beeps = SmsBeepCount();
+    TypeInto(text, "c");
+    EXPECT_EQ(text->GetValue().length(), 775u);
+    EXPECT_EQ(SmsBeepCount(), beeps + 1);
+    // The key filter drops a typed character at the limit.
+    wxKeyEvent key(wxEVT_CHAR);
+    key.m_uniChar = 'd';
+    key.m_keyCode = 'd';
+    key.SetEventObject(text);
+    text->GetEventHandler()->ProcessEvent(key);
+    EXPECT_FALSE(key.GetSkipped());
+    // 40 numbers are taken; a 41st is answered by message 218 and undone.
+    std::string forty;
+    for (int i = 0; i < 40; ++i) forty += "55500" + std::to_string(10 + i) + ";";
+    TypeInto(to, forty);
+    EXPECT_EQ(to->GetValue().ToStdString(), forty);
+    TheTestApp().messages.clear();
+    TypeInto(to, "5");
+    ASSERT_EQ(TheTestApp().messages.size(), 1u);
+    EXPECT_EQ(TheTestApp().messages[0], LangString(CSmsEditDlg::kMsgTooManyNumbers));
+    EXPECT_EQ(to->GetValue().ToStdString(), forty);
+    // A letter among the numbers is cut off with a beep.
+    to->Clear();
+    TypeInto(to, "555x");
+    EXPECT_EQ(to->GetValue().ToStdString(), "555;");
+
+    // Two recipients, 161 characters: two parts each.
+    to->Clear();
+    TypeInto(to, "5551001;5551002");
+    text->Clear();
+    TypeInto(text, std::string(161, 'x'));
+    Press(d, CSmsEditDlg::kBtnSend);
+    EXPECT_TRUE(PumpUntil([&] { return d->Progress() != nullptr; }));
+    EXPECT_TRUE(PumpUntil([&] { return !d->IsModal(); }, 60000));
+  });
+  PressButton(CSmsDlg::kBtnNew);
+  ASSERT_TRUE(ran);
+  ASSERT_EQ(store->GetCount(SMS_FOLDER_OUTBOX), 4);
+  std::vector<std::pair<std::string, int>> rows;
+  for (uint16_t i = 0; i < 4; ++i) {
+    SmsRecord r = store->GetRecord(SMS_FOLDER_OUTBOX, i);
+    EXPECT_EQ(r.m_nStatus, SMS_STATUS_STO_SENT);
+    EXPECT_EQ(r.m_byConcatTotal, 2);
+    rows.emplace_back(platform::WideToUtf8(r.GetNumber()), r.m_byConcatSeq);
+  }
+  std::sort(rows.begin(), rows.end());
+  EXPECT_EQ(rows, (std::vector<std::pair<std::string, int>>{
+                      {"5551001", 1}, {"5551001", 2}, {"5551002", 1}, {"5551002", 2}}));
+  EXPECT_EQ(TheTestApp().messages.back(), LangString(180));
+  // The page shows the outbox with the four rows.
+  ClickItem(3422);
+  EXPECT_EQ(list->GetItemCount(), 4);
+}
+
+TEST_F(SmsDialogsGui, ComposeSavesDraftsAndInsertsQuickTexts) {
+  Open();
+  bool ran = false;
+  WhenModal<CSmsEditDlg>([&](CSmsEditDlg* d) {
+    ran = true;
+    // The quick-text list opens on the ten built-in texts; a double click
+    // on the first inserts it and closes the list.
+    bool listed = false;
+    WhenModal<CQuickTextDlg>([&](CQuickTextDlg* q) {
+      listed = true;
+      auto* rows = dynamic_cast<wxListCtrl*>(q->FindWindow(CQuickTextDlg::kList));
+      ASSERT_NE(rows, nullptr);
+      EXPECT_EQ(rows->GetItemCount(), 10);
+      wxListEvent e(wxEVT_LIST_ITEM_ACTIVATED, rows->GetId());
+      e.m_itemIndex = 0;
+      e.SetEventObject(rows);
+      rows->GetEventHandler()->ProcessEvent(e);
+    });
+    Press(d, CSmsEditDlg::kBtnQuickText);
+    EXPECT_TRUE(listed);
+    EXPECT_EQ(EditOf(d, CSmsEditDlg::kText)->GetValue().ToStdString(), "Please call.");
+    EXPECT_EQ(LabelOf(d, CSmsEditDlg::kCounter), "(148)");
+    // Save with no recipient: one draft without a number (146).
+    Press(d, CSmsEditDlg::kBtnSave);
+    d->EndModal(2);
+  });
+  PressButton(CSmsDlg::kBtnNew);
+  ASSERT_TRUE(ran);
+  ASSERT_EQ(store->GetCount(SMS_FOLDER_DRAFTS), 1);
+  EXPECT_EQ(store->GetRecord(SMS_FOLDER_DRAFTS, 0).GetText(), u"Please call.");
+  EXPECT_EQ(store->GetRecord(SMS_FOLDER_DRAFTS, 0).GetNumber(), u"");
+  EXPECT_EQ(TheTestApp().messages.back(), LangString(146));
+  // The ten texts are in the template file.
+  CSmsData reread((root / "SmsTemplateData.dat").string());
+  reread.Open();
+  EXPECT_EQ(reread.GetCount(kQuickTextFolder), 10);
+}
+
+TEST_F(SmsDialogsGui, QuickTextListKeepsTheFirstTenAndTheEditorFortyCharacters) {
+  Open();
+  CSmsData& templates = *TheTestApp().m_pSmsTemplates;
+  platform::WString used;
+  WhenModal<CQuickTextDlg>([&](CQuickTextDlg* q) {
+    auto* rows = dynamic_cast<wxListCtrl*>(q->FindWindow(CQuickTextDlg::kList));
+    auto select = [&](int row) {
+      rows->SetItemState(row, wxLIST_STATE_SELECTED, wxLIST_STATE_SELECTED);
+      wxListEvent e(wxEVT_LIST_ITEM_SELECTED, rows->GetId());
+      e.m_itemIndex = row;
+      e.SetEventObject(rows);
+      rows->GetEventHandler()->ProcessEvent(e);
+    };
+    select(3);
+    EXPECT_FALSE(EnabledOf(q, CQuickTextDlg::kBtnDelete));
+    // New: the editor takes at most 40 characters.
+    WhenModal<CQuickTextEditDlg>([&](CQuickTextEditDlg* e) {
+      TypeInto(EditOf(e, CQuickTextEditDlg::kEdit), std::string(41, 'q'));
+      EXPECT_EQ(EditOf(e, CQuickTextEditDlg::kEdit)->GetValue().length(), 40u);
+      PressOk(e);
+    });
+    Press(q, CQuickTextDlg::kBtnNew);
+    ASSERT_EQ(rows->GetItemCount(), 11);
+    EXPECT_EQ(templates.GetCount(kQuickTextFolder), 11);
+    select(10);
+    EXPECT_TRUE(EnabledOf(q, CQuickTextDlg::kBtnDelete));
+    Press(q, CQuickTextDlg::kBtnDelete);
+    EXPECT_EQ(rows->GetItemCount(), 10);
+    // An empty text in the editor changes nothing.
+    select(2);
+    WhenModal<CQuickTextEditDlg>([&](CQuickTextEditDlg* e) {
+      EditOf(e, CQuickTextEditDlg::kEdit)->Clear();
+      PressOk(e);
+    });
+    Press(q, CQuickTextDlg::kBtnEdit);
+    EXPECT_EQ(rows->GetItemText(2).ToStdString(), "I'm late. I will be there soon.");
+    Press(q, CQuickTextDlg::kBtnUse);
+  });
+  CQuickTextDlg list(page, templates, [&](const platform::WString& t) { used = t; });
+  list.DoModal();
+  EXPECT_EQ(used, u"I'm late. I will be there soon.");
+  EXPECT_EQ(templates.GetCount(kQuickTextFolder), 10);
+}
+
+TEST_F(SmsDialogsGui, ViewerButtonsOnAOneRowView) {
+  SmsRecord urgent = Message(45000, SMS_STATUS_REC_UNREAD, "+4411", "line\nbreak\rspace");
+  urgent.m_nPriority = 2;
+  store->InsertRecord(SMS_FOLDER_INBOX, urgent);
+  store->InsertRecord(SMS_FOLDER_OUTBOX, Message(45001, SMS_STATUS_STO_SENT, "", "sent"));
+  Open();
+  // The inbox: previous and next disabled, reply and close enabled.
+  WhenModal<CSmsReadDlg>([&](CSmsReadDlg* v) {
+    EXPECT_FALSE(EnabledOf(v, CSmsReadDlg::kBtnPrevious));
+    EXPECT_FALSE(EnabledOf(v, CSmsReadDlg::kBtnNext));
+    EXPECT_TRUE(EnabledOf(v, CSmsReadDlg::kBtnReplyFirst));
+    EXPECT_TRUE(EnabledOf(v, CSmsReadDlg::kBtnCloseLast));
+    EXPECT_EQ(LabelOf(v, CSmsReadDlg::kBtnReplyFirst), ToWx(LangString(385)).ToStdString());
+    EXPECT_EQ(LabelOf(v, CSmsReadDlg::kCounter), "Inbox: (1/1)");
+    EXPECT_EQ(EditOf(v, CSmsReadDlg::kText)->GetValue().ToStdString(), "<Urgent!> \nline\nbreak space");
+    EXPECT_EQ(LabelOf(v, CSmsReadDlg::kCount), "(29)");
+    EXPECT_EQ(LabelOf(v, CSmsReadDlg::kNumber), "+4411");
+    EXPECT_EQ(LabelOf(v, CSmsReadDlg::kName), ToWx(LangString(148)).ToStdString());
+    // Typing changes nothing.
+    EditOf(v, CSmsReadDlg::kText)->AppendText("typed");
+    wxTheApp->ProcessPendingEvents();
+    EXPECT_EQ(EditOf(v, CSmsReadDlg::kText)->GetValue().ToStdString(), "<Urgent!> \nline\nbreak space");
+    Press(v, CSmsReadDlg::kBtnCloseLast);
+  });
+  {
+    CSmsReadDlg viewer(SMS_FOLDER_INBOX, 0, 0, page->Model(), page, page->DialogContext());
+    viewer.DoModal();
+  }
+  EXPECT_EQ(store->GetRecord(SMS_FOLDER_INBOX, 0).m_nStatus, SMS_STATUS_REC_READ);
+  // The outbox: all four disabled; no number shows message 148 twice.
+  WhenModal<CSmsReadDlg>([&](CSmsReadDlg* v) {
+    for (int id : {CSmsReadDlg::kBtnPrevious, CSmsReadDlg::kBtnNext, CSmsReadDlg::kBtnReplyFirst,
+                   CSmsReadDlg::kBtnCloseLast})
+      EXPECT_FALSE(EnabledOf(v, id)) << id;
+    EXPECT_EQ(LabelOf(v, CSmsReadDlg::kNumber), ToWx(LangString(148)).ToStdString());
+    PressCancel(v);
+  });
+  page->Model().BuildViewIndex(SMS_FOLDER_OUTBOX, 0);
+  CSmsReadDlg viewer(SMS_FOLDER_OUTBOX, 0, 0, page->Model(), page, page->DialogContext());
+  viewer.DoModal();
+}
+
+TEST_F(SmsDialogsGui, NewMessagePopupCountsDownOrStoresRead) {
+  Open();
+  SmsRecord flash = Message(45000, SMS_STATUS_REC_UNREAD, "", "flash!");
+  flash.m_nPriority = 3;
+  flash.m_nFlash = 1;
+  SmsRecord pending = flash;
+  int stored = 0;
+  NewSmsHost host;
+  host.pendingSms = [&] { return pending; };
+  host.clearPendingSms = [&] { pending = SmsRecord(); };
+  host.storeAsRead = [&](const SmsRecord& r) {
+    SmsRecord read = r;
+    read.m_nStatus = SMS_STATUS_REC_READ;
+    store->InsertRecord(SMS_FOLDER_INBOX, read);
+    ++stored;
+  };
+  // Closes by itself after 30 seconds (on the faster clock) unstored.
+  CNewSmsDlg* popup = CNewSmsDlg::ShowPopup(host);
+  ASSERT_NE(popup, nullptr);
+  EXPECT_EQ(g_pNewSmsDlg, popup);
+  EXPECT_EQ(EditOf(popup, CNewSmsDlg::kText)->GetValue().ToStdString(), "<Emergency!> \nflash!");
+  EXPECT_EQ(LabelOf(popup, CNewSmsDlg::kName), ToWx(LangString(148)).ToStdString());
+  EXPECT_EQ(LabelOf(popup, CNewSmsDlg::kNumber), ToWx(LangString(148)).ToStdString());
+  EXPECT_TRUE(PumpUntil([&] { return g_pNewSmsDlg && g_pNewSmsDlg->SecondsLeft() < 30; }));
+  EXPECT_TRUE(PumpUntil([&] { return g_pNewSmsDlg == nullptr; }, 30000));
+  EXPECT_EQ(stored, 0);
+  EXPECT_EQ(pending.m_nFlash, 0);  // dropped
+  EXPECT_EQ(store->GetCount(SMS_FOLDER_INBOX), 0);
+
+  // The store button keeps it, read.
+  pending = flash;
+  popup = CNewSmsDlg::ShowPopup(host);
+  ASSERT_NE(popup, nullptr);
+  Press(popup, CNewSmsDlg::kBtnStore);
+  EXPECT_EQ(g_pNewSmsDlg, nullptr);
+  ASSERT_EQ(store->GetCount(SMS_FOLDER_INBOX), 1);
+  EXPECT_EQ(store->GetRecord(SMS_FOLDER_INBOX, 0).m_nStatus, SMS_STATUS_REC_READ);
+  EXPECT_EQ(store->GetRecord(SMS_FOLDER_INBOX, 0).GetText(), u"flash!");
+  // A click in the "View Message" window drops the pending message and
+  // closes the pop-up (the program's environment routes it here).
+  pending = flash;
+  ASSERT_NE(CNewSmsDlg::ShowPopup(host), nullptr);
+  UiEnv().OnViewMessageClick();
+  EXPECT_EQ(g_pNewSmsDlg, nullptr);
+  EXPECT_EQ(pending.m_nFlash, 0);
+  EXPECT_EQ(stored, 1);
+  PumpUntil([] { return false; }, 50);  // the destroyed windows go
+}
+
+TEST_F(SmsDialogsGui, SettingsSendTheirChainPerNetworkTypeAndSaveTheIni) {
+  Open();
+  platform::CopyToBuffer(g_szSmsCenter, std::size(g_szSmsCenter), u"+100");
+  Messages_nValPeriod = 2;
+  ASSERT_EQ(SaveSettings(), 0);  // dialogs read the settings again as they open
+  sim.ClearCommands();
+  // WCDMA: the centre and the indication; the validity is the row, not sent.
+  WhenModal<CSmsSettingDlg>([&](CSmsSettingDlg* s) {
+    EXPECT_TRUE(s->FindWindow(CSmsSettingDlg::kCenter)->IsShown());
+    EXPECT_FALSE(s->FindWindow(CSmsSettingDlg::kPriority)->IsShown());
+    auto* validity = dynamic_cast<wxComboBox*>(s->FindWindow(CSmsSettingDlg::kValidity));
+    EXPECT_EQ(validity->GetSelection(), 2);
+    EXPECT_EQ(dynamic_cast<wxComboBox*>(s->FindWindow(CSmsSettingDlg::kStorage))->GetSelection(), 2);
+    EXPECT_EQ(EditOf(s, CSmsSettingDlg::kCenter)->GetValue().ToStdString(), "+100");
+    ChooseRow(validity, 4);
+    ChooseRow(dynamic_cast<wxComboBox*>(s->FindWindow(CSmsSettingDlg::kReport)), 1);
+    EditOf(s, CSmsSettingDlg::kCenter)->ChangeValue("+4479000002");
+    Press(s, CSmsSettingDlg::kBtnOk);
+  });
+  page->RunSettingDialog(page);
+  // The chain runs on after the dialog closed.
+  ASSERT_TRUE(PumpUntil([&] {
+    return !TheTestApp().messages.empty() && TheTestApp().messages.back() == LangString(23600);
+  }));
+  std::vector<std::string> sent;
+  for (const std::string& c : sim.Commands())
+    if (c.rfind("AT+CSCA=", 0) == 0 || c.rfind("AT+CNMI=", 0) == 0 || c.rfind("AT+HMSGP=", 0) == 0 ||
+        c.rfind("AT+CSMP=", 0) == 0)
+      sent.push_back(c);
+  EXPECT_EQ(sent, (std::vector<std::string>{"AT+CSCA=\"+4479000002\"", "AT+CNMI=1,2"}));
+  EXPECT_EQ(platform::FromBuffer(g_szSmsCenter, std::size(g_szSmsCenter)), u"+4479000002");
+  Messages_nValPeriod = Messages_nDeliReport = Messages_nPreStor = 0;
+  LoadSettings();
+  EXPECT_EQ(Messages_nValPeriod, 4);
+  EXPECT_EQ(Messages_nDeliReport, 1);
+  EXPECT_EQ(Messages_nPreStor, 2);
+
+  // CDMA2000: priority, report, validity and deferred delivery as codes;
+  // the INI default 8 opens the deferred delivery on row 5.
+  platform::CopyToBuffer(Setup_sz3GType, std::size(Setup_sz3GType), u"CDMA2000");
+  Messages_nDefDelivery = 8;
+  ASSERT_EQ(SaveSettings(), 0);
+  sim.ClearCommands();
+  WhenModal<CSmsSettingDlg>([&](CSmsSettingDlg* s) {
+    EXPECT_FALSE(s->FindWindow(CSmsSettingDlg::kCenter)->IsShown());
+    EXPECT_TRUE(s->FindWindow(CSmsSettingDlg::kPriority)->IsShown());
+    auto* deferred = dynamic_cast<wxComboBox*>(s->FindWindow(CSmsSettingDlg::kDeferred));
+    EXPECT_EQ(deferred->GetCount(), 7u);
+    EXPECT_EQ(deferred->GetSelection(), 5);
+    ChooseRow(dynamic_cast<wxComboBox*>(s->FindWindow(CSmsSettingDlg::kPriority)), 1);
+    ChooseRow(dynamic_cast<wxComboBox*>(s->FindWindow(CSmsSettingDlg::kReport)), 1);
+    ChooseRow(dynamic_cast<wxComboBox*>(s->FindWindow(CSmsSettingDlg::kValidity)), 5);
+    ChooseRow(deferred, 6);
+    // Turning the alert window off turns the tone off and disables it.
+    auto* window = dynamic_cast<wxCheckBox*>(s->FindWindow(CSmsSettingDlg::kAlertWindow));
+    window->SetValue(false);
+    wxCommandEvent click(wxEVT_CHECKBOX, window->GetId());
+    click.SetEventObject(window);
+    window->GetEventHandler()->ProcessEvent(click);
+    EXPECT_FALSE(dynamic_cast<wxCheckBox*>(s->FindWindow(CSmsSettingDlg::kAlertTone))->GetValue());
+    EXPECT_FALSE(EnabledOf(s, CSmsSettingDlg::kBtnBrowse));
+    Press(s, CSmsSettingDlg::kBtnOk);
+  });
+  page->RunSettingDialog(page);
+  ASSERT_TRUE(PumpUntil([&] {
+    for (const std::string& c : sim.Commands())
+      if (c.rfind("AT+CSMP=", 0) == 0) return PumpUntil([] { return false; }, 100), true;
+    return false;
+  }));
+  sent.clear();
+  for (const std::string& c : sim.Commands())
+    if (c.rfind("AT+HMSGP=", 0) == 0 || c.rfind("AT+CSMP=", 0) == 0) sent.push_back(c);
+  EXPECT_EQ(sent, (std::vector<std::string>{"AT+HMSGP=2,,,2", "AT+CSMP=,1,167,1,246"}));
+  Messages_nPriority = Messages_nDeliReport = Messages_nValPeriod = Messages_nDefDelivery = 0;
+  Messages_nAlertTone = 1;
+  LoadSettings();
+  EXPECT_EQ(Messages_nPriority, 2);
+  EXPECT_EQ(Messages_nDeliReport, 2);
+  EXPECT_EQ(Messages_nValPeriod, 167);
+  EXPECT_EQ(Messages_nDefDelivery, 246);
+  EXPECT_EQ(Messages_nAlertWindow, 0);
+  EXPECT_EQ(Messages_nAlertTone, 0);
+}

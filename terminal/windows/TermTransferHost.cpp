@@ -1,0 +1,27 @@
+#include "terminal/windows/TermTransferHost.h"
+
+#include "terminal/session/TermSession.h"
+#include "terminal/windows/TermWindow.h"
+
+namespace terminal {
+
+TermTransferHost::TermTransferHost(TermWindow& window, TermSession& session)
+    : WxTransferHost(&window, session.settings().prefs), window_(window), session_(session) {}
+
+void TermTransferHost::TerminalLine(const std::string& text) { session_.terminalLine(text); }
+
+void TermTransferHost::TerminalBytes(const uint8_t* bytes, size_t n) { session_.showReceived(bytes, n); }
+
+bool TermTransferHost::InBackground() { return session_.inBackground(); }
+
+bool TermTransferHost::PlaySound(int n) { return window_.playSound(n); }
+
+void TermTransferHost::SetFileMenuText(int item, const std::string& text) { window_.setFileMenuText(item, text); }
+
+void TermTransferHost::EntryChanged() { session_.settings().entryChanged = true; }
+
+void TermTransferHost::PrefsChanged() { session_.settingsChanged = true; }
+
+void TermTransferHost::TransferEvent(bool) { window_.adjustMenus(); }
+
+}  // namespace terminal
