@@ -597,3 +597,31 @@ TEST_F(SmsPageGui, FlashMessageOpensThePopUp) {
   ClickItem(3421);
   EXPECT_EQ(Column(2), std::vector<std::string>{"flash two"});
 }
+
+// A full PC inbox shown in the PC view tells the modem the computer's memory
+// is full ("AT$HMFULL=1", through the main window's receiver) and sets the
+// inbox-full-waiting flag.
+TEST_F(SmsPageGui, FullInboxTellsTheModem) {
+  {
+    // 500 inbox records written as the store's file holds them.
+    std::string bytes(8 + SmsRecord::kSize * SMS_FOLDER_CAPACITY, '\0');
+    bytes[0] = char(SMS_FOLDER_CAPACITY & 0xFF);
+    bytes[1] = char(SMS_FOLDER_CAPACITY >> 8);
+    for (int i = 0; i < SMS_FOLDER_CAPACITY; ++i) {
+      SmsRecord r = Message(45000 + i, 1, "+1", "old");
+      std::memcpy(&bytes[8 + size_t(i) * SmsRecord::kSize], &r, SmsRecord::kSize);
+    }
+    std::FILE* f = std::fopen((root / "SmsData.dat").c_str(), "wb");
+    ASSERT_NE(f, nullptr);
+    std::fwrite(bytes.data(), 1, bytes.size(), f);
+    std::fclose(f);
+    ASSERT_TRUE(store->Load());
+    ASSERT_EQ(store->GetCount(SMS_FOLDER_INBOX), SMS_FOLDER_CAPACITY);
+  }
+  Open();
+  WaitForModemLists();
+  page->ShowStorage(3);
+  page->ShowStorage(0);
+  EXPECT_TRUE(PumpUntil([&] { return sms.HostMemoryFull(); }));
+  EXPECT_EQ(dlg->Logic().m_bSmsInboxFullWaiting.load(), 1);
+}
