@@ -747,6 +747,10 @@ void CSmsDlg::RefreshFolder(int folder, int view) {
   } else {
     m_model.ReindexView(SMS_FOLDER_INBOX, view);
   }
+  // The all-storages view holds the rows of every store: its index is
+  // rebuilt too, or a changed store would leave rows pointing at the wrong
+  // records (a new message shown twice, another not at all).
+  if (m_nStorage == 3) m_model.ReindexView(m_nFolder, 3);
   FillList();
   UpdateFolderCaptions();
 }

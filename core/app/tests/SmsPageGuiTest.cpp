@@ -625,3 +625,24 @@ TEST_F(SmsPageGui, FullInboxTellsTheModem) {
   EXPECT_TRUE(PumpUntil([&] { return sms.HostMemoryFull(); }));
   EXPECT_EQ(dlg->Logic().m_bSmsInboxFullWaiting.load(), 1);
 }
+
+// The all-storages view follows the messages received while it shows: each
+// once, none twice.
+TEST_F(SmsPageGui, AllStoragesViewFollowsReceivedMessages) {
+  modemsim::SimMessage m;
+  m.number = "+4401";
+  m.text = u"on the modem";
+  sms.StoreAt("ME", 0, m);
+  Open();
+  WaitForModemLists();
+  page->ShowStorage(3);
+  ASSERT_EQ(list->GetItemCount(), 1);
+  for (const char16_t* text : {u"first", u"second"}) {
+    m.text = text;
+    sms.Deliver("+CMT: ", m);
+  }
+  ASSERT_TRUE(PumpUntil([&] { return store->GetCount(SMS_FOLDER_INBOX) == 2 && list->GetItemCount() == 3; }));
+  std::vector<std::string> texts = Column(2);
+  std::sort(texts.begin(), texts.end());
+  EXPECT_EQ(texts, (std::vector<std::string>{"first", "on the modem", "second"}));
+}
