@@ -67,6 +67,7 @@ struct PageSink : ISmsPageSink {
   std::atomic<bool> finished{false};
   explicit PageSink(Ui& u) : ui(u) {}
   void Post(std::function<void()> fn) override { ui.Post(std::move(fn)); }
+  void StepTimedOut(uint32_t) override {}
   void ShowProgress(int, int) override {}
   void SetProgressRange(int, int, int) override {}
   void SetProgressPos(int) override {}

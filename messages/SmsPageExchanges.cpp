@@ -71,6 +71,16 @@ void CSmsPageExchanges::PostStep(int step, int success) {
   m_sink.Post([this, step, success] { OnStepDone(step, success); });
 }
 
+void CSmsPageExchanges::PostTimeOut(uint32_t timerId) {
+  m_sink.Post([this, timerId] { m_sink.StepTimedOut(timerId); });
+}
+
+void CSmsPageExchanges::OnStepTimeOut(uint32_t) {
+  if (!m_bBusy) return;
+  EndExchange();
+  m_sink.ShowLangMessage(171);
+}
+
 // ---- Command senders ----
 
 bool CSmsPageExchanges::SelectStorages(int a, int b) {
@@ -83,7 +93,7 @@ bool CSmsPageExchanges::SelectStorages(int a, int b) {
   return m_step.Start(
       command, kTimerPageStorages, 60000,
       [this](const CAtStep::Lines& l) { m_sink.Post([this, l] { OnCpmsAnswer(l); }); },
-      [this] { PostStep(0, 0); });
+      [this] { PostTimeOut(kTimerPageStorages); });
 }
 
 bool CSmsPageExchanges::ReadModemMessage(uint16_t index) {
@@ -94,7 +104,7 @@ bool CSmsPageExchanges::ReadModemMessage(uint16_t index) {
     if (m_step.Start(
             command, kTimerPageRead, 30000,
             [this](const CAtStep::Lines& l) { m_sink.Post([this, l] { OnCmgrAnswer(l); }); },
-            [this] { PostStep(1, 0); }))
+            [this] { PostTimeOut(kTimerPageRead); }))
       return true;
   }
   return false;
@@ -109,7 +119,7 @@ bool CSmsPageExchanges::DeleteModemMessage(uint16_t position) {
   return m_step.Start(
       command, kTimerPageDelete, 30000,
       [this](const CAtStep::Lines& l) { m_sink.Post([this, l] { OnCmgdAnswer(l); }); },
-      [this] { PostStep(3, 0); });
+      [this] { PostTimeOut(kTimerPageDelete); });
 }
 
 bool CSmsPageExchanges::SetSmsReadOn() {
@@ -118,6 +128,27 @@ bool CSmsPageExchanges::SetSmsReadOn() {
 
 bool CSmsPageExchanges::SetSmsReadOff() {
   return m_markStep.Start("AT$SmsRead=0\r", kTimerPageSmsRead, 30000, nullptr, nullptr);
+}
+
+void CSmsPageExchanges::ReadBackAndMarkOff(int kind, uint16_t storageIndex) {
+  // During a read or a deletion the step is theirs: the marking is only
+  // switched off.
+  if ((kind != kSmsKindMe && kind != kSmsKindSm) || m_bBusy) {
+    SetSmsReadOff();
+    return;
+  }
+  m_nExchangeStorage = kind;
+  m_wPendingRead = storageIndex;
+  char command[32];
+  std::snprintf(command, sizeof command, "AT+CMGR=%u\r", storageIndex);
+  for (int attempt = 0; attempt < 3; ++attempt) {
+    if (m_step.Start(
+            command, kTimerPageRead, 30000,
+            [this](const CAtStep::Lines&) { m_sink.Post([this] { SetSmsReadOff(); }); },
+            [this] { m_sink.Post([this] { SetSmsReadOff(); }); }))
+      return;
+  }
+  SetSmsReadOff();
 }
 
 bool CSmsPageExchanges::ViewVoiceMail() {

@@ -44,11 +44,23 @@ class CSmsPageExchanges {
 
   bool SetSmsReadOn();
   bool SetSmsReadOff();
+  // After the viewer showed a message: a modem message (kind 1 or 2, its
+  // storage index) is read again so that the modem marks it read, and
+  // "AT$SmsRead=0" follows once that read has been answered or has timed
+  // out (written while the re-read is outstanding it would meet a busy port
+  // and be refused, and the modem would go on marking every later read). A
+  // PC message gets "AT$SmsRead=0" at once. The re-read adds nothing to the
+  // lists.
+  void ReadBackAndMarkOff(int kind, uint16_t storageIndex);
   bool ViewVoiceMail();
   bool ClearVoiceMail();
 
   // WM_USER+17 (on the page's thread).
   void OnStepDone(int step, int success);
+  // A read or deletion step's time-out (the page's WM_TIMER): the step's
+  // answer was abandoned; the exchange ends (gate open, progress closed,
+  // batch finished) with message 171.
+  void OnStepTimeOut(uint32_t timerId);
   int ExchangeState() const { return m_nExchangeState; }
   bool Busy() const { return m_bBusy; }
   // The storage's "used" figure of the last "+CPMS: " (the target of a read).
@@ -64,6 +76,7 @@ class CSmsPageExchanges {
   void OnCvmrAnswer(const CAtStep::Lines& lines);
   void OnCvmdAnswer(const CAtStep::Lines& lines);
   void PostStep(int step, int success);
+  void PostTimeOut(uint32_t timerId);
   void ReadStep();
   void DeleteStep(int step, int success);
   void FinishRead();

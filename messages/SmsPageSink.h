@@ -4,6 +4,7 @@
 // user-interface thread after what was posted before (WM_USER+17); the
 // others are called there. Tests record the calls.
 
+#include <cstdint>
 #include <functional>
 #include <string>
 
@@ -14,6 +15,9 @@ class ISmsPageSink {
  public:
   virtual ~ISmsPageSink() = default;
   virtual void Post(std::function<void()> fn) = 0;
+  // A step's timer fired (WM_TIMER; posted like the steps): the page hands
+  // it back to CSmsPageExchanges::OnStepTimeOut.
+  virtual void StepTimedOut(uint32_t timerId) = 0;
   // The progress dialog (range 0..range, step); position and range of its bar; close.
   virtual void ShowProgress(int range, int step) = 0;
   virtual void SetProgressRange(int low, int high, int step) = 0;

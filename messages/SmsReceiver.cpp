@@ -87,6 +87,11 @@ std::string CSmsReceiver::VoiceMailCount() {
   return m_strVoiceMailCount;
 }
 
+void CSmsReceiver::SetVoiceMailCount(const std::string& count) {
+  platform::CsLock lock(m_cs);
+  m_strVoiceMailCount = count;
+}
+
 int CSmsReceiver::VoiceMailValue() {
   platform::CsLock lock(m_cs);
   return m_nVoiceMailValue;

@@ -79,7 +79,12 @@ class CSmsReceiver {
   std::atomic<bool> m_bStoreAsRead{false};
   SmsRecord PendingSms();
   void SetPendingSms(const SmsRecord& record);
+  // The voice-mail notice's text character (the message page's view sets
+  // it with the pending record; the new-message pop-up reads it).
+  std::atomic<char> m_cVoiceMailText{0};
   std::string VoiceMailCount();
+  // The count text as the message page's voice-mail clear leaves it ("-1").
+  void SetVoiceMailCount(const std::string& count);
   int VoiceMailValue();
   // The storage and index of the latest "+CMTI: " (kind 3 after a read ends).
   int NewSmsMemKind();

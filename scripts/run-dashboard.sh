@@ -10,9 +10,21 @@
 #     the operator shows and closes; a message box still open after
 #     DASHBOARD_HEADLESS_SECONDS (default 30) is answered with Return;
 #   - stops the simulator afterwards.
+# With --screenshots DIR the simulator's storages get a few messages, the
+# network delivers a few more to the computer's inbox, and the dashboard
+# saves the pictures of its windows' scenes in DIR (--screenshots), then
+# closes.
 # The dashboard's exit code is the script's.
 set -euo pipefail
 here=$(cd "$(dirname "$0")/.." && pwd)
+shots=""
+while (($#)); do
+  case "$1" in
+    --screenshots) shots=$(realpath -m "$2"); shift ;;
+    *) echo "usage: $0 [--screenshots DIR]" >&2; exit 2 ;;
+  esac
+  shift
+done
 "$here/scripts/setup.sh" debug
 
 build="$here/build/debug"
@@ -41,7 +53,8 @@ if [[ -x "$sim" ]]; then
     --pb-entry "ME,2,+74951234567,Иван Петров" \
     --pb-entry "ME,4,5550004,Ann Lee" \
     --pb-entry "SM,1,5550101,Mailbox" \
-    --pb-entry "SM,3,+4930123456,Jürgen" &
+    --pb-entry "SM,3,+4930123456,Jürgen" \
+    --control "$run/sim-control" &
   sim_pid=$!
   echo "run: modem simulator started (pid $sim_pid)"
   sleep 1
@@ -49,7 +62,31 @@ else
   echo "run: no modem simulator built ($sim); the dashboard will find no modem"
 fi
 
+# A command on the simulator's control socket.
+sim_say() { [[ -S "$run/sim-control" ]] && printf '%s\n' "$1" | timeout 5 socat - "UNIX-CONNECT:$run/sim-control" >/dev/null; }
+
 dashboard="$build/bin/orvo-talvex-nimb"
+if [[ -n "$shots" ]]; then
+  mkdir -p "$shots"
+  sim_say "sms store ME 0 0 +8613800138000 Meeting moved to 3 pm" || true
+  sim_say "sms store ME 1 1 5550004 Thanks, see you there" || true
+  sim_say "sms store SM 0 1 +4930123456 Grüße aus Berlin" || true
+  (
+    sleep 6
+    sim_say "sms deliver CMT 0 +74951234567 - The parcel has arrived." || true
+    sim_say "sms deliver CMT 2 5550101 - Call me back, please" || true
+  ) &
+  set +e
+  if [[ -n "${DISPLAY:-}" ]]; then
+    "$dashboard" --screenshots "$shots"
+  else
+    xvfb-run -a -s "-screen 0 1280x1024x24" timeout 180 "$dashboard" --screenshots "$shots"
+  fi
+  rc=$?
+  set -e
+  echo "run: pictures in $shots: $(cd "$shots" && ls *.png 2>/dev/null | tr '\n' ' ')"
+  exit "$rc"
+fi
 if [[ -n "${DISPLAY:-}" ]]; then
   set +e
   "$dashboard"

@@ -51,10 +51,13 @@ CDashboardApp::CDashboardApp() {
 CDashboardApp::~CDashboardApp() = default;
 
 bool CDashboardApp::OnInit() {
-  // One option: --screenshot FILE (a picture of the main window once the
-  // operator shows, then the program ends).
-  for (int i = 1; i + 1 < argc; ++i)
+  // --screenshot FILE: a picture of the main window once the operator
+  // shows, then the program ends. --screenshots DIR: the main window and
+  // the pictures of the windows' scenes in DIR, then the program ends.
+  for (int i = 1; i + 1 < argc; ++i) {
     if (argv[i] == wxString("--screenshot")) m_strScreenshot = argv[i + 1].utf8_string();
+    if (argv[i] == wxString("--screenshots")) m_strScreenshotDir = argv[i + 1].utf8_string();
+  }
   wxInitAllImageHandlers();
   m_pUiThread = std::make_unique<platform::WxUiThread>();
   platform::SetUiThread(m_pUiThread.get());

@@ -79,6 +79,8 @@ class CDashboardApp : public wxApp {
   // --screenshot FILE: the main window saves its picture there once the
   // operator shows, and the program ends.
   std::string m_strScreenshot;
+  // --screenshots DIR: the scenes' pictures (CDashboardDlg::ScreenshotsWhenReady).
+  std::string m_strScreenshotDir;
   // The exit code of the program.
   int m_nExitCode = 0;
   // Raise requests served (tests and diagnostics).

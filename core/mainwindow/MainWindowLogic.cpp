@@ -8,6 +8,7 @@
 #include "core/settings/Settings.h"
 #include "messages/ModemSmsLists.h"
 #include "messages/SmsData.h"
+#include "messages/SmsParsing.h"
 #include "platform/win32/Clock.h"
 #include "platform/win32/UiThread.h"
 
@@ -18,7 +19,7 @@ std::atomic<int> g_bCompactLayout{0};
 platform::WString g_strProgressText;
 
 namespace {
-constexpr int kMsgNoModem = 379, kMsgConnected = 227, kMsgProgress = 426;
+constexpr int kMsgNoModem = 379, kMsgConnected = 227, kMsgProgress = 426, kMsgModemSmsFull = 392;
 constexpr const char* kCallInProgressText = "First Disconnect the call then close the dialer";
 }  // namespace
 
@@ -41,20 +42,33 @@ CMainWindowLogic::~CMainWindowLogic() {
   WindowGone();
   UnregisterAtHandlers();
   if (m_pSmsData) m_pSmsData->SetHost(nullptr);
-  for (int id : {kTimerCallPopup, kTimerSmsPopup, kTimerNewSmsRead, kTimerFindPort, kTimerOperatorPoll})
-    m_timers.KillTimer(id);
   {
     std::lock_guard<std::mutex> lock(m_csHostMemory);
     m_bHostMemoryStop = true;
   }
   m_cvHostMemory.notify_all();
+  // The host-memory thread may be in the receiver's exchange: it ends first.
   m_pHostMemoryThread->Join();
+  m_pReceiver.reset();
+  for (int id : {kTimerCallPopup, kTimerSmsPopup, kTimerNewSmsRead, kTimerFindPort, kTimerOperatorPoll})
+    m_timers.KillTimer(id);
 }
 
 void CMainWindowLogic::SetSmsData(CSmsData* sms) {
   if (m_pSmsData) m_pSmsData->SetHost(nullptr);
+  if (m_pReceiver) {
+    m_pReceiver->UnregisterHandlers();
+    m_onHostMemoryFull = nullptr;
+    m_pReceiver.reset();
+  }
   m_pSmsData = sms;
-  if (sms) sms->SetHost(this);
+  if (!sms) return;
+  sms->SetHost(this);
+  if (!m_pPort) return;
+  m_pReceiver = std::make_unique<CSmsReceiver>(*this, *m_pPort, m_dispatcher, m_receiverTimers, *sms,
+                                               [] { return IsCdma2000Type(Setup_sz3GType); });
+  m_onHostMemoryFull = [this](bool full) { m_pReceiver->SetHostMemoryFull(full); };
+  if (m_bHandlersRegistered) m_pReceiver->RegisterHandlers();
 }
 
 void CMainWindowLogic::WindowGone() {
@@ -174,7 +188,9 @@ void CMainWindowLogic::OnTimer(int id) {
       m_view.CloseNewMessagePopup();
       break;
     case kTimerNewSmsRead:
-      // Not killed here: the new-message read gives up its lock.
+      // The receiver's read abandons its answer and gives up the lock;
+      // without a receiver the lock is only released.
+      if (m_receiverTimers.Fire(id)) break;
       if (auto lock = m_dispatcher.SmsReadLock()) lock->Set();
       break;
     case kTimerFindPort: {
@@ -205,9 +221,83 @@ void CMainWindowLogic::OnTimer(int id) {
       break;
     }
     default:
+      m_receiverTimers.Fire(id);
       break;
   }
 }
+
+void CMainWindowLogic::ReceiverTimers::SetTimer(uint32_t id, uint32_t ms, std::function<void()> fn) {
+  {
+    std::lock_guard<std::mutex> lock(m_cs);
+    m_fns[static_cast<int>(id)] = std::move(fn);
+  }
+  m_logic.SetWindowTimer(static_cast<int>(id), ms);
+}
+
+bool CMainWindowLogic::ReceiverTimers::KillTimer(uint32_t id) {
+  const bool armed = m_logic.TimerArmed(static_cast<int>(id));
+  m_logic.KillWindowTimer(static_cast<int>(id));
+  return armed;
+}
+
+bool CMainWindowLogic::ReceiverTimers::Fire(int id) {
+  std::function<void()> fn;
+  {
+    std::lock_guard<std::mutex> lock(m_cs);
+    auto it = m_fns.find(id);
+    if (it == m_fns.end()) return false;
+    fn = it->second;
+  }
+  if (fn) fn();
+  return true;
+}
+
+// ---- the receiver's host ----
+
+void CMainWindowLogic::PostPageRefresh(int wParam, int storage) {
+  PostToWindow([this, wParam, storage] { m_view.RefreshSmsPage(wParam, storage); });
+}
+
+void CMainWindowLogic::PostShowPendingSms() {
+  // The call page is asked on the window's thread (the parse thread never
+  // waits for the window): a call under way keeps the flash message pending.
+  PostToWindow([this] {
+    if (m_view.CallInProgress()) {
+      if (m_pReceiver) m_pReceiver->m_bFlashPending = true;
+      return;
+    }
+    m_view.ShowPendingSms();
+  });
+}
+
+void CMainWindowLogic::PostMessageNotice(const platform::WString& number) {
+  PostToWindow([this, number] { m_view.ShowMessageNotice(number); });
+}
+
+void CMainWindowLogic::ShowStorageFullNotice() {
+  PostToWindow([this] { m_view.MessageBoxString(kMsgModemSmsFull); });
+}
+
+void CMainWindowLogic::UpdateSmsIndicators() {
+  UpdateNewSmsIndicator();
+  UpdateSmsFullIndicator();
+  PostToWindow([this] { m_view.UpdateSmsCaptions(); });
+}
+
+void CMainWindowLogic::SetPageVoiceMail(bool setState, const std::string& state, const std::string& count) {
+  PostToWindow([this, setState, state = platform::Utf8ToWide(state), count = platform::Utf8ToWide(count)] {
+    m_view.SetSmsPageVoiceMail(setState, state, count);
+  });
+}
+
+bool CMainWindowLogic::CallInProgress() {
+  // Asked on the parse thread, which must not wait for the window: the
+  // window's answer is taken when the pending message is shown
+  // (PostShowPendingSms).
+  return platform::UiThread().IsUiThread() && m_view.CallInProgress();
+}
+
+bool CMainWindowLogic::ModemReady() { return g_bModemReady != 0; }
 
 // ---- dialog initialisation ----
 

@@ -16,6 +16,7 @@
 #include <cstdint>
 #include <deque>
 #include <functional>
+#include <map>
 #include <memory>
 #include <mutex>
 #include <set>
@@ -26,6 +27,8 @@
 #include "core/atchannel/ModemPort.h"
 #include "core/atchannel/ModemStatus.h"
 #include "core/mainwindow/MainWindowView.h"
+#include "messages/SmsReceiver.h"
+#include "messages/SmsReceiverHost.h"
 #include "messages/SmsStoreHost.h"
 #include "platform/win32/CriticalSection.h"
 #include "platform/win32/Event.h"
@@ -58,7 +61,7 @@ struct MainWindowServices {
   size_t portNameCapacity = 0;
 };
 
-class CMainWindowLogic : public ISmsStoreHost {
+class CMainWindowLogic : public ISmsStoreHost, public ISmsReceiverHost {
  public:
   // Window timers.
   static constexpr int kTimerCallPopup = 3, kTimerSmsPopup = 4, kTimerNewSmsRead = 11, kTimerFindPort = 33,
@@ -76,8 +79,12 @@ class CMainWindowLogic : public ISmsStoreHost {
   CMainWindowLogic(const CMainWindowLogic&) = delete;
   CMainWindowLogic& operator=(const CMainWindowLogic&) = delete;
 
-  // The message store, attached as its host (null: none).
+  // The message store, attached as its host (null: none). With a port, the
+  // receiver of incoming messages is built on it; its handlers join the
+  // others' registration and its timers are window timers of this logic.
   void SetSmsData(CSmsData* sms);
+  // The receiver of incoming messages (null without a store or a port).
+  CSmsReceiver* Receiver() const { return m_pReceiver.get(); }
 
   // ---- dialog initialisation (steps 2 and 6 to 18) ----
   // False when it ended early (provisioning state 1).
@@ -94,7 +101,7 @@ class CMainWindowLogic : public ISmsStoreHost {
   // WM_USER+32 (user-interface thread).
   void OnStatusUpdate(int indicator, int value);
   // Posts WM_USER+32 from any thread.
-  void PostIndicator(int indicator, int value);
+  void PostIndicator(int indicator, int value) override;
   void UpdateNewSmsIndicator();
   void UpdateSmsFullIndicator();
 
@@ -131,6 +138,21 @@ class CMainWindowLogic : public ISmsStoreHost {
   // call order by a thread of its own.
   void SetHostMemoryFull(bool full) override;
   void SetInboxFullWaiting(bool waiting) override { m_bSmsInboxFullWaiting = waiting ? 1 : 0; }
+
+  // ---- ISmsReceiverHost (AT threads; posts to the window) ----
+  void PostPageRefresh(int wParam, int storage) override;
+  void PostShowPendingSms() override;
+  void PostMessageNotice(const platform::WString& number) override;
+  void ShowStorageFullNotice() override;
+  void UpdateSmsIndicators() override;
+  void SetPageVoiceMail(bool setState, const std::string& state, const std::string& count) override;
+  bool CallInProgress() override;
+  int ProvisioningState() override { return m_status.m_nHMIN; }
+  bool InboxFullWaiting() override { return m_bSmsInboxFullWaiting != 0; }
+  bool ModemReady() override;
+
+  // Appends a line to the call log.
+  void AppendCallLog(const std::string& line);
 
   // Runs `fn` on the user-interface thread unless the window is gone.
   void PostToWindow(std::function<void()> fn);
@@ -172,7 +194,6 @@ class CMainWindowLogic : public ISmsStoreHost {
   static void OnProgramming(void*, const char (*)[kAtLineSize], uint16_t);
   static void OnVoicePrivacy(void*, const char (*)[kAtLineSize], uint16_t);
   static void OnCdText(void*, const char (*)[kAtLineSize], uint16_t);
-  void AppendCallLog(const std::string& line);
   void AfterFirstInit();
   void HostMemoryThread();
 
@@ -198,6 +219,24 @@ class CMainWindowLogic : public ISmsStoreHost {
   platform::TimerService m_timers;
   platform::CriticalSection m_csTimers;
   std::set<int> m_armed, m_pending;
+
+  // The receiver's timers (11, 43 to 57, 66 and its own two) as window
+  // timers: OnTimer hands their expiry to the receiver's function.
+  class ReceiverTimers : public platform::ITimerService {
+   public:
+    explicit ReceiverTimers(CMainWindowLogic& logic) : m_logic(logic) {}
+    void SetTimer(uint32_t id, uint32_t ms, std::function<void()> fn) override;
+    bool KillTimer(uint32_t id) override;
+    // Runs the function of timer `id`; false when it is not the receiver's.
+    bool Fire(int id);
+
+   private:
+    CMainWindowLogic& m_logic;
+    std::mutex m_cs;
+    std::map<int, std::function<void()>> m_fns;
+  };
+  ReceiverTimers m_receiverTimers{*this};
+  std::unique_ptr<CSmsReceiver> m_pReceiver;
 
   // Host-memory-full calls in call order.
   std::mutex m_csHostMemory;

@@ -68,9 +68,24 @@ class IMainWindowView {
   virtual void StartConnection() {}
   virtual bool NetworkSearchWaiting(bool /*close*/) { return false; }
 
+  // ---- the message page (receiving) ----
+  // WM_USER+10 (folder, storage view) to the message page.
+  virtual void RefreshSmsPage(int /*folder*/, int /*view*/) {}
+  // WM_USER+12 to the message page: the pending flash message or notice.
+  virtual void ShowPendingSms() {}
+  // The captions of the message page's first three folder items.
+  virtual void UpdateSmsCaptions() {}
+  // The message page's voice-mail texts (its state only when `setState`)
+  // and its voice-mail caption.
+  virtual void SetSmsPageVoiceMail(bool /*setState*/, const platform::WString& /*state*/,
+                                   const platform::WString& /*count*/) {}
+
   // ---- pop-ups and dialogs (dialog steps) ----
   // WM_USER+301 with wParam 0: raises the call pop-up (RING, +CLIP).
   virtual void ShowCallPopup() {}
+  // WM_USER+302 (1, number): the new-message notice (an empty number for
+  // the voice-mail notice).
+  virtual void ShowMessageNotice(const platform::WString& /*number*/) {}
   // True when the call pop-up is open and has a window; closes it.
   virtual bool CloseCallPopup() { return false; }
   // The new-message pop-up is open: closes it (and drops the pending message).

@@ -56,8 +56,8 @@ void CMainWindowLogic::RegisterAtHandlers() {
     int slot;
     AtHandlerFn fn;
   };
-  // Slots 1, 2 and 16 to 20 belong to the message part, which registers its
-  // own handlers; slot 21 has none.
+  // Slots 1, 2 and 16 to 20 are the message receiver's, registered with
+  // the others; slot 21 has none.
   const Entry entries[] = {
       {0, &OnRing},          {3, &OnNoCarrier},    {4, &OnNoCarrier},     {5, &OnRssi},
       {6, &OnSmsStorage},    {7, &OnPbStorage},    {8, &OnClip},          {9, &OnNetworkStatus},
@@ -68,6 +68,7 @@ void CMainWindowLogic::RegisterAtHandlers() {
   // The parse thread clears every slot when it starts: register after that.
   for (int i = 0; i < 5000 && !m_dispatcher.ParseThreadReady() && m_dispatcher.GoEvent(); ++i) platform::Sleep(1);
   for (const Entry& e : entries) m_dispatcher.SetAtHandler(e.slot, e.fn, this);
+  if (m_pReceiver) m_pReceiver->RegisterHandlers();
   m_bHandlersRegistered = true;
   if (auto go = m_dispatcher.GoEvent()) go->Set();
 }
@@ -75,6 +76,7 @@ void CMainWindowLogic::RegisterAtHandlers() {
 void CMainWindowLogic::UnregisterAtHandlers() {
   if (!m_bHandlersRegistered) return;
   for (int slot : {0, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 22, 23, 24, 25}) m_dispatcher.ClearAtHandler(slot);
+  if (m_pReceiver) m_pReceiver->UnregisterHandlers();
   m_bHandlersRegistered = false;
   // A handler taken just before its slot was cleared may still run; the
   // window is already marked gone, so one waiting for it returns.

@@ -4,6 +4,7 @@
 #include <wx/app.h>
 #include <wx/dcbuffer.h>
 #include <wx/dcmemory.h>
+#include <wx/dcclient.h>
 #include <wx/dcscreen.h>
 #include <wx/evtloop.h>
 #include <wx/image.h>
@@ -86,18 +87,25 @@ CDashboardDlg::CDashboardDlg(wxWindow* parent, Context context)
   m_logic->SetSmsData(m_pSmsData);
   m_nBackStyle = 0;
   m_screenshotTimer.Bind(wxEVT_TIMER, [this](wxTimerEvent&) {
-    if (m_strScreenshot.empty() || !IsShown()) return;
+    if ((m_strScreenshot.empty() && m_strScreenshotDir.empty()) || !IsShown()) return;
     CBitmapStatic* op = StatusLabel(1136);
     if (!op || op->Text().empty()) return;
     m_screenshotTimer.Stop();
     if (wxEventLoopBase* loop = wxEventLoopBase::GetActive()) loop->YieldFor(wxEVT_CATEGORY_UI);
-    SaveScreenshot(m_strScreenshot);
+    if (!m_strScreenshot.empty()) SaveScreenshot(m_strScreenshot);
+    if (!m_strScreenshotDir.empty()) {
+      SaveWindowPicture(this, m_strScreenshotDir + "/main.png");
+      RunScene(0);
+      return;
+    }
     if (m_logic->PrepareExit()) EndDialog();
   });
+  m_sceneLimit.Bind(wxEVT_TIMER, [this](wxTimerEvent&) { RunScene(m_nScene + 1); });
 }
 
 CDashboardDlg::~CDashboardDlg() {
   m_screenshotTimer.Stop();
+  m_sceneLimit.Stop();
   // Nothing posted may reach the window from here on, and a thread waiting
   // for the window (a suspend being handled) stops waiting; the logic clears
   // its slots and waits for their handlers as it goes.
@@ -335,15 +343,54 @@ void CDashboardDlg::ScreenshotWhenReady(const std::string& path) {
   m_screenshotTimer.Start(200);
 }
 
-bool CDashboardDlg::SaveScreenshot(const std::string& path) {
-  Raise();
-  Update();
-  const wxRect r = GetScreenRect();
-  wxBitmap bmp(r.width, r.height, 24);
+namespace {
+std::vector<CDashboardDlg::ScreenshotScene>& Scenes() {
+  static std::vector<CDashboardDlg::ScreenshotScene> scenes;
+  return scenes;
+}
+}  // namespace
+
+void CDashboardDlg::AddScreenshotScene(ScreenshotScene scene) { Scenes().push_back(std::move(scene)); }
+
+void CDashboardDlg::ScreenshotsWhenReady(const std::string& dir) {
+  m_strScreenshotDir = dir;
+  m_screenshotTimer.Start(200);
+}
+
+void CDashboardDlg::RunScene(size_t index) {
+  m_sceneLimit.Stop();
+  m_nScene = index;
+  const int token = ++m_nSceneToken;
+  if (index >= Scenes().size()) {
+    m_strScreenshotDir.clear();
+    if (m_logic->PrepareExit()) EndDialog();
+    return;
+  }
+  m_sceneLimit.StartOnce(30000);
+  const ScreenshotScene& scene = Scenes()[index];
+  scene.run(*this, [this, token, index, name = scene.name](wxWindow* shown) {
+    if (token != m_nSceneToken) return;  // too late: the scene was skipped
+    if (shown) {
+      if (wxEventLoopBase* loop = wxEventLoopBase::GetActive()) loop->YieldFor(wxEVT_CATEGORY_UI);
+      SaveWindowPicture(shown, m_strScreenshotDir + "/" + name + ".png");
+    }
+    CallAfter([this, index] { RunScene(index + 1); });
+  });
+}
+
+bool CDashboardDlg::SaveScreenshot(const std::string& path) { return SaveWindowPicture(this, path); }
+
+bool CDashboardDlg::SaveWindowPicture(wxWindow* window, const std::string& path) {
+  if (!window) return false;
+  if (wxWindow* top = wxGetTopLevelParent(window)) top->Raise();
+  window->Update();
+  const wxSize size = window->GetSize();
+  wxBitmap bmp(size.x, size.y, 24);
   {
+    // What the X server shows of the window now.
     wxMemoryDC mem(bmp);
-    wxScreenDC screen;
-    mem.Blit(0, 0, r.width, r.height, &screen, r.x, r.y);
+    wxWindowDC dc(window);
+    mem.Blit(0, 0, size.x, size.y, &dc, 0, 0);
   }
   EnsureImageHandlers();
   return bmp.SaveFile(wxString::FromUTF8(path), wxBITMAP_TYPE_PNG);
@@ -437,6 +484,14 @@ void CDashboardDlg::UpdateOptionsCommands() { OptionsPageUpdateCommandStates(m_p
 void CDashboardDlg::RunActivation() { OptionsPageCommand(m_pOptionsPage, 1096); }
 void CDashboardDlg::ReadDeviceContacts() { PhonebookPageReadDeviceContacts(m_pPhonebookPage); }
 void CDashboardDlg::InitModemMessageStorage() { SmsPageInitModemStorage(m_pSmsPage); }
+void CDashboardDlg::RefreshSmsPage(int folder, int view) { SmsPageRefreshFolder(m_pSmsPage, folder, view); }
+void CDashboardDlg::ShowPendingSms() { SmsPageShowNewSmsPopup(m_pSmsPage); }
+void CDashboardDlg::UpdateSmsCaptions() { SmsPageUpdateFolderCaptions(m_pSmsPage); }
+void CDashboardDlg::SetSmsPageVoiceMail(bool setState, const platform::WString& state,
+                                        const platform::WString& count) {
+  SmsPageSetVoiceMail(m_pSmsPage, setState, state, count);
+}
+void CDashboardDlg::ShowMessageNotice(const platform::WString& number) { ShowPopup(this, 1, number); }
 void CDashboardDlg::StartConnection() { ConnectPageConnect(m_pConnectPage); }
 bool CDashboardDlg::NetworkSearchWaiting(bool close) { return ConnectPageSearchWaiting(m_pConnectPage, close); }
 void CDashboardDlg::ShowCallPopup() { ShowPopup(this, 0); }

@@ -105,6 +105,20 @@ class CDashboardDlg : public CBaseDialog, public IMainWindowView, public IModemS
   // closes (--screenshot).
   void ScreenshotWhenReady(const std::string& path);
   bool SaveScreenshot(const std::string& path);
+  // --screenshots DIR: once the operator shows, the registered scenes run
+  // in turn, each saving the picture of the window it shows as
+  // DIR/<name>.png (a scene that shows nothing within 30 seconds is
+  // skipped); then the window closes.
+  struct ScreenshotScene {
+    std::string name;
+    // Brings its window up and calls `shot` with it once it shows
+    // (nullptr: nothing to take).
+    std::function<void(CDashboardDlg& main, std::function<void(wxWindow*)> shot)> run;
+  };
+  static void AddScreenshotScene(ScreenshotScene scene);
+  void ScreenshotsWhenReady(const std::string& dir);
+  // A picture of `window` as it shows on the screen, saved as PNG.
+  static bool SaveWindowPicture(wxWindow* window, const std::string& path);
 
   // The pages, in creation order (null while their part is not built).
   CConnectDlg* m_pConnectPage = nullptr;
@@ -144,6 +158,11 @@ class CDashboardDlg : public CBaseDialog, public IMainWindowView, public IModemS
   void RunActivation() override;
   void ReadDeviceContacts() override;
   void InitModemMessageStorage() override;
+  void RefreshSmsPage(int folder, int view) override;
+  void ShowPendingSms() override;
+  void UpdateSmsCaptions() override;
+  void SetSmsPageVoiceMail(bool setState, const platform::WString& state, const platform::WString& count) override;
+  void ShowMessageNotice(const platform::WString& number) override;
   void StartConnection() override;
   bool NetworkSearchWaiting(bool close) override;
   void ShowCallPopup() override;
@@ -202,6 +221,11 @@ class CDashboardDlg : public CBaseDialog, public IMainWindowView, public IModemS
   wxBitmap m_bmpStrip;  // bitmap 344, the status row's background
   wxTimer m_screenshotTimer;
   std::string m_strScreenshot;
+  std::string m_strScreenshotDir;
+  size_t m_nScene = 0;
+  int m_nSceneToken = 0;
+  wxTimer m_sceneLimit;
+  void RunScene(size_t index);
   bool m_bEnded = false;
   CProgressDlg* m_pProgressDlg = nullptr;
 };

@@ -37,15 +37,27 @@ void CallPageSetCallerNumber(CCallDlg* page, const platform::WString& number);
 void CallPageShowText(CCallDlg* page, const platform::WString& text);
 void CallPageCallEnded(CCallDlg* page);
 void CallPageRefreshList(CCallDlg* page);
+// WM_USER+5 (a number to dial), handed on by the tab container once it
+// shows the call page.
+void CallPageDial(CCallDlg* page, const platform::WString& number);
 
 // --- Message page (message part) ---
 CTabedDialog* CreateSmsPage(wxWindow* container, CSmsDlg** typed);
 void SmsPageUpdateFolderCaptions(CSmsDlg* page);
 void SmsPageInitModemStorage(CSmsDlg* page);
+// WM_USER+10 (folder, storage view) / WM_USER+12 to the message page.
+void SmsPageRefreshFolder(CSmsDlg* page, int folder, int view);
+void SmsPageShowNewSmsPopup(CSmsDlg* page);
+// The page's voice-mail texts (the state only when `setState`) and caption.
+void SmsPageSetVoiceMail(CSmsDlg* page, bool setState, const platform::WString& state,
+                         const platform::WString& count);
 
 // --- Phonebook page (phonebook part) ---
 CTabedDialog* CreatePhonebookPage(wxWindow* container, CPhoneBookDlg** typed);
 void PhonebookPageReadDeviceContacts(CPhoneBookDlg* page);
+// The save-number dialog (template 184) run modally on `number`; the user
+// makes a new contact of it or adds it to one.
+void RunPbSaveNumberDialog(wxWindow* parent, const platform::WString& number);
 
 // --- Options pages (options window) ---
 // Page `index` (1 or 2) of the tab container.
@@ -65,12 +77,15 @@ int RunExitDialog(wxWindow* parent);
 void RunHotKeyDialog(wxWindow* parent);
 void RunPinInputDialog(wxWindow* parent, CPinStatus& pin);
 void RunUsageAlertDialog(wxWindow* parent);
-// The call pop-up (WM_USER+301 with 0) and the message pop-up (with 1).
-void ShowPopup(wxWindow* mainWindow, int which);
+// The call pop-up (WM_USER+301 with 0) and the message pop-up (WM_USER+302
+// with 1 and the sender's number, empty for the voice-mail notice).
+void ShowPopup(wxWindow* mainWindow, int which, const platform::WString& number = {});
 // Closes the call pop-up; true when it was open.
 bool CloseCallPopup(wxWindow* mainWindow);
 // Closes the new-message pop-up and drops its pending message.
 void CloseNewMessagePopup(wxWindow* mainWindow);
+// The message notice's window while it is open (tests, screenshots).
+wxWindow* MessageNoticeWindow();
 // The main window's observer of the QMI notices: attached and started /
 // disconnected.
 void AttachQmiObserver(wxWindow* mainWindow);

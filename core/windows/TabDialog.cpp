@@ -380,3 +380,8 @@ bool CTabDialog::SelectCallPage(const char16_t* caption) {
   SetCaptionText(caption);
   return true;
 }
+
+int CTabDialog::OnDialRequest(const platform::WString& number) {
+  if (SelectCallPage(u"  CALL")) CallPageDial(m_pMain ? m_pMain->m_pCallPage : nullptr, number);
+  return 0;
+}

@@ -43,6 +43,9 @@ class CTabDialog : public CChildDialog {
   void OnFullLayout();
   // WM_USER+5 / WM_USER+57: the call page, selected from elsewhere.
   bool SelectCallPage(const char16_t* caption);
+  // WM_USER+5 (wParam 1: `number`): the call page shows under "  CALL" and
+  // dials; 0.
+  int OnDialRequest(const platform::WString& number);
 
   int PageCount() const { return static_cast<int>(m_pages.size()); }
   CTabedDialog* Page(int index) const {

@@ -20,7 +20,12 @@ struct RecordingPageSink : ISmsPageSink, PostedStepsRecorder {
   SmsRecord voiceMail;
 
   ~RecordingPageSink() override { StopSteps(); }
+  std::function<void(uint32_t)> onTimeOut;
   void Post(std::function<void()> fn) override { PostStep(std::move(fn)); }
+  void StepTimedOut(uint32_t id) override {
+    Record("timer " + std::to_string(id));
+    if (onTimeOut) onTimeOut(id);
+  }
   void ShowProgress(int range, int step) override {
     Record("progress " + std::to_string(range) + "," + std::to_string(step));
   }
@@ -60,6 +65,7 @@ class SmsPageExchangesTest : public SmsChannelFixture {
     SmsChannelFixture::SetUp();
     page = std::make_unique<CSmsPageExchanges>(sink, port, dispatcher, *timers, *store,
                                                [] { return false; });
+    sink.onTimeOut = [this](uint32_t id) { page->OnStepTimeOut(id); };
     OpenChannel();
   }
   void StopLogic() override { page.reset(); }
@@ -181,6 +187,23 @@ TEST_F(SmsPageExchangesTest, RefusedOrFailedDeletionEndsWithTheGateOpen) {
   EXPECT_TRUE(GateOpen());
 }
 
+// A read step without an answer ends the read: message 171, the gate open,
+// the progress closed, the port free for the next command.
+TEST_F(SmsPageExchangesTest, AStepWithoutAnAnswerEndsTheRead) {
+  sms.StoreAt("ME", 0, Msg(0, u"a"));
+  sms.StoreAt("ME", 1, Msg(0, u"b"));
+  sim.SetFault("AT+CMGR=1", modemsim::Fault::Drop);
+  sink.RunOnUi([&] { page->StartRead(); });
+  ASSERT_TRUE(Soon([&] { return sim.Commands().size() == 3; }));  // CPMS, CMGR=0, CMGR=1
+  ASSERT_TRUE(AdvanceUntil(1000, [&] { return sink.Has("message 171"); }));
+  EXPECT_TRUE(sink.Has("timer 7"));
+  EXPECT_TRUE(sink.Has("close progress"));
+  ASSERT_TRUE(Soon([&] { return Idle(); }));
+  EXPECT_TRUE(GateOpen());
+  EXPECT_FALSE(AreModemSmsListsLoaded());
+  EXPECT_EQ(Indexes(kModemListMe), (std::vector<uint32_t>{0}));
+}
+
 TEST_F(SmsPageExchangesTest, VoiceMailViewAndClear) {
   sink.RunOnUi([&] { page->ViewVoiceMail(); });
   ASSERT_TRUE(Soon([&] { return sink.Has("voice mail 2"); }));
@@ -214,6 +237,45 @@ TEST_F(SmsPageExchangesTest, ReadMarkingAroundTheViewer) {
   EXPECT_EQ(sms.Get("ME", 0)->status, 1);  // the read marked it read in the modem
   sink.RunOnUi([&] { page->SetSmsReadOff(); });
   ASSERT_TRUE(Soon([&] { return !sms.ReadMarks(); }));
+}
+
+// Opening a modem message: the marking is switched off only after the
+// re-read has been answered, or after it timed out; the port is ready for it
+// then, so the modem stops marking later reads.
+TEST_F(SmsPageExchangesTest, MarkingGoesOffOnceTheReReadIsAnsweredOrTimedOut) {
+  sms.StoreAt("ME", 4, Msg(0, u"viewed"));
+  sms.StoreAt("ME", 6, Msg(0, u"later"));
+  sink.RunOnUi([&] { page->SetSmsReadOn(); });
+  ASSERT_TRUE(Soon([&] { return sms.ReadMarks() && PortReady(); }));
+  sim.ClearCommands();
+  sink.RunOnUi([&] { page->ReadBackAndMarkOff(kSmsKindMe, 4); });
+  ASSERT_TRUE(Soon([&] { return !sms.ReadMarks() && PortReady(); }));
+  EXPECT_EQ(sim.Commands(), (std::vector<std::string>{"AT+CMGR=4", "AT$SmsRead=0"}));
+  EXPECT_EQ(sms.Get("ME", 4)->status, 1);
+  EXPECT_TRUE(Indexes(kModemListMe).empty());  // the re-read adds no entry
+
+  // The re-read's answer never comes: the marking goes off after its time-out.
+  sink.RunOnUi([&] { page->SetSmsReadOn(); });
+  ASSERT_TRUE(Soon([&] { return sms.ReadMarks() && PortReady(); }));
+  sim.ClearCommands();
+  sim.SetFault("AT+CMGR", modemsim::Fault::Drop);
+  sink.RunOnUi([&] { page->ReadBackAndMarkOff(kSmsKindMe, 4); });
+  ASSERT_TRUE(Soon([&] { return sim.Commands().size() == 1; }));
+  EXPECT_TRUE(sms.ReadMarks());
+  ASSERT_TRUE(AdvanceUntil(1000, [&] { return !sms.ReadMarks(); }));
+  EXPECT_EQ(sim.Commands(), (std::vector<std::string>{"AT+CMGR=4", "AT$SmsRead=0"}));
+  ASSERT_TRUE(Soon([&] { return PortReady(); }));
+  sim.SetFault("AT+CMGR", modemsim::Fault::None);
+  // A later read no longer marks.
+  ASSERT_TRUE(port.Send("AT+CMGR=6\r", 10, false));
+  ASSERT_TRUE(Soon([&] { return PortReady(); }));
+  EXPECT_EQ(sms.Get("ME", 6)->status, 0);
+
+  // A PC message: no re-read, the marking goes off at once.
+  sim.ClearCommands();
+  sink.RunOnUi([&] { page->ReadBackAndMarkOff(kSmsKindPc, 0); });
+  ASSERT_TRUE(Soon([&] { return sim.Commands().size() == 1 && PortReady(); }));
+  EXPECT_EQ(sim.Commands(), (std::vector<std::string>{"AT$SmsRead=0"}));
 }
 
 }  // namespace

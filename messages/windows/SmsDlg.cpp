@@ -9,6 +9,8 @@
 #include <wx/menu.h>
 #include <wx/notebook.h>
 #include <wx/textctrl.h>
+#include <wx/imaglist.h>
+#include <wx/log.h>
 #include <wx/treectrl.h>
 
 #include <algorithm>
@@ -17,11 +19,16 @@
 #include "messages/ModemSmsLists.h"
 #include "messages/SmsExport.h"
 #include "messages/SmsPageExchanges.h"
+#include "messages/SmsParsing.h"
+#include "core/windows/PageSteps.h"
+#include "ui/NumberChars.h"
 #include "messages/windows/SmsEditDlg.h"
+#include "messages/windows/SmsReadDlg.h"
 #include "messages/windows/SmsSettingDlg.h"
 #include "phonebook/PbData.h"
 #include "ui/BaseDialog.h"
 #include "ui/ColorTabCtrl.h"
+#include "ui/HoverButton.h"
 #include "ui/UiEnvironment.h"
 #include "ui/SkinDraw.h"
 #include "ui/UiEnvironment.h"
@@ -37,6 +44,9 @@ constexpr int kMsgNoSelection = 391, kMsgEmptySearch = 434, kMsgConfirmDelete = 
 constexpr int kMsgArchivedSome = 3425, kMsgArchivedAll = 3426, kMsgToInboxSome = 3427, kMsgToInboxAll = 3428;
 constexpr int kStrNoNumber = 148;
 constexpr int kMsgReadingModem = 427;
+constexpr int kMsgNoNewest = 323, kMsgNoNumber = 199, kMsgPhonebookFull = 194;
+constexpr int kCmdOpen = 1068;
+constexpr int kMsgBadNumber = 195;
 
 platform::WString Str(int id) { return UiEnv().String(id); }
 wxString WxStr(int id) { return ToWx(Str(id)); }
@@ -44,6 +54,31 @@ wxString WxStr(int id) { return ToWx(Str(id)); }
 bool CaptionHas(const platform::WString& caption, int id) {
   platform::WString s = Str(id);
   return !s.empty() && caption.find(s) != platform::WString::npos;
+}
+
+// Icon and tooltip of each image button (1079 has none).
+struct ButtonLook {
+  int id, icon, tip;
+};
+constexpr ButtonLook kButtonLooks[] = {{1069, 358, 136}, {1070, 359, 137}, {1072, 360, 139}, {1075, 361, 140},
+                                       {1074, 362, 143}, {3486, 363, 3399}, {1073, 364, 142}, {1071, 350, 138},
+                                       {1086, 347, 3424}, {1087, 368, 3429}, {1077, 366, 149}};
+// The folder tree's icons: roots, inbox, outbox, drafts, archive, voice mail.
+constexpr int kTreeIcons[] = {343, 344, 345, 346, 347, 379};
+constexpr int kBmpListImages = 210, kBmpTabImages = 211;
+
+// A strip of 16-pixel images of the language pack, red as the mask.
+wxImageList* StripImages(int bitmapId) {
+  EnsureImageHandlers();
+  wxLogNull quiet;
+  const std::string path = UiEnv().BitmapPath(bitmapId);
+  wxImage strip;
+  if (path.empty() || !strip.LoadFile(wxString::FromUTF8(path)) || strip.GetHeight() < 1) return nullptr;
+  strip.SetMaskColour(0xFF, 0, 0);
+  auto* list = new wxImageList(16, strip.GetHeight(), true, strip.GetWidth() / 16);
+  for (int x = 0; x + 16 <= strip.GetWidth(); x += 16)
+    list->Add(wxBitmap(strip.GetSubImage(wxRect(x, 0, 16, strip.GetHeight()))));
+  return list;
 }
 
 // The preview keeps CR LF line breaks; the text control wants LF alone.
@@ -90,6 +125,8 @@ wxWindow* CSmsDlg::CreateControl(const UiControlTemplate& c) {
   if (c.id == kList)
     return new wxListCtrl(this, c.id, wxPoint(c.x, c.y), wxSize(c.width, c.height),
                           wxLC_REPORT | wxLC_HRULES | wxLC_VRULES);
+  for (int id : kButtons)
+    if (c.id == id) return new CHoverButton(this, c.id, ToWx(c.text), wxPoint(c.x, c.y), wxSize(c.width, c.height));
   if (c.id == kTree)
     return new wxTreeCtrl(this, c.id, wxPoint(c.x, c.y), wxSize(c.width, c.height),
                           wxTR_DEFAULT_STYLE | wxTR_HIDE_ROOT);
@@ -106,6 +143,14 @@ bool CSmsDlg::OnInitDialog() {
   m_edPreview = dynamic_cast<wxTextCtrl*>(FindWindow(kPreview));
   if (!m_tree || !m_list || !m_tabFolder || !m_cbStorage || !m_edSearch || !m_edPreview) return false;
 
+  for (const ButtonLook& look : kButtonLooks) {
+    if (auto* b = dynamic_cast<CHoverButton*>(FindWindow(look.id))) {
+      b->SetIcons(look.icon, look.icon, look.icon);
+      b->SetIconAlign(0);
+      const platform::WString tip = Str(look.tip);
+      b->SetTipText(&tip, true);
+    }
+  }
   for (int id : kButtons) {
     if (wxWindow* b = FindWindow(id)) {
       if (id == kBtnDial) {
@@ -115,6 +160,8 @@ bool CSmsDlg::OnInitDialog() {
       b->Bind(wxEVT_BUTTON, [this, id](wxCommandEvent&) { OnListCommand(id); });
     }
   }
+  // The plain open button.
+  if (wxWindow* b = FindWindow(kCmdOpen)) b->Bind(wxEVT_BUTTON, [this](wxCommandEvent&) { OnListCommand(kCmdOpen); });
 
   if (m_host.port && m_host.dispatcher) {
     m_timers = std::make_unique<platform::TimerService>();
@@ -135,6 +182,8 @@ bool CSmsDlg::OnInitDialog() {
   m_tabFolder->SetBkColor(0xF3F1EE);
   m_tabFolder->SetDrawStyle(2);
   CColorTabCtrl::SetOwnerDrawStyle(true, 0x01 | 0x04 | 0x08);
+  m_tabImages.reset(StripImages(kBmpTabImages));
+  m_tabFolder->SetImageList(m_tabImages.get());
   m_tabFolder->InsertItem(0, WxStr(110), 0);
   m_tabFolder->InsertItem(1, WxStr(111), 1);
   m_tabFolder->InsertItem(2, WxStr(129), 2);
@@ -167,18 +216,42 @@ bool CSmsDlg::OnInitDialog() {
 }
 
 void CSmsDlg::InitListColumns() {
+  if (wxImageList* images = StripImages(kBmpListImages)) m_list->AssignImageList(images, wxIMAGE_LIST_SMALL);
   m_list->InsertColumn(0, WxStr(15427), wxLIST_FORMAT_LEFT, 210);
   m_list->InsertColumn(1, WxStr(114), wxLIST_FORMAT_LEFT, 210);
   m_list->InsertColumn(2, WxStr(118), wxLIST_FORMAT_LEFT, 281);
 }
 
 void CSmsDlg::InitFolderTree() {
+  auto* images = new wxImageList(16, 16, true, 6);
+  {
+    EnsureImageHandlers();
+    wxLogNull quiet;
+    for (int icon : kTreeIcons) {
+      wxImage img;
+      const std::string path = UiEnv().IconPath(icon);
+      if (path.empty() || !img.LoadFile(wxString::FromUTF8(path))) img = wxImage(16, 16);
+      images->Add(wxBitmap(img.Scale(16, 16)));
+    }
+  }
+  m_tree->AssignImageList(images);
+  // Images (normal, selected): roots 0, the PC folders 1 to 4, the voice-mail
+  // call 5, its view and clear items 0 and 1.
+  auto add = [&](const wxTreeItemId& parent, int id, int image, int selected) {
+    return m_tree->AppendItem(parent, WxStr(id), image, selected);
+  };
   wxTreeItemId root = m_tree->AddRoot(wxString());
-  wxTreeItemId pc = m_tree->AppendItem(root, WxStr(kStrPc));
-  for (int id : {kStrInbox, kStrOutbox, kStrDrafts, kStrArchive}) m_tree->AppendItem(pc, WxStr(id));
-  m_tree->AppendItem(root, WxStr(kStrModem));
-  wxTreeItemId vm = m_tree->AppendItem(root, WxStr(kStrVoiceMail));
-  for (int id : {kStrCallVoiceMail, kStrViewVoiceMail, kStrClearVoiceMail}) m_tree->AppendItem(vm, WxStr(id));
+  wxTreeItemId pc = add(root, kStrPc, 0, 0);
+  int folderImage = 1;
+  for (int id : {kStrInbox, kStrOutbox, kStrDrafts, kStrArchive}) {
+    add(pc, id, folderImage, folderImage);
+    ++folderImage;
+  }
+  add(root, kStrModem, 0, 0);
+  wxTreeItemId vm = add(root, kStrVoiceMail, 0, 0);
+  add(vm, kStrCallVoiceMail, 5, 5);
+  add(vm, kStrViewVoiceMail, 0, 1);
+  add(vm, kStrClearVoiceMail, 0, 1);
   m_tree->Expand(pc);
   m_tree->SetBackgroundColour(wxColour(0xEF, 0xF2, 0xF9));
   UpdateFolderCaptions();
@@ -229,11 +302,12 @@ void CSmsDlg::FillList() {
   for (int row = 0; row < n; ++row) {
     m_model.GetViewRecord(record, m_nFolder, m_nStorage, row);
     int kind = m_model.GetViewEntry(m_nFolder, m_nStorage, row).m_nKind;
-    long item = m_list->InsertItem(row, ToWx(m_model.SenderText(record)));
+    const int image = CSmsPageModel::ListImage(record, m_nFolder, kind);
+    long item = m_list->InsertItem(row, ToWx(m_model.SenderText(record)), image);
     m_list->SetItem(item, 1, ToWx(FormatLocaleTime(record.m_dtTime)));
     m_list->SetItem(item, 2, ToWx(CSmsPageModel::ListText(record)));
     if (record.m_nStatus == SMS_STATUS_REC_UNREAD) m_list->SetItemFont(item, m_fontUnread);
-    m_rowImages.push_back(CSmsPageModel::ListImage(record, m_nFolder, kind));
+    m_rowImages.push_back(image);
   }
   m_list->Thaw();
   m_bFilling = false;
@@ -241,6 +315,7 @@ void CSmsDlg::FillList() {
 
 void CSmsDlg::SetRowImage(int row, int image) {
   if (row >= 0 && row < int(m_rowImages.size())) m_rowImages[size_t(row)] = image;
+  if (m_list && row >= 0 && row < m_list->GetItemCount()) m_list->SetItemImage(row, image);
 }
 
 std::vector<int> CSmsDlg::SelectedRows() const {
@@ -305,8 +380,12 @@ void CSmsDlg::OnStorageChange() {
   m_nStorage = sel;
   if (m_nStorage == 0 || AreModemSmsListsLoaded()) {
     FillList();
-    if (m_model.GetViewCount(SMS_FOLDER_INBOX, 0) >= SMS_FOLDER_CAPACITY && m_host.updateSmsFullIndicator)
-      m_host.updateSmsFullIndicator();
+    // A full PC inbox: the modem keeps new messages and says so.
+    if (m_model.GetViewCount(SMS_FOLDER_INBOX, 0) >= SMS_FOLDER_CAPACITY) {
+      if (m_host.setHostMemoryFull) m_host.setHostMemoryFull(true);
+      if (m_host.setInboxFullWaiting) m_host.setInboxFullWaiting(true);
+      if (m_host.updateSmsFullIndicator) m_host.updateSmsFullIndicator();
+    }
   }
   // The modem's lists are read first; the list keeps its rows until the
   // read has ended and refills it.
@@ -333,6 +412,9 @@ wxMenu* CSmsDlg::CreateContextMenu() const {
 
 void CSmsDlg::OnListCommand(int id) {
   switch (id) {
+    case kCmdOpen: OnOpen(); break;
+    case kBtnCall: OnCall(); break;
+    case kBtnSaveNumber: OnSaveNumber(); break;
     case kBtnDelete: OnDelete(); break;
     case kBtnArchive: OnMoveTo(SMS_FOLDER_ARCHIVE); break;
     case kBtnToInbox: OnMoveTo(SMS_FOLDER_INBOX); break;
@@ -448,8 +530,25 @@ void CSmsDlg::OnTreeSelChanged() {
                 {kBtnReply, kBtnResend, kBtnArchive, kBtnForward, kBtnSaveNumber, kBtnCall});
     SelectFolder(SMS_FOLDER_ARCHIVE, 0);
   }
-  if (CaptionHas(caption, kStrCallVoiceMail) && m_strVoiceMailCount == u"0")
-    UiEnv().MessageBox(u"No Voice mail!", wxOK);
+  wxTreeItemId voiceMailRoot = m_tree->GetItemParent(item);
+  if (CaptionHas(caption, kStrCallVoiceMail)) {
+    if (m_strVoiceMailCount == u"0") {
+      UiEnv().MessageBox(u"No Voice mail!", wxOK);
+    } else if (m_host.port && m_host.port->CheckReady()) {
+      platform::WString number = Messages_szVoiceMailNumber;
+      if (number.empty())
+        UiEnv().MessageBox(Str(kMsgNoNumber), wxOK);
+      else if (m_host.dialNumber)
+        m_host.dialNumber(number);
+    }
+    m_tree->Collapse(voiceMailRoot);
+  }
+  if (CaptionHas(caption, kStrViewVoiceMail)) {
+    if (m_host.setVoiceMailMode) m_host.setVoiceMailMode(true);
+    if (m_pExchanges) m_pExchanges->ViewVoiceMail();
+    m_tree->Collapse(voiceMailRoot);
+  }
+  if (CaptionHas(caption, kStrClearVoiceMail) && m_pExchanges) m_pExchanges->ClearVoiceMail();
   Layout();
 }
 
@@ -477,12 +576,100 @@ void CSmsDlg::OnSearchTextChange() {
   FillList();
 }
 
-void CSmsDlg::OnDelete() {
-  if (m_model.GetViewCount(m_nFolder, m_nStorage) == 0) return;
+bool CSmsDlg::Preface() {
+  if (m_model.GetViewCount(m_nFolder, m_nStorage) == 0) return false;
   if (SelectedRows().empty()) {
     UiEnv().MessageBox(Str(kMsgNoSelection), wxOK);
+    return false;
+  }
+  return true;
+}
+
+SmsRecord CSmsDlg::FirstSelectedRecord() {
+  SmsRecord record;
+  std::vector<int> rows = SelectedRows();
+  if (!rows.empty()) m_model.GetViewRecord(record, m_nFolder, m_nStorage, rows.front());
+  return record;
+}
+
+CSmsDlg::Dialogs& CSmsDlg::DialogHooks() {
+  static Dialogs hooks;
+  return hooks;
+}
+
+void CSmsDlg::OnOpen() {
+  if (m_pExchanges) m_pExchanges->SetSmsReadOn();
+  if (!Preface()) return;
+  const int row = SelectedRows().front();
+  if (m_bViewerRunning) return PostToViewer((m_nFolder << 16) | m_nStorage, row);
+  RunViewer(m_nFolder, m_nStorage, row);
+  // A modem message is read again so that the modem marks it read; the
+  // marking goes off once that read is over.
+  const SmsViewEntry entry = m_model.GetViewEntry(m_nFolder, m_nStorage, row);
+  ModemSmsEntry modem;
+  const bool isModem = (entry.m_nKind == kSmsKindMe || entry.m_nKind == kSmsKindSm) &&
+                       GetModemSmsEntry(entry.m_nKind == kSmsKindMe ? kModemListMe : kModemListSm,
+                                        entry.m_wIndex, modem);
+  if (m_pExchanges)
+    m_pExchanges->ReadBackAndMarkOff(isModem ? entry.m_nKind : kSmsKindPc,
+                                     static_cast<uint16_t>(modem.m_nIndex));
+}
+
+void CSmsDlg::RunViewer(int folder, int view, int row) {
+  m_bViewerRunning = true;
+  if (DialogHooks().runViewer) {
+    DialogHooks().runViewer(*this, folder, view, row);
+  } else {
+    CSmsReadDlg dlg(folder, view, row, m_model, this, DialogContext());
+    dlg.onShowRow = [this](int shown) { OnViewerRow(shown); };
+    dlg.onDelete = [this] { OnDelete(); };
+    m_pViewer = &dlg;
+    dlg.DoModal();
+    m_pViewer = nullptr;
+  }
+  m_bViewerRunning = false;
+}
+
+void CSmsDlg::PostToViewer(int wParam, int row) {
+  if (DialogHooks().postToViewer) return DialogHooks().postToViewer(*this, wParam, row);
+  if (m_pViewer) m_pViewer->MoveTo(wParam >> 16, wParam & 0xFFFF, row);
+}
+
+void CSmsDlg::OnCall() {
+  if (!m_host.port || !m_host.port->CheckReady()) return;
+  SmsRecord record = FirstSelectedRecord();
+  platform::WString number = record.GetNumber();
+  if (number.empty()) {
+    UiEnv().MessageBox(Str(kMsgNoNumber), wxOK);
     return;
   }
+  if (m_host.dialNumber) m_host.dialNumber(number);
+}
+
+void CSmsDlg::OnSaveNumber() {
+  if (m_pPbData && m_pPbData->IsFull()) {
+    UiEnv().MessageBox(Str(kMsgPhonebookFull), wxOK);
+    return;
+  }
+  SmsRecord record = FirstSelectedRecord();
+  const platform::WString number = record.GetNumber();
+  const int runs = ExtractNumbers(platform::WideToOem(number));
+  if (runs == 0 && number.empty()) {
+    UiEnv().MessageBox(Str(kMsgNoNumber), wxOK);
+    return;
+  }
+  if (runs > 0) {
+    if (DialogHooks().runNumberPicker) DialogHooks().runNumberPicker(*this, number);
+  } else if (ui::FirstInvalidNumberChar(number) < 0) {
+    RunPbSaveNumberDialog(this, number);
+  } else {
+    UiEnv().MessageBox(Str(kMsgBadNumber), wxOK);
+  }
+  FillList();
+}
+
+void CSmsDlg::OnDelete() {
+  if (!Preface()) return;
   if (UiEnv().MessageBox(Str(kMsgConfirmDelete), wxYES_NO | wxNO_DEFAULT | wxICON_QUESTION) != wxYES) return;
   DeleteSelectedQuiet(false);
 }
@@ -519,15 +706,30 @@ void CSmsDlg::OnMoveTo(int target) {
 void CSmsDlg::DeleteSelectedQuiet(bool keepPreview) {
   std::vector<int> rows = SelectedRows();
   if (rows.empty()) return;
-  // Modem rows are deleted through the modem exchanges, which this page
-  // does not run yet: only PC rows go.
-  if (m_model.DeletePcRows(m_nFolder, m_nStorage, rows) > 0) {
+  // The modem rows, in list order, go through the modem exchanges behind
+  // the progress window; the PC rows at once.
+  bool modem = false;
+  if (m_pExchanges && !m_pExchanges->Busy()) {
+    for (int row : rows) {
+      const SmsViewEntry e = m_model.GetViewEntry(m_nFolder, m_nStorage, row);
+      if (e.m_nKind == kSmsKindMe || e.m_nKind == kSmsKindSm) {
+        m_pExchanges->Select(e.m_nKind, e.m_wIndex);
+        modem = true;
+      }
+    }
+  }
+  const bool pc = m_model.DeletePcRows(m_nFolder, m_nStorage, rows) > 0;
+  if (modem) {
+    m_pExchanges->StartDelete();
+    ClearPreview();
+  }
+  if (pc) {
     if (!keepPreview) ClearPreview();
     m_model.ReindexView(m_nFolder, m_nStorage);
     FillList();
     if (m_nFolder == SMS_FOLDER_INBOX && m_host.updateNewSmsIndicator) m_host.updateNewSmsIndicator();
-    UpdateFolderCaptions();
   }
+  UpdateFolderCaptions();
 }
 
 void CSmsDlg::RefreshFolder(int folder, int view) {
@@ -549,6 +751,12 @@ void CSmsDlg::RefreshFolder(int folder, int view) {
   UpdateFolderCaptions();
 }
 
+void CSmsDlg::ShowStorage(int view) {
+  if (!m_cbStorage || view < 0 || view >= SMS_VIEW_COUNT) return;
+  m_cbStorage->SetSelection(view);
+  OnStorageChange();
+}
+
 void CSmsDlg::InitModemStorage() {
   if (AreModemSmsListsLoaded() || !m_cbStorage) return;
   m_cbStorage->SetSelection(1);
@@ -562,6 +770,14 @@ void CSmsDlg::InitModemStorage() {
 void CSmsDlg::Post(std::function<void()> fn) { CallAfter(std::move(fn)); }
 
 void CSmsDlg::ShowProgress(int range, int step) {
+  // WM_USER+29: the window opens from the message loop, unless the exchange
+  // closed it first.
+  m_bProgressWanted = true;
+  CallAfter([this, range, step] { OnShowProgress(range, step); });
+}
+
+void CSmsDlg::OnShowProgress(int range, int step) {
+  if (!m_bProgressWanted) return;
   if (!m_pProgressDlg) {
     m_pProgressDlg = new wxDialog(wxGetTopLevelParent(this), wxID_ANY, ToWx(UiEnv().AddTitlePrefix(u"")),
                                   wxDefaultPosition, wxDefaultSize, wxCAPTION);
@@ -570,15 +786,17 @@ void CSmsDlg::ShowProgress(int range, int step) {
     m_pProgressBar = new wxGauge(m_pProgressDlg, wxID_ANY, 10, wxDefaultPosition, wxSize(260, 18));
     sizer->Add(m_pProgressBar, 0, wxLEFT | wxRIGHT | wxBOTTOM, 10);
     m_pProgressDlg->SetSizerAndFit(sizer);
+    ++m_nProgressOpened;
+    m_pProgressBar->SetRange(range > 0 ? range : 10);
+    m_pProgressBar->SetValue(0);
   }
-  m_pProgressBar->SetRange(range > 0 ? range : 10);
-  m_pProgressBar->SetValue(0);
   (void)step;
   m_pProgressDlg->Show();
 }
 
 void CSmsDlg::SetProgressRange(int low, int high, int) {
-  if (m_pProgressBar) m_pProgressBar->SetRange(std::max(1, high - low));
+  if (!m_pProgressBar) return;
+  m_pProgressBar->SetRange(std::max(1, high - low));
 }
 
 void CSmsDlg::SetProgressPos(int pos) {
@@ -586,6 +804,7 @@ void CSmsDlg::SetProgressPos(int pos) {
 }
 
 void CSmsDlg::CloseProgress() {
+  m_bProgressWanted = false;
   if (m_pProgressDlg) m_pProgressDlg->Destroy();
   m_pProgressDlg = nullptr;
   m_pProgressBar = nullptr;
@@ -613,12 +832,116 @@ void CSmsDlg::RefreshFolders(bool pc, bool me, bool sm) {
   if (sm) RefreshFolder(m_nFolder, 2);
 }
 
-void CSmsDlg::ShowVoiceMail(const SmsRecord&, char) {
-  // The new-message pop-up that shows it is not built yet.
+void CSmsDlg::ShowVoiceMail(const SmsRecord& record, char text) {
+  // The main window keeps the notice as its pending record; WM_USER+12.
+  if (m_host.setPendingSms) m_host.setPendingSms(record, text);
+  CallAfter([this] { OnShowNewSmsPopup(); });
 }
 
 void CSmsDlg::VoiceMailCleared() {
   m_strVoiceMailCount = u"0";
   m_strVoiceMailState = u"-1";
+  if (m_host.voiceMailCleared) m_host.voiceMailCleared();
+  OnVoiceMailCaption();
+}
+
+void CSmsDlg::StepTimedOut(uint32_t timerId) { OnTimer(static_cast<int>(timerId)); }
+
+// ---- window messages ----
+
+void CSmsDlg::OnVoiceMailCaption() {
+  if (!m_tree || !m_tree->GetRootItem().IsOk()) return;
+  wxTreeItemIdValue cookie;
+  for (wxTreeItemId it = m_tree->GetFirstChild(m_tree->GetRootItem(), cookie); it.IsOk();
+       it = m_tree->GetNextChild(m_tree->GetRootItem(), cookie))
+    if (CaptionHas(FromWx(m_tree->GetItemText(it)), kStrVoiceMail)) UpdateFolderCaption(it);
+}
+
+void CSmsDlg::OnShowNewSmsPopup() {
+  if (m_host.clearFlashPending) m_host.clearFlashPending();
+  if (DialogHooks().showNewSmsPopup)
+    DialogHooks().showNewSmsPopup(*this);
+  else if (m_host.showNewSmsPopup)
+    m_host.showNewSmsPopup();
+}
+
+void CSmsDlg::OnViewerRow(int row) {
+  if (!m_list || row < 0 || row >= m_list->GetItemCount()) return;
+  for (long i = 0; i < m_list->GetItemCount(); ++i)
+    m_list->SetItemState(i, 0, wxLIST_STATE_SELECTED | wxLIST_STATE_FOCUSED);
+  m_bFilling = true;  // selecting is not a click
+  m_list->SetItemState(row, wxLIST_STATE_SELECTED | wxLIST_STATE_FOCUSED,
+                       wxLIST_STATE_SELECTED | wxLIST_STATE_FOCUSED);
+  m_bFilling = false;
+  int image = row < int(m_rowImages.size()) ? m_rowImages[size_t(row)] : SMS_IMAGE_DRAFT;
+  if (image != SMS_IMAGE_DRAFT && image % 4 == 0) SetRowImage(row, image + 1);
+  SmsRecord record;
+  if (m_model.GetViewRecord(record, m_nFolder, m_nStorage, row) && record.m_nKeep == 0)
+    DeleteSelectedQuiet(false);
+}
+
+void CSmsDlg::OnOpenNewest() {
+  int row = -1;
+  SmsRecord record;
+  for (int i = 0; i < m_model.GetViewCount(SMS_FOLDER_INBOX, 0); ++i) {
+    if (m_model.GetViewRecord(record, SMS_FOLDER_INBOX, 0, i) && (record.m_byFlags & SMS_FLAG_NEWEST)) {
+      row = i;
+      break;
+    }
+  }
+  if (row < 0) {
+    UiEnv().MessageBox(Str(kMsgNoNewest), wxOK);
+    UpdateFolderCaptions();
+    return;
+  }
+  ShowButtons({kBtnReply, kBtnArchive, kBtnForward, kBtnSaveNumber, kBtnCall, kBtnDelete},
+              {kBtnResend, kBtnToInbox});
+  m_tabFolder->SetCurSel(0);
+  OnFolderTabChange();
+  m_cbStorage->SetSelection(0);
+  OnStorageChange();
+  if (m_bViewerRunning) {
+    PostToViewer(0, row);
+  } else {
+    RunViewer(SMS_FOLDER_INBOX, 0, row);
+    if (m_model.GetViewRecord(record, SMS_FOLDER_INBOX, 0, row) && record.m_nKeep == 0 && m_nFolder == 0 &&
+        m_nStorage == 0 && row < m_list->GetItemCount()) {
+      m_list->SetItemState(row, wxLIST_STATE_SELECTED, wxLIST_STATE_SELECTED);
+      DeleteSelectedQuiet(false);
+    }
+  }
   UpdateFolderCaptions();
+}
+
+void CSmsDlg::MarkNewestInboxRead() {
+  if (m_data.GetCount(SMS_FOLDER_INBOX) == 0) return;
+  SmsRecord record = m_data.GetRecord(SMS_FOLDER_INBOX, 0);
+  if (record.m_nStatus == SMS_STATUS_REC_UNREAD) {
+    record.m_nStatus = SMS_STATUS_REC_READ;
+    m_data.SetRecord(SMS_FOLDER_INBOX, 0, record);
+    if (m_host.updateNewSmsIndicator) m_host.updateNewSmsIndicator();
+  }
+  if (m_nFolder == SMS_FOLDER_INBOX && m_nStorage == 0) {
+    for (int row = 0; row < m_model.GetViewCount(SMS_FOLDER_INBOX, 0); ++row) {
+      const SmsViewEntry e = m_model.GetViewEntry(SMS_FOLDER_INBOX, 0, row);
+      if (e.m_nKind != kSmsKindPc || e.m_wIndex != 0) continue;
+      if (row < m_list->GetItemCount()) m_list->SetItemFont(row, m_list->GetFont());
+      int image = row < int(m_rowImages.size()) ? m_rowImages[size_t(row)] : SMS_IMAGE_DRAFT;
+      if (image != SMS_IMAGE_DRAFT && image % 4 == 0) SetRowImage(row, image + 1);
+    }
+  }
+  if (record.m_nKeep == 0) {
+    m_data.DeleteRecord(SMS_FOLDER_INBOX, 0);
+    m_model.ReindexView(SMS_FOLDER_INBOX, 0);
+    if (m_nFolder == SMS_FOLDER_INBOX) FillList();
+  }
+  UpdateFolderCaptions();
+}
+
+void CSmsDlg::OnStepDone(int step, int success) {
+  if (m_pExchanges) m_pExchanges->OnStepDone(step, success);
+}
+
+void CSmsDlg::OnTimer(int id) {
+  if (m_pExchanges) m_pExchanges->OnStepTimeOut(static_cast<uint32_t>(id));
 }

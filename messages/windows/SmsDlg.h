@@ -21,6 +21,7 @@
 class wxComboBox;
 class wxDialog;
 class wxGauge;
+class wxImageList;
 class CAtDispatcher;
 class CModemPort;
 class CSmsPageExchanges;
@@ -32,6 +33,7 @@ class wxTreeCtrl;
 class wxTreeItemId;
 class CColorTabCtrl;
 class CPbData;
+class CSmsReadDlg;
 
 class CSmsDlg : public CTabedDialog, public ISmsPageSink, public ISmsSettingSink {
  public:
@@ -57,10 +59,36 @@ class CSmsDlg : public CTabedDialog, public ISmsPageSink, public ISmsSettingSink
     std::function<int()> provisioningState;
     std::function<int()> voiceMailIndex;
     std::function<bool()> incomingCall;
+    // WM_USER+5 to the tab container: the call page dials the number.
+    std::function<void(const platform::WString& number)> dialNumber;
+    // The main window's "AT$HMFULL=" and its inbox-full-waiting flag.
+    std::function<void(bool full)> setHostMemoryFull;
+    std::function<void(bool waiting)> setInboxFullWaiting;
+    // The main window's voice-mail mode (read by the new-message pop-up),
+    // its pending record with the voice-mail text, the pending-flash flag
+    // and, when the notice was cleared, its count "-1" and the indicator off.
+    std::function<void(bool on)> setVoiceMailMode;
+    std::function<void(const SmsRecord& record, char text)> setPendingSms;
+    std::function<void()> clearFlashPending;
+    std::function<void()> voiceMailCleared;
+    // WM_USER+12: the new-message pop-up on the main window's pending record.
+    std::function<void()> showNewSmsPopup;
     // The quick-text store and the SIM's PIN state being READY.
     CSmsData* templates = nullptr;
     std::function<bool()> simReady;
   };
+
+  // The message windows the page opens, which the dialogs' part provides:
+  // the viewer (run modally on a row of a view), WM_USER+18 to the running
+  // viewer, the new-message pop-up (WM_USER+12) and the number picker.
+  // Unset: nothing opens.
+  struct Dialogs {
+    std::function<void(CSmsDlg& page, int folder, int view, int row)> runViewer;
+    std::function<void(CSmsDlg& page, int wParam, int row)> postToViewer;
+    std::function<void(CSmsDlg& page)> showNewSmsPopup;
+    std::function<void(CSmsDlg& page, const platform::WString& number)> runNumberPicker;
+  };
+  static Dialogs& DialogHooks();
 
   CSmsDlg(wxWindow* parent, CSmsData& data, CPbData* pbData, Host host);
   ~CSmsDlg() override;
@@ -70,6 +98,8 @@ class CSmsDlg : public CTabedDialog, public ISmsPageSink, public ISmsSettingSink
   // Operations other windows call.
   void InitModemStorage();
   void ApplyStorageSelection() { OnStorageChange(); }
+  // Selects entry `view` of the storage combo and applies it.
+  void ShowStorage(int view);
   void UpdateFolderCaptions();
   void FillList();
   void RefreshFolder(int folder, int view);  // WM_USER+10
@@ -79,6 +109,27 @@ class CSmsDlg : public CTabedDialog, public ISmsPageSink, public ISmsSettingSink
 
   // WM_USER+9 from the list's context menu: the command of that id.
   void OnListCommand(int id);
+  // WM_USER+8: the voice-mail root's caption.
+  void OnVoiceMailCaption();
+  // WM_USER+12: the new-message pop-up shows the main window's pending record.
+  void OnShowNewSmsPopup();
+  // WM_USER+13 from the viewer: the row it shows now.
+  void OnViewerRow(int row);
+  // WM_USER+14 from the main window's pop-up: opens the newest inbox message.
+  void OnOpenNewest();
+  // The sliding pop-up opened the message it announced.
+  void MarkNewestInboxRead();
+  // WM_USER+17 (step, success): the modem exchanges' next step.
+  void OnStepDone(int step, int success);
+  // WM_USER+29 (range, step): the progress window.
+  void OnShowProgress(int range, int step);
+  // WM_TIMER: a modem step's time-out.
+  void OnTimer(int id);
+  bool ViewerRunning() const { return m_bViewerRunning; }
+  // The viewer on a row of a view, modal (the hook's, else CSmsReadDlg);
+  // WM_USER+18 to the running one.
+  void RunViewer(int folder, int view, int row);
+  void PostToViewer(int wParam, int row);
   // The list's context menu for its folder and storage; null when no row is
   // selected. The caller owns it.
   wxMenu* CreateContextMenu() const;
@@ -94,9 +145,11 @@ class CSmsDlg : public CTabedDialog, public ISmsPageSink, public ISmsSettingSink
   CSmsPageExchanges* Exchanges() const { return m_pExchanges.get(); }
   // The read's progress window while it is open.
   wxDialog* ProgressWindow() const { return m_pProgressDlg; }
+  int ProgressWindowsOpened() const { return m_nProgressOpened; }
 
   // ---- ISmsPageSink ----
   void Post(std::function<void()> fn) override;
+  void StepTimedOut(uint32_t timerId) override;
   void ShowProgress(int range, int step) override;
   void SetProgressRange(int low, int high, int step) override;
   void SetProgressPos(int pos) override;
@@ -147,6 +200,14 @@ class CSmsDlg : public CTabedDialog, public ISmsPageSink, public ISmsSettingSink
   void OnSearch();
   void OnSearchTextChange();
   void OnDelete();
+  void OnOpen();
+  void OnCall();
+  void OnSaveNumber();
+  // Common preface of the row commands: false when the view is empty or
+  // (message 391) nothing is selected.
+  bool Preface();
+  // The first selected row's record.
+  SmsRecord FirstSelectedRecord();
   // Archive (3) and back to inbox (0) of the selected PC rows.
   void OnMoveTo(int target);
   void DeleteSelectedQuiet(bool keepPreview);
@@ -171,6 +232,7 @@ class CSmsDlg : public CTabedDialog, public ISmsPageSink, public ISmsSettingSink
   wxTextCtrl* m_edPreview = nullptr;
   wxFont m_fontUnread;
   std::vector<int> m_rowImages;
+  std::unique_ptr<wxImageList> m_tabImages;
   bool m_bFilling = false;
   // The modem exchanges' timers (their expiries post to this page).
   std::unique_ptr<platform::TimerService> m_timers;
@@ -179,4 +241,8 @@ class CSmsDlg : public CTabedDialog, public ISmsPageSink, public ISmsSettingSink
   // A stand-in for the progress dialog: a small window with a bar.
   wxDialog* m_pProgressDlg = nullptr;
   wxGauge* m_pProgressBar = nullptr;
+  bool m_bProgressWanted = false;
+  int m_nProgressOpened = 0;
+  bool m_bViewerRunning = false;
+  CSmsReadDlg* m_pViewer = nullptr;
 };

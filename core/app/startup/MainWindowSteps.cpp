@@ -45,6 +45,7 @@ bool RunMainWindow(CDashboardApp& app) {
   dlg->m_bSysMenuItems = true;
   app.SetTopWindow(dlg);
   if (!app.m_strScreenshot.empty()) dlg->ScreenshotWhenReady(app.m_strScreenshot);
+  if (!app.m_strScreenshotDir.empty()) dlg->ScreenshotsWhenReady(app.m_strScreenshotDir);
   dlg->DoModal();
   return true;
 }

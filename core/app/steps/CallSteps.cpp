@@ -16,5 +16,6 @@ void CallPageSetCallerNumber(CCallDlg*, const platform::WString&) {}
 void CallPageShowText(CCallDlg*, const platform::WString&) {}
 void CallPageCallEnded(CCallDlg*) {}
 void CallPageRefreshList(CCallDlg*) {}
+void CallPageDial(CCallDlg*, const platform::WString&) {}
 void RunPinInputDialog(wxWindow*, CPinStatus&) {}
 bool CloseCallPopup(wxWindow*) { return false; }

@@ -1,19 +1,162 @@
-// Message part's page and pop-up of the main window: the message page joins
+// Message part's page and notice of the main window: the message page joins
 // the tab container with the application's message store and phonebook, and
-// reads the modem's storages over the main window's port.
-// The message pop-up is not built yet.
+// reads the modem's storages over the main window's port; the main window's
+// message notice (WM_USER+302) is filled here.
 
+#include <wx/display.h>
+#include <wx/frame.h>
+#include <wx/sizer.h>
+#include <wx/stattext.h>
+#include <wx/app.h>
+#include <wx/timer.h>
 #include <wx/toplevel.h>
 
 #include "core/atchannel/AtDispatcher.h"
+#include "core/settings/LanguageResources.h"
 #include "core/settings/Settings.h"
 #include "calls/PinStatus.h"
 #include "core/app/DashboardApp.h"
 #include "core/windows/DashboardDlg.h"
-#include "messages/SmsParsing.h"
 #include "core/windows/PageSteps.h"
+#include "core/windows/TabDialog.h"
 #include "core/windows/TabedDialog.h"
+#include "ui/HoverButton.h"
+#include "messages/ModemSmsLists.h"
+#include "messages/SmsParsing.h"
+#include "messages/SmsReceiver.h"
+#include "messages/windows/NewSmsDlg.h"
 #include "messages/windows/SmsDlg.h"
+#include "phonebook/PbData.h"
+#include "ui/SkinDraw.h"
+
+namespace {
+
+constexpr int kTimerSmsPopup = 4;
+constexpr int kIndicatorVoiceMail = 16;
+
+platform::WString NameOf(CDashboardDlg* main, const platform::WString& number) {
+  if (!main->m_pPbData || number.empty()) return {};
+  char16_t name[34] = {};
+  if (!main->m_pPbData->GetNameByNumber(number, name, std::size(name))) return {};
+  return name;
+}
+
+// The message notice's window until the call part's sliding pop-up takes
+// its place: a small window in a corner of the screen with the title and
+// the text (control 1162), without buttons.
+class CNoticeStandIn {
+ public:
+  static constexpr int kText = 1162;
+  void Create(wxWindow* parent) {
+    Destroy();
+    m_pFrame = new wxFrame(parent, wxID_ANY, wxString(), wxDefaultPosition, wxSize(240, 110),
+                           wxFRAME_NO_TASKBAR | wxSTAY_ON_TOP | wxBORDER_SIMPLE | wxFRAME_FLOAT_ON_PARENT);
+    auto* sizer = new wxBoxSizer(wxVERTICAL);
+    m_pTitle = new wxStaticText(m_pFrame, wxID_ANY, wxString());
+    m_pText = new wxStaticText(m_pFrame, kText, wxString());
+    sizer->Add(m_pTitle, 0, wxALL, 6);
+    sizer->Add(m_pText, 1, wxLEFT | wxRIGHT | wxBOTTOM | wxEXPAND, 6);
+    m_pFrame->SetSizer(sizer);
+    const wxRect area = wxDisplay(0u).GetClientArea();
+    m_pFrame->Move(area.GetRight() - 250, area.GetBottom() - 120);
+    // It goes with the main window too.
+    m_pFrame->Bind(wxEVT_DESTROY, [this, frame = m_pFrame](wxWindowDestroyEvent& e) {
+      if (e.GetEventObject() == frame && m_pFrame == frame) m_pFrame = nullptr;
+      e.Skip();
+    });
+  }
+  void Destroy() {
+    if (m_pFrame) m_pFrame->Destroy();
+    m_pFrame = nullptr;
+  }
+  void Show(const platform::WString& title, const platform::WString& text) {
+    if (!m_pFrame) return;
+    m_pTitle->SetLabel(ToWx(title));
+    m_pText->SetLabel(ToWx(text));
+    m_pFrame->Layout();
+    m_pFrame->Show();
+    m_pFrame->Raise();
+  }
+  wxWindow* Window() const { return m_pFrame; }
+
+ private:
+  wxFrame* m_pFrame = nullptr;
+  wxStaticText* m_pTitle = nullptr;
+  wxStaticText* m_pText = nullptr;
+};
+
+CNoticeStandIn& Notice() {
+  static CNoticeStandIn notice;
+  return notice;
+}
+
+// WM_USER+302 (1, number): the message notice.
+void ShowMessageNotice(CDashboardDlg* main, const platform::WString& number) {
+  if (!Messages_nAlertWindow) return;
+  main->Logic().SetWindowTimer(kTimerSmsPopup, 8000);
+  CSmsReceiver* rx = main->Logic().Receiver();
+  const SmsNoticeText t =
+      FormatSmsNotice(rx ? rx->m_nPopupKind.load() : kPopupSms, rx ? rx->m_nSmsPriority.load() : 0,
+                      rx ? rx->VoiceMailCount() : std::string(), number, NameOf(main, number),
+                      [](int id) { return LangString(static_cast<uint32_t>(id)); });
+  Notice().Create(main);
+  Notice().Show(t.title, t.text);
+}
+
+// Runs `then` once `ready` holds (checked every 200 ms), or after `limitMs`.
+class CWaitThen : public wxTimer {
+ public:
+  static void Start(std::function<bool()> ready, int limitMs, std::function<void()> then) {
+    auto* t = new CWaitThen(std::move(ready), limitMs, std::move(then));
+    t->wxTimer::Start(200);
+  }
+  void Notify() override {
+    m_nLeft -= 200;
+    if (!m_ready() && m_nLeft > 0) return;
+    Stop();
+    auto then = std::move(m_then);
+    // The timer goes once its call is over.
+    wxTheApp->CallAfter([this] { delete this; });
+    then();
+  }
+
+ private:
+  CWaitThen(std::function<bool()> ready, int limitMs, std::function<void()> then)
+      : m_ready(std::move(ready)), m_nLeft(limitMs), m_then(std::move(then)) {}
+  std::function<bool()> m_ready;
+  int m_nLeft;
+  std::function<void()> m_then;
+};
+
+// The message page's pictures for --screenshots: its PC inbox with rows,
+// then all storages once the modem's lists are read (PC and modem rows).
+// The message dialogs add their scenes the same way.
+void AddPageScenes() {
+  CDashboardDlg::AddScreenshotScene({"messages-pc", [](CDashboardDlg& main, std::function<void(wxWindow*)> shot) {
+    CSmsDlg* page = main.m_pSmsPage;
+    if (!page || !main.TabDialog()) return shot(nullptr);
+    // As a click on the page's tab button.
+    main.TabDialog()->OnCommand(0, main.TabDialog()->Button(CTabDialog::kBtnSms));
+    page->ShowStorage(0);
+    CWaitThen::Start([&main] { return main.m_pSmsData->GetCount(SMS_FOLDER_INBOX) > 0; }, 15000,
+                     [&main, page, shot] {
+                       page->ShowStorage(0);
+                       CWaitThen::Start([] { return false; }, 600, [&main, shot] { shot(&main); });
+                     });
+  }});
+  CDashboardDlg::AddScreenshotScene({"messages-all", [](CDashboardDlg& main, std::function<void(wxWindow*)> shot) {
+    CSmsDlg* page = main.m_pSmsPage;
+    if (!page) return shot(nullptr);
+    page->ShowStorage(3);  // starts the modem read when the lists are not loaded yet
+    CWaitThen::Start([] { return AreModemSmsListsLoaded(); }, 20000, [&main, page, shot] {
+      page->ShowStorage(0);
+      page->ShowStorage(3);
+      CWaitThen::Start([] { return false; }, 600, [&main, shot] { shot(&main); });
+    });
+  }});
+}
+
+}  // namespace
 
 CTabedDialog* CreateSmsPage(wxWindow* container, CSmsDlg** typed) {
   *typed = nullptr;
@@ -26,12 +169,58 @@ CTabedDialog* CreateSmsPage(wxWindow* container, CSmsDlg** typed) {
   host.dispatcher = &g_AtDispatcher;
   host.isCdma2000 = [] { return IsCdma2000Type(Setup_sz3GType); };
   host.provisioningState = [main] { return main->Status().m_nHMIN.load(); };
-  host.voiceMailIndex = [main] { return main->Status().m_nVoiceMailValue; };
+  host.voiceMailIndex = [main] {
+    // The start's "AT+CVMI?" answer, unless a later notice brought another.
+    CSmsReceiver* rx = main->Logic().Receiver();
+    return rx && !rx->VoiceMailCount().empty() ? rx->VoiceMailValue() : main->Status().m_nVoiceMailValue;
+  };
   host.incomingCall = [main] { return main->Logic().m_bIncomingCall.load() != 0; };
+  host.dialNumber = [main](const platform::WString& number) {
+    if (main->TabDialog()) main->TabDialog()->OnDialRequest(number);
+  };
+  host.setHostMemoryFull = [main](bool full) { main->Logic().SetHostMemoryFull(full); };
+  host.setInboxFullWaiting = [main](bool waiting) { main->Logic().SetInboxFullWaiting(waiting); };
+  host.setVoiceMailMode = [main](bool on) {
+    if (CSmsReceiver* rx = main->Logic().Receiver()) rx->m_bVoiceMailMode = on;
+  };
+  host.setPendingSms = [main](const SmsRecord& record, char text) {
+    if (CSmsReceiver* rx = main->Logic().Receiver()) {
+      rx->SetPendingSms(record);
+      rx->m_cVoiceMailText = text;
+    }
+  };
+  host.clearFlashPending = [main] {
+    if (CSmsReceiver* rx = main->Logic().Receiver()) rx->m_bFlashPending = false;
+  };
+  host.voiceMailCleared = [main] {
+    if (CSmsReceiver* rx = main->Logic().Receiver()) rx->SetVoiceMailCount("-1");
+    main->Logic().PostIndicator(kIndicatorVoiceMail, 0);
+  };
   if (auto* app = dynamic_cast<CDashboardApp*>(wxTheApp)) host.templates = app->GetSmsTemplates();
   host.simReady = [main] { return main->Logic().Pin().m_nPinState.load() == CMainWindowLogic::kPinReady; };
+  host.showNewSmsPopup = [main] {
+    CSmsReceiver* rx = main->Logic().Receiver();
+    if (!rx) return;
+    NewSmsHost popup;
+    popup.pendingSms = [rx] { return rx->PendingSms(); };
+    popup.clearPendingSms = [rx] { rx->SetPendingSms(SmsRecord{}); };
+    popup.storeAsRead = [rx](const SmsRecord& record) {
+      rx->m_bStoreAsRead = true;
+      rx->AddIncomingSms(0, record, 0);
+      rx->m_bStoreAsRead = false;
+    };
+    popup.voiceMailMode = [rx] { return rx->m_bVoiceMailMode.load(); };
+    popup.clearVoiceMailMode = [rx] { rx->m_bVoiceMailMode = false; };
+    // The voice-mail view leaves its notice as the pending record.
+    popup.voiceMailRecord = [rx] { return rx->PendingSms(); };
+    popup.clearVoiceMailRecord = [rx] { rx->SetPendingSms(SmsRecord{}); };
+    popup.pbData = main->m_pPbData;
+    CNewSmsDlg::ShowPopup(popup);
+  };
   auto* page = new CSmsDlg(container, *main->m_pSmsData, main->m_pPbData, std::move(host));
   *typed = page;
+  static const bool scenes = (AddPageScenes(), true);
+  (void)scenes;
   return page;
 }
 void SmsPageUpdateFolderCaptions(CSmsDlg* page) {
@@ -40,7 +229,27 @@ void SmsPageUpdateFolderCaptions(CSmsDlg* page) {
 void SmsPageInitModemStorage(CSmsDlg* page) {
   if (page) page->InitModemStorage();
 }
-// Both pop-ups (call 0, message 1) are raised by the message part's
-// WM_USER+301/302 road.
-void ShowPopup(wxWindow*, int) {}
-void CloseNewMessagePopup(wxWindow*) {}
+void SmsPageRefreshFolder(CSmsDlg* page, int folder, int view) {
+  if (page) page->RefreshFolder(folder, view);
+}
+void SmsPageShowNewSmsPopup(CSmsDlg* page) {
+  if (page) page->OnShowNewSmsPopup();
+}
+void SmsPageSetVoiceMail(CSmsDlg* page, bool setState, const platform::WString& state,
+                         const platform::WString& count) {
+  if (!page) return;
+  if (setState) page->m_strVoiceMailState = state;
+  page->m_strVoiceMailCount = count;
+  page->OnVoiceMailCaption();
+}
+
+// The incoming-call pop-up (0) is the call part's; the message notice (1).
+void ShowPopup(wxWindow* mainWindow, int which, const platform::WString& number) {
+  auto* main = dynamic_cast<CDashboardDlg*>(mainWindow);
+  if (main && which == 1) ShowMessageNotice(main, number);
+}
+
+// Timer 4: the message notice closes.
+void CloseNewMessagePopup(wxWindow*) { Notice().Destroy(); }
+
+wxWindow* MessageNoticeWindow() { return Notice().Window(); }

@@ -8,11 +8,14 @@
 #include <wx/listctrl.h>
 #include <wx/menu.h>
 #include <wx/textctrl.h>
+#include <wx/stattext.h>
 #include <wx/treectrl.h>
 
 #include <chrono>
 #include <filesystem>
 #include <functional>
+#include <cstring>
+#include <limits>
 #include <thread>
 
 #include "core/app/tests/TestApp.h"
@@ -21,10 +24,13 @@
 #include "core/settings/LanguageResources.h"
 #include "core/settings/Settings.h"
 #include "core/windows/DashboardDlg.h"
+#include "core/windows/PageSteps.h"
+#include "messages/SmsReceiver.h"
 #include "core/windows/TabDialog.h"
 #include "messages/ModemSmsLists.h"
 #include "messages/SmsData.h"
 #include "messages/SmsPageExchanges.h"
+#include "messages/windows/NewSmsDlg.h"
 #include "messages/windows/SmsDlg.h"
 #include "platform/win32/Clock.h"
 #include "tests/support/TempDir.h"
@@ -122,6 +128,7 @@ class SmsPageGui : public ::testing::Test {
     ASSERT_TRUE(tree && list && preview && search);
   }
   void TearDown() override {
+    CSmsDlg::DialogHooks() = {};
     g_AtDispatcher.StopThreads();
     delete dlg;
     g_pMainDlg = nullptr;
@@ -185,6 +192,26 @@ class SmsPageGui : public ::testing::Test {
     ASSERT_NE(b, nullptr);
     e.SetEventObject(b);
     b->GetEventHandler()->ProcessEvent(e);
+  }
+
+  // The modem's lists read (the start's read, or one started by choosing a
+  // modem storage when the start's met a busy port).
+  void WaitForModemLists() {
+    PumpUntil([] { return AreModemSmsListsLoaded(); }, 5000);
+    for (int tries = 0; tries < 5 && !AreModemSmsListsLoaded(); ++tries) {
+      PumpUntil([&] { return !page->Exchanges()->Busy() && port->GetState() == CModemPort::kReady; });
+      page->ShowStorage(0);
+      page->ShowStorage(1);
+      PumpUntil([] { return AreModemSmsListsLoaded(); }, 20000);
+    }
+    ASSERT_TRUE(AreModemSmsListsLoaded());
+    ASSERT_TRUE(PumpUntil([&] { return page->ProgressWindow() == nullptr && !page->Exchanges()->Busy(); }));
+  }
+  std::vector<std::string> Commands(const std::string& prefix) {
+    std::vector<std::string> out;
+    for (const std::string& c : sim.Commands())
+      if (c.rfind(prefix, 0) == 0) out.push_back(c);
+    return out;
   }
 
   platform::ScaledClock fast{20};
@@ -346,10 +373,10 @@ TEST_F(SmsPageGui, TransientMessageGoesOnceShownAndModemRowsShowOnceRead) {
     PumpUntil([&] { return !page->Exchanges()->Busy() && port->GetState() == CModemPort::kReady; });
     chooseStorage(0);
     chooseStorage(1);
-    if (page->Exchanges()->Busy()) EXPECT_NE(page->ProgressWindow(), nullptr);
     PumpUntil([] { return AreModemSmsListsLoaded(); }, 20000);
   }
   ASSERT_TRUE(AreModemSmsListsLoaded());
+  EXPECT_GT(page->ProgressWindowsOpened(), 0);  // the read ran behind the progress window
   ASSERT_TRUE(PumpUntil([&] { return page->ProgressWindow() == nullptr; }));
   chooseStorage(0);
   EXPECT_EQ(page->StorageView(), 0);
@@ -373,4 +400,200 @@ TEST_F(SmsPageGui, TransientMessageGoesOnceShownAndModemRowsShowOnceRead) {
   chooseStorage(3);
   EXPECT_EQ(page->StorageView(), 3);
   EXPECT_EQ(list->GetItemCount(), 2);
+}
+
+// Modem rows: opening one marks it read in the modem and switches the
+// marking off after the re-read; deleting one goes through the modem behind
+// the progress window; the call button hands the number to the call page.
+TEST_F(SmsPageGui, ModemRowsOpenDeleteAndCall) {
+  sms.SetCapacity("ME", 10);
+  modemsim::SimMessage a;
+  a.number = "+4412";
+  a.text = u"first";
+  sms.StoreAt("ME", 2, a);
+  a.text = u"second";
+  a.number = "+4413";
+  sms.StoreAt("ME", 5, a);
+  Open();
+  WaitForModemLists();
+  ClickItem(3430);
+  ASSERT_EQ(list->GetItemCount(), 2);
+
+  // Open: the viewer runs on the row; then the re-read, then the marking off.
+  int viewed = -1;
+  CSmsDlg::DialogHooks().runViewer = [&](CSmsDlg&, int folder, int view, int row) {
+    EXPECT_EQ(folder, 0);
+    EXPECT_EQ(view, 1);
+    viewed = row;
+    // The viewer runs its own loop while the marking's answer comes.
+    PumpUntil([&] { return sms.ReadMarks() && port->GetState() == CModemPort::kReady; });
+  };
+  const std::string second = Column(2)[0] == "second" ? "AT+CMGR=5" : "AT+CMGR=2";
+  sim.ClearCommands();
+  ClickRow(0);
+  PressButton(1068);
+  EXPECT_EQ(viewed, 0);
+  ASSERT_TRUE(PumpUntil([&] { return !sms.ReadMarks() && !Commands("AT$SmsRead=0").empty(); }));
+  EXPECT_EQ(sim.Commands(), (std::vector<std::string>{"AT$SmsRead=1", second, "AT$SmsRead=0"}));
+
+  // Call: the tab container shows the call page.
+  ClickRow(0);
+  PressButton(CSmsDlg::kBtnCall);
+  PumpUntil([&] { return !dlg->TabDialog()->Sliding(); });
+  EXPECT_EQ(dlg->TabDialog()->CurrentPage(), dlg->TabDialog()->Page(3));
+  dlg->TabDialog()->SelectPage(page);
+
+  // Delete one modem row: the progress window, "AT+CMGD=", the row gone.
+  TheTestApp().answer = [](long style) { return (style & wxYES_NO) ? wxYES : wxOK; };
+  const int opened = page->ProgressWindowsOpened();
+  ClickRow(1);
+  const std::string kept = Column(2)[0];
+  PressButton(CSmsDlg::kBtnDelete);
+  ASSERT_TRUE(PumpUntil([&] { return !page->Exchanges()->Busy() && list->GetItemCount() == 1; }));
+  EXPECT_GT(page->ProgressWindowsOpened(), opened);
+  EXPECT_EQ(Column(2), std::vector<std::string>{kept});
+  EXPECT_EQ(Commands("AT+CMGD=").size(), 1u);
+  EXPECT_EQ(sms.Messages("ME").size(), 1u);
+  page->UpdateFolderCaptions();
+  EXPECT_EQ(Caption(3430), "Modem memory (1)");
+}
+
+// The voice-mail items: calling without voice mail says so; clearing the
+// notice shows "(0)"; viewing it hands the notice to the new-message pop-up
+// as the main window's pending record.
+TEST_F(SmsPageGui, VoiceMailItems) {
+  Open();
+  WaitForModemLists();
+  TheTestApp().messages.clear();
+  ClickItem(25445);
+  ASSERT_FALSE(TheTestApp().messages.empty());
+  EXPECT_EQ(TheTestApp().messages.back(), u"No Voice mail!");
+
+  int popups = 0;
+  CSmsDlg::DialogHooks().showNewSmsPopup = [&](CSmsDlg&) { ++popups; };
+  ClickItem(35441);
+  ASSERT_TRUE(PumpUntil([&] { return popups == 1; }));
+  ASSERT_NE(dlg->Logic().Receiver(), nullptr);
+  EXPECT_TRUE(dlg->Logic().Receiver()->m_bVoiceMailMode.load());
+  EXPECT_EQ(dlg->Logic().Receiver()->PendingSms().m_nVoiceMail, 1);
+  EXPECT_EQ(dlg->Logic().Receiver()->PendingSms().GetText(), u"You have voice mail");
+
+  page->m_strVoiceMailCount = u"2";
+  page->OnVoiceMailCaption();
+  EXPECT_EQ(Caption(25445), "Call the voice-mail box (2)");
+  PumpUntil([&] { return port->GetState() == CModemPort::kReady; });
+  ClickItem(35442);
+  ASSERT_TRUE(PumpUntil([&] { return Caption(25445) == "Call the voice-mail box (0)"; }));
+  EXPECT_EQ(page->m_strVoiceMailState, u"-1");
+  EXPECT_EQ(dlg->Logic().Receiver()->VoiceMailCount(), "-1");
+}
+
+// A message delivered by the network reaches the inbox's rows and raises
+// the notice with its sender; the list's context menu follows the folder
+// and storage chosen in the tree.
+TEST_F(SmsPageGui, DeliveredMessageAndEachFoldersContextMenu) {
+  Messages_nAlertWindow = 1;
+  store->InsertRecord(SMS_FOLDER_OUTBOX, Message(45000, 3, "+1", "out"));
+  store->InsertRecord(SMS_FOLDER_DRAFTS, Message(45000, 2, "+1", "draft"));
+  store->InsertRecord(SMS_FOLDER_ARCHIVE, Message(45000, 1, "+1", "old"));
+  modemsim::SimMessage m;
+  m.number = "+4477";
+  m.text = u"hello page";
+  sms.StoreAt("ME", 0, m);
+  Open();
+  WaitForModemLists();
+  ClickItem(3421);
+  ASSERT_EQ(list->GetItemCount(), 0);
+  sms.Deliver("+CMT: ", m);
+  ASSERT_TRUE(PumpUntil([&] { return list->GetItemCount() == 1; }));
+  EXPECT_EQ(Column(2), std::vector<std::string>{"hello page"});
+  EXPECT_EQ(Caption(3421), "Inbox (1/1)");
+  ASSERT_TRUE(PumpUntil([&] { return MessageNoticeWindow() != nullptr; }));
+  EXPECT_NE(MessageNoticeWindow()->FindWindow(1162), nullptr);
+  EXPECT_TRUE(static_cast<wxStaticText*>(MessageNoticeWindow()->FindWindow(1162))->GetLabel().Contains("+4477"));
+
+  struct Row {
+    int item;
+    std::vector<int> ids;
+  } rows[] = {
+      {3421, {1069, 1070, 1072, 1074, 1075, 0, 1086, 1073}},
+      {3422, {1069, 1071, 1072, 1074, 1075, 0}},
+      {3423, {1069, 1071, 1075}},
+      {3418, {1069, 1087, 1075}},
+      {3430, {1069, 1070, 1072, 1074, 0, 1073, 1075}},
+  };
+  for (const Row& r : rows) {
+    SCOPED_TRACE(r.item);
+    ClickItem(r.item);
+    ASSERT_EQ(list->GetItemCount(), 1);
+    ClickRow(0);
+    std::unique_ptr<wxMenu> menu(page->CreateContextMenu());
+    ASSERT_NE(menu, nullptr);
+    std::vector<int> ids;
+    for (wxMenuItem* item : menu->GetMenuItems()) ids.push_back(item->IsSeparator() ? 0 : item->GetId());
+    EXPECT_EQ(ids, r.ids);
+  }
+}
+
+// A store of odd records: UTF-16 and empty numbers, a 1551-byte text with
+// mixed line ends, dates that are not dates. The page shows and sorts them.
+TEST_F(SmsPageGui, OddRecordsShowAndSort) {
+  SmsRecord utf16 = Message(45000, 0, "", "wide number");
+  utf16.SetNumber(u"+\u0661\u0662\u0663");
+  store->InsertRecord(SMS_FOLDER_INBOX, utf16);
+  store->InsertRecord(SMS_FOLDER_INBOX, Message(45001, 1, "", "no number"));
+  std::string longText;
+  for (int i = 0; longText.size() < 1551; ++i) longText += i % 3 == 0 ? "line\r\n" : i % 3 == 1 ? "cr\r" : "lf\n";
+  longText.resize(1551);
+  SmsRecord big = Message(45002, 1, "+9", "");
+  std::memcpy(big.m_szText, longText.data(), std::min(sizeof big.m_szText, longText.size()));
+  big.m_nPriority = 3;
+  store->InsertRecord(SMS_FOLDER_INBOX, big);
+  SmsRecord nan = Message(0, 1, "+8", "nan date");
+  nan.m_dtTime.m_dt = std::numeric_limits<double>::quiet_NaN();
+  store->InsertRecord(SMS_FOLDER_INBOX, nan);
+  SmsRecord huge = Message(0, 1, "+7", "huge date");
+  huge.m_dtTime.m_dt = 1e300;
+  huge.m_dtTime.m_status = 1;  // invalid
+  store->InsertRecord(SMS_FOLDER_INBOX, huge);
+  Open();
+  ClickItem(3421);
+  ASSERT_EQ(list->GetItemCount(), 5);
+  for (int column : {0, 1, 2, 0, 1, 2}) {
+    ClickHeader(column);
+    ASSERT_EQ(list->GetItemCount(), 5);
+  }
+  for (long row = 0; row < 5; ++row) {
+    ClickRow(row);
+    EXPECT_FALSE(list->GetItemText(row, 0).empty());
+  }
+  const std::vector<std::string> senders = Column(0);
+  EXPECT_NE(std::find(senders.begin(), senders.end(), "(no number)"), senders.end());
+}
+
+// A flash message from the simulator opens the new-message pop-up, which
+// counts down on the injected clock and closes without storing it; the
+// next one is stored as read with the pop-up's store button.
+TEST_F(SmsPageGui, FlashMessageOpensThePopUp) {
+  Open();
+  WaitForModemLists();
+  modemsim::SimMessage m;
+  m.number = "+4478";
+  m.text = u"flash one";
+  sms.Deliver("+CFT: ", m);
+  ASSERT_TRUE(PumpUntil([] { return g_pNewSmsDlg != nullptr; }));
+  EXPECT_EQ(g_pNewSmsDlg->Text(), u"flash one");
+  ASSERT_TRUE(PumpUntil([] { return g_pNewSmsDlg == nullptr; }, 30000));  // 30 s on the fast clock
+  EXPECT_EQ(store->GetCount(SMS_FOLDER_INBOX), 0);
+
+  m.text = u"flash two";
+  sms.Deliver("+CFT: ", m);
+  ASSERT_TRUE(PumpUntil([] { return g_pNewSmsDlg != nullptr; }));
+  g_pNewSmsDlg->Store();
+  ASSERT_TRUE(PumpUntil([&] { return g_pNewSmsDlg == nullptr && store->GetCount(SMS_FOLDER_INBOX) == 1; }));
+  SmsRecord kept = store->GetRecord(SMS_FOLDER_INBOX, 0);
+  EXPECT_EQ(kept.GetText(), u"flash two");
+  EXPECT_EQ(kept.m_nStatus, SMS_STATUS_REC_READ);
+  ClickItem(3421);
+  EXPECT_EQ(Column(2), std::vector<std::string>{"flash two"});
 }

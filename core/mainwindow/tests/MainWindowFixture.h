@@ -98,6 +98,16 @@ struct FakeView : IMainWindowView {
     texts.push_back(u"cdtext:" + t);
   }
   int RunExitChoice() override { return exitChoice; }
+  void RefreshSmsPage(int folder, int view) override {
+    Record("refresh page " + std::to_string(folder) + "," + std::to_string(view));
+  }
+  void ShowPendingSms() override { Record("pending sms"); }
+  void UpdateSmsCaptions() override { Record("captions"); }
+  void SetSmsPageVoiceMail(bool setState, const platform::WString& state, const platform::WString& count) override {
+    Record("page voice mail " + (setState ? platform::WideToUtf8(state) : std::string("-")) + "," +
+           platform::WideToUtf8(count));
+  }
+  void ShowMessageNotice(const platform::WString& number) override { Record("notice " + platform::WideToUtf8(number)); }
   void ShowSplash() override { Record("splash"); }
   void DestroySplash() override { Record("splash gone"); }
 };
