@@ -646,3 +646,63 @@ TEST_F(SmsPageGui, AllStoragesViewFollowsReceivedMessages) {
   std::sort(texts.begin(), texts.end());
   EXPECT_EQ(texts, (std::vector<std::string>{"first", "on the modem", "second"}));
 }
+
+// The newest inbox message: WM_USER+14 opens it in the viewer (or moves a
+// running viewer to it; 323 when there is none), the viewer's WM_USER+13
+// selects its row and shows it read, the pop-up's mark reads it; opening a
+// PC message switches the marking on and off without a re-read.
+TEST_F(SmsPageGui, NewestMessageViewerRowsAndMarking) {
+  Open();
+  WaitForModemLists();
+  TheTestApp().messages.clear();
+  page->OnOpenNewest();
+  ASSERT_FALSE(TheTestApp().messages.empty());
+  EXPECT_EQ(TheTestApp().messages.back(), LangString(323));
+
+  modemsim::SimMessage m;
+  m.number = "+4402";
+  for (const char16_t* text : {u"older", u"newest"}) {
+    m.text = text;
+    sms.Deliver("+CMT: ", m);
+    ASSERT_TRUE(PumpUntil([&] { return store->GetRecord(SMS_FOLDER_INBOX, 0).GetText() == text; }));
+  }
+  ClickItem(3422);  // the outbox: WM_USER+14 goes back to the inbox
+  std::vector<std::pair<int, int>> opened;
+  std::vector<int> moved;
+  CSmsDlg::DialogHooks().runViewer = [&](CSmsDlg& p, int folder, int view, int row) {
+    opened.emplace_back(folder, row);
+    EXPECT_EQ(view, 0);
+    p.OnOpenNewest();  // a second request while the viewer runs moves it
+  };
+  CSmsDlg::DialogHooks().postToViewer = [&](CSmsDlg&, int, int row) { moved.push_back(row); };
+  page->OnOpenNewest();
+  ASSERT_EQ(opened.size(), 1u);
+  EXPECT_EQ(page->Folder(), 0);
+  EXPECT_EQ(page->StorageView(), 0);
+  SmsRecord shown;
+  page->Model().GetViewRecord(shown, 0, 0, opened[0].second);
+  EXPECT_EQ(shown.GetText(), u"newest");
+  EXPECT_EQ(moved, std::vector<int>{opened[0].second});
+
+  // The viewer shows the other row: it is selected and shows read.
+  const int other = opened[0].second == 0 ? 1 : 0;
+  page->OnViewerRow(other);
+  EXPECT_EQ(list->GetNextItem(-1, wxLIST_NEXT_ALL, wxLIST_STATE_SELECTED), other);
+  EXPECT_EQ(page->RowImages()[size_t(other)], 1);
+
+  // The pop-up opened the newest message: it is read now.
+  EXPECT_EQ(store->GetRecord(SMS_FOLDER_INBOX, 0).m_nStatus, SMS_STATUS_REC_UNREAD);
+  page->MarkNewestInboxRead();
+  EXPECT_EQ(store->GetRecord(SMS_FOLDER_INBOX, 0).m_nStatus, SMS_STATUS_REC_READ);
+  EXPECT_EQ(Caption(3421), "Inbox (1/2)");
+
+  // Open on a PC row: the marking on, then off; no re-read.
+  CSmsDlg::DialogHooks().runViewer = [&](CSmsDlg&, int, int, int) {
+    PumpUntil([&] { return sms.ReadMarks() && port->GetState() == CModemPort::kReady; });
+  };
+  sim.ClearCommands();
+  ClickRow(0);
+  PressButton(1068);
+  ASSERT_TRUE(PumpUntil([&] { return !sms.ReadMarks() && !Commands("AT$SmsRead=0").empty(); }));
+  EXPECT_EQ(sim.Commands(), (std::vector<std::string>{"AT$SmsRead=1", "AT$SmsRead=0"}));
+}
