@@ -17,6 +17,7 @@
 #include "tools/modem-sim/AtModem.h"
 #include "tools/modem-sim/ControlServer.h"
 #include "tools/modem-sim/PhonebookSim.h"
+#include "tools/modem-sim/VoiceSim.h"
 #include "tools/modem-sim/SmsStorage.h"
 #include "tools/modem-sim/StorageMode.h"
 #include "tools/modem-sim/qmi/QmiSimulator.h"
@@ -53,6 +54,8 @@ int main(int argc, char** argv) {
   modemsim::AtModem modem;
   modemsim::PhonebookSim phonebook;
   phonebook.Attach(modem);
+  modemsim::VoiceSim voice;
+  voice.Attach(modem);
   modemsim::SmsStorage sms(modem);
   for (int i = 1; i < argc; ++i) {
     std::string a = argv[i];
@@ -140,6 +143,7 @@ int main(int argc, char** argv) {
   }
   modemsim::ControlServer server(modem);
   phonebook.AttachControl(server);
+  voice.AttachControl(server);
   sms.AttachControl(server);
   if (!control.empty() && !server.Start(control)) {
     std::fprintf(stderr, "modem-sim: cannot listen on %s\n", control.c_str());
