@@ -16,6 +16,7 @@
 #include "platform/text/WideText.h"
 #include "tools/modem-sim/AtModem.h"
 #include "tools/modem-sim/ControlServer.h"
+#include "tools/modem-sim/DataModem.h"
 #include "tools/modem-sim/PhonebookSim.h"
 #include "tools/modem-sim/VoiceSim.h"
 #include "tools/modem-sim/SmsStorage.h"
@@ -57,6 +58,7 @@ int main(int argc, char** argv) {
   modemsim::VoiceSim voice;
   voice.Attach(modem);
   modemsim::SmsStorage sms(modem);
+  modemsim::DataModem dataCalls(modem);
   for (int i = 1; i < argc; ++i) {
     std::string a = argv[i];
     auto next = [&]() -> std::string {
@@ -145,6 +147,7 @@ int main(int argc, char** argv) {
   phonebook.AttachControl(server);
   voice.AttachControl(server);
   sms.AttachControl(server);
+  dataCalls.AttachControl(server);
   if (!control.empty() && !server.Start(control)) {
     std::fprintf(stderr, "modem-sim: cannot listen on %s\n", control.c_str());
     return 1;
