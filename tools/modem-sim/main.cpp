@@ -18,6 +18,7 @@
 #include "tools/modem-sim/ControlServer.h"
 #include "tools/modem-sim/DataModem.h"
 #include "tools/modem-sim/PhonebookSim.h"
+#include "tools/modem-sim/VoiceSim.h"
 #include "tools/modem-sim/SmsStorage.h"
 #include "tools/modem-sim/StorageMode.h"
 #include "tools/modem-sim/qmi/QmiSimulator.h"
@@ -54,6 +55,8 @@ int main(int argc, char** argv) {
   modemsim::AtModem modem;
   modemsim::PhonebookSim phonebook;
   phonebook.Attach(modem);
+  modemsim::VoiceSim voice;
+  voice.Attach(modem);
   modemsim::SmsStorage sms(modem);
   modemsim::DataModem dataCalls(modem);
   for (int i = 1; i < argc; ++i) {
@@ -142,6 +145,7 @@ int main(int argc, char** argv) {
   }
   modemsim::ControlServer server(modem);
   phonebook.AttachControl(server);
+  voice.AttachControl(server);
   sms.AttachControl(server);
   dataCalls.AttachControl(server);
   if (!control.empty() && !server.Start(control)) {
