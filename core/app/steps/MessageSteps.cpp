@@ -172,10 +172,14 @@ void ShootModeless(CBaseDialog* dlg, std::function<void(wxWindow*)> shot, std::f
     return shot(nullptr);
   }
   dlg->Show();
-  if (before) before();
-  CWaitThen::Start([] { return false; }, 600, [dlg, shot] {
-    shot(dlg);
-    dlg->Destroy();
+  // `before` once the dialog stands where it shows (windows it opens
+  // centre on it), the picture once all is drawn.
+  CWaitThen::Start([] { return false; }, 400, [dlg, shot, before] {
+    if (before) before();
+    CWaitThen::Start([] { return false; }, 600, [dlg, shot] {
+      shot(dlg);
+      dlg->Destroy();
+    });
   });
 }
 
