@@ -498,7 +498,13 @@ void CDashboardDlg::SetCallerNumber(const platform::WString& n) { CallPageSetCal
 void CDashboardDlg::ShowCallText(const platform::WString& t) { CallPageShowText(m_pCallPage, t); }
 void CDashboardDlg::CallEnded() { CallPageCallEnded(m_pCallPage); }
 void CDashboardDlg::UpdateOptionsCommands() { OptionsPageUpdateCommandStates(m_pOptionsPage, 0); }
-void CDashboardDlg::RunActivation() { OptionsPageCommand(m_pOptionsPage, 1096); }
+void CDashboardDlg::RunActivation() {
+  // The options page's activation command; the activation window itself
+  // while that page is not built. Opened once the road has finished.
+  if (m_pOptionsPage) OptionsPageCommand(m_pOptionsPage, 1096);
+  else CallAfter([this] { RunActivationDialog(this); });
+}
+void CDashboardDlg::ProgrammingResult(bool success) { CallPageProgrammingResult(m_pCallPage, success); }
 void CDashboardDlg::ReadDeviceContacts() { PhonebookPageReadDeviceContacts(m_pPhonebookPage); }
 void CDashboardDlg::InitModemMessageStorage() { SmsPageInitModemStorage(m_pSmsPage); }
 void CDashboardDlg::RefreshSmsPage(int folder, int view) { SmsPageRefreshFolder(m_pSmsPage, folder, view); }
