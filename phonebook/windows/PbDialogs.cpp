@@ -5,7 +5,11 @@
 #include "core/windows/DashboardDlg.h"
 #include "phonebook/PbData.h"
 #include "phonebook/PbText.h"
+#include "phonebook/ContactSource.h"
 #include "phonebook/windows/PbEditDlg.h"
+#include "phonebook/windows/PbGroupDlgs.h"
+#include "phonebook/windows/PbImportDlgs.h"
+#include "phonebook/windows/PbTransferDlg.h"
 #include "phonebook/windows/PbPickDlgs.h"
 #include "phonebook/windows/PhoneBookDlg.h"
 
@@ -63,6 +67,30 @@ void RunFind(CPhoneBookDlg& page) {
   page.m_pFindDlg->DoModal();
 }
 
+void RunGroups(CPhoneBookDlg& page) {
+  CPbGroupDlg dlg(&page, &page);
+  dlg.m_nPageStorage = page.m_nStorage;
+  dlg.DoModal();
+}
+
+void RunTransfer(CPhoneBookDlg& page) {
+  CPbTransferDlg dlg(page);
+  dlg.Run();
+}
+
+int RunImportSource(CPhoneBookDlg& page) {
+  const bool available = CreateContactSource() != nullptr;
+  CPbImportDlg dlg(&page, available);
+  if (dlg.DoModal() != 1) return 0;
+  return dlg.m_nImportSource;
+}
+
+bool RunOutlookImport(CPhoneBookDlg& page) {
+  if (!page.Store()) return false;
+  COutlookImportDlg dlg(nullptr, *page.Store(), CreateContactSource());
+  return dlg.Run() == 1;
+}
+
 }  // namespace
 
 void InstallPbDialogs() {
@@ -70,6 +98,10 @@ void InstallPbDialogs() {
   if (!hooks.edit) hooks.edit = &RunEdit;
   if (!hooks.pickNumber) hooks.pickNumber = &PickNumber;
   if (!hooks.find) hooks.find = &RunFind;
+  if (!hooks.groups) hooks.groups = &RunGroups;
+  if (!hooks.transfer) hooks.transfer = &RunTransfer;
+  if (!hooks.importSource) hooks.importSource = &RunImportSource;
+  if (!hooks.outlookImport) hooks.outlookImport = &RunOutlookImport;
 }
 
 void RunPbSaveNumberDlg(wxWindow* parent, const platform::WString& number) {

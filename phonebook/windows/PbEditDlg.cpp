@@ -81,7 +81,7 @@ bool CPbEditDlg::OnInitDialog() {
   CBaseDialog::OnInitDialog();
   auto text = [this](int id) { return dynamic_cast<wxTextCtrl*>(FindWindow(id)); };
   for (auto [id, limit] : {std::pair{kName, 32}, {kMobile, 32}, {kHome, 32}, {kOffice, 32}, {kEmail, 64}, {kNote, 64}})
-    if (wxTextCtrl* t = text(id)) t->SetMaxLength(limit);
+    if (wxTextCtrl* t = text(id); t && t->IsSingleLine()) t->SetMaxLength(limit);
   // Swallow right clicks.
   Bind(wxEVT_RIGHT_DOWN, [](wxMouseEvent&) {});
 
@@ -121,7 +121,7 @@ bool CPbEditDlg::OnInitDialog() {
     const int id = kNumberIds[i];
     if (wxWindow* w = FindWindow(id)) w->Bind(wxEVT_TEXT, [this, id](wxCommandEvent&) { OnNumberChanged(id); });
   }
-  if (wxWindow* b = FindWindow(kBtnPhoto)) b->Bind(wxEVT_BUTTON, [this](wxCommandEvent&) { OnChoosePhoto(); });
+  Bind(wxEVT_BUTTON, [this](wxCommandEvent&) { OnChoosePhoto(); }, kBtnPhoto);
 
   // The photo: the contact's, else the default picture (restored from its spare).
   m_strOriginalPhoto = m_strPhoto;
@@ -177,7 +177,9 @@ void CPbEditDlg::OnNumberChanged(int id) {
   long caret = 0;
   if (pbedit::RefusePlus(m_strPreviousNumber[i], typed, caret)) {
     edit->ChangeValue(ToWx(m_strPreviousNumber[i]));
+    // After the edit has placed its own caret for the typed character.
     edit->SetInsertionPoint(caret);
+    CallAfter([edit, caret] { edit->SetInsertionPoint(caret); });
     return;
   }
   m_strPreviousNumber[i] = typed;
@@ -193,7 +195,7 @@ void CPbEditDlg::ReadControls() {
   m_strHome = value(kHome);
   m_strOffice = value(kOffice);
   m_strEmail = value(kEmail);
-  m_strNote = value(kNote);
+  m_strNote = value(kNote).substr(0, 64);  // a multi-line box takes no limit
   if (auto* g = dynamic_cast<wxComboBox*>(FindWindow(kGroup)); g && !m_bDeviceEntry) m_strGroup = FromWx(g->GetValue());
 }
 

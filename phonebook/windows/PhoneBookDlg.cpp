@@ -88,10 +88,10 @@ wxImageList* MakeImages() {
 // The progress window of a device read or delete run, on the page.
 class CPbProgressAdapterImpl : public IPbProgress {
  public:
-  CPbProgressAdapterImpl(CPhoneBookDlg& page, CPbReadProgressDlg*& current, std::shared_ptr<platform::Event> gate,
+  CPbProgressAdapterImpl(wxWindow* parent, CPbReadProgressDlg*& current, std::shared_ptr<platform::Event> gate,
                          int upper, int step)
-      : m_page(page), m_current(current), m_gate(std::move(gate)) {
-    m_dlg = new CPbReadProgressDlg(wxGetTopLevelParent(&page), upper, step);
+      : m_current(current), m_gate(std::move(gate)) {
+    m_dlg = new CPbReadProgressDlg(parent, upper, step);
   }
   ~CPbProgressAdapterImpl() override {
     if (m_current == m_dlg) m_current = nullptr;
@@ -117,7 +117,6 @@ class CPbProgressAdapterImpl : public IPbProgress {
   }
 
  private:
-  CPhoneBookDlg& m_page;
   CPbReadProgressDlg*& m_current;
   std::shared_ptr<platform::Event> m_gate;
   CPbReadProgressDlg* m_dlg;
@@ -815,7 +814,12 @@ int CPhoneBookDlg::DeviceState() { return m_host.deviceState ? m_host.deviceStat
 WString CPhoneBookDlg::NetType() { return pbtext::Field(Setup_sz3GType); }
 
 std::unique_ptr<IPbProgress> CPhoneBookDlg::CreateProgress(int upper, int step) {
-  return std::make_unique<CPbProgressAdapterImpl>(*this, m_pReadProgress, m_hGate, upper, step);
+  return CreateProgressFor(wxGetTopLevelParent(this), m_pReadProgress, upper, step);
+}
+
+std::unique_ptr<IPbProgress> CPhoneBookDlg::CreateProgressFor(wxWindow* parent, CPbReadProgressDlg*& current,
+                                                             int upper, int step) {
+  return std::make_unique<CPbProgressAdapterImpl>(parent, current, m_hGate, upper, step);
 }
 
 void CPhoneBookDlg::ShowDeviceMemoryView() {

@@ -158,6 +158,8 @@ class CPhoneBookDlg : public CTabedDialog, public IPbDeviceHost, public IPbUiLoo
   int DeviceState() override;
   platform::WString NetType() override;
   std::unique_ptr<IPbProgress> CreateProgress(int upper, int step) override;
+  // A read progress window over `parent`, which `current` points to while it runs.
+  std::unique_ptr<IPbProgress> CreateProgressFor(wxWindow* parent, CPbReadProgressDlg*& current, int upper, int step);
   void EnableCommands() override { EnableCommands(true); }
   void ShowDeviceMemoryView() override;
   // ---- IPbUiLoop ----

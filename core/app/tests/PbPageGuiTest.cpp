@@ -12,6 +12,7 @@
 #include <wx/combobox.h>
 #include <wx/radiobut.h>
 #include <wx/textctrl.h>
+#include <wx/timer.h>
 #include <wx/menu.h>
 #include <wx/treectrl.h>
 
@@ -66,17 +67,23 @@ bool PumpUntil(const std::function<bool()>& done, int ms = 15000) {
   return done();
 }
 
-// Runs `answer` on the modal dialog of type T once it is up.
+// Runs `answer` on the modal dialog of type T once it is up (looked for
+// every 10 ms by a timer, so that the loops in between can end).
 template <typename T>
 void WhenModal(std::function<void(T*)> answer) {
-  wxTheApp->CallAfter([answer] {
+  auto* timer = new wxTimer();
+  timer->Bind(wxEVT_TIMER, [timer, answer](wxTimerEvent&) {
     for (wxWindow* w : wxTopLevelWindows)
       if (auto* d = dynamic_cast<T*>(w); d && d->IsModal() && d->IsShown()) {
-        answer(d);
+        timer->Stop();
+        // The timer (and this handler) may go while the answer pumps events.
+        const std::function<void(T*)> run = answer;
+        wxTheApp->CallAfter([timer] { delete timer; });
+        run(d);
         return;
       }
-    WhenModal<T>(answer);
   });
+  timer->Start(10);
 }
 
 wxTextCtrl* EditOf(wxWindow* d, int id) { return dynamic_cast<wxTextCtrl*>(d->FindWindow(id)); }
@@ -188,6 +195,7 @@ class PbPageGui : public ::testing::Test {
     ASSERT_TRUE(tree && list);
   }
   void TearDown() override {
+    wxTheApp->ProcessPendingEvents();  // the answered dialogs' timers go
     CPhoneBookDlg::DialogHooks() = {};
     CPbWxUi::FileChoiceHook() = nullptr;
     g_AtDispatcher.StopThreads();
@@ -521,6 +529,7 @@ TEST_F(PbPageGui, EditDialogTypedChecksAndPhotos) {
     Type(mobile, "+4930");
     TypeAt(mobile, 2, '+');  // a '+' after the first character is put back
     EXPECT_EQ(mobile->GetValue(), "+4930");
+    PumpUntil([] { return false; }, 50);
     EXPECT_EQ(mobile->GetInsertionPoint(), 2);
     mobile->ChangeValue("49+30");  // pasted past the check
     okSays(309);
