@@ -7,9 +7,13 @@
 
 #include <wx/app.h>
 
+#include "ui/SkinDraw.h"
+#include "ui/UiEnvironment.h"
+
 #include "calls/windows/ActivateDlg.h"
 #include "calls/windows/CallDlg.h"
 #include "calls/windows/PinDlgs.h"
+#include "calls/windows/PopDlg.h"
 #include "core/app/DashboardApp.h"
 #include "core/atchannel/AtDispatcher.h"
 #include "core/mainwindow/StatusIndicators.h"
@@ -123,4 +127,53 @@ void RunPinInputDialog(wxWindow* parent, CPinStatus& pin) {
   dlg.DoModal();
 }
 
-bool CloseCallPopup(wxWindow*) { return false; }
+namespace {
+CPopDlg* g_pCallPopup = nullptr;
+}
+
+void ShowCallPopupWindow(wxWindow* mainWindow) {
+  CDashboardDlg* main = MainOf(mainWindow);
+  if (!main) return;
+  CCallDlg* page = main->m_pCallPage;
+  auto callerText = [page] {
+    platform::WString text = page ? page->Logic().m_strCallNumber : platform::WString();
+    if (page) {
+      const platform::WString name = page->ContactName(text);
+      if (!name.empty()) text = name + u"\n" + text;
+    }
+    return text;
+  };
+  // Every ring repeats RING and "+CLIP": an open pop-up keeps its place and
+  // its buttons (a click on it is not lost) and shows the caller.
+  if (g_pCallPopup && g_pCallPopup->IsOpen()) {
+    g_pCallPopup->SetText(callerText());
+    return;
+  }
+  auto* popup = new CPopDlg(260);
+  g_pCallPopup = popup;
+  popup->Bind(wxEVT_DESTROY, [popup](wxWindowDestroyEvent& e) {
+    if (e.GetEventObject() == popup && g_pCallPopup == popup) g_pCallPopup = nullptr;
+    e.Skip();
+  });
+  popup->m_onAnswer = [main, page] {
+    if (!page) return false;
+    main->Logic().KillWindowTimer(CMainWindowLogic::kTimerCallPopup);
+    return page->Logic().PopupAnswer();
+  };
+  popup->m_onHangUp = [main, page] {
+    if (!page) return false;
+    main->Logic().KillWindowTimer(CMainWindowLogic::kTimerCallPopup);
+    return page->Logic().PopupHangUp();
+  };
+  // The message notice, when it shows, sits in slot 1.
+  const int slot = MessageNoticeWindow() ? 2 : 1;
+  if (!popup->CreatePopup(slot)) return;
+  popup->SetTitle(ToWx(UiEnv().AddTitlePrefix(UiEnv().String(25438))));
+  popup->SetText(callerText());
+  popup->ShowButtons(true);
+  popup->Show();
+}
+
+wxWindow* CallPopupWindow() { return g_pCallPopup; }
+
+bool CloseCallPopup(wxWindow*) { return g_pCallPopup && g_pCallPopup->DestroyPopup(); }

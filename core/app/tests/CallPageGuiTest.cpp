@@ -27,6 +27,8 @@
 #include "core/settings/Settings.h"
 #include "core/windows/DashboardDlg.h"
 #include "core/windows/PageSteps.h"
+#include "core/windows/PasswordDlg.h"
+#include "calls/windows/PopDlg.h"
 #include "core/windows/TabDialog.h"
 #include "platform/win32/Clock.h"
 #include "tests/support/TempDir.h"
@@ -277,6 +279,60 @@ TEST_F(CallPageGui, PinEntryThreeWrongPinsBlockTheCard) {
   EXPECT_EQ(TheTestApp().messages[0], LangString(293));
   EXPECT_EQ(TheTestApp().messages[2], LangString(312));
   EXPECT_EQ(pin.m_nPinState.load(), CPinStatus::kWaitPuk);
+}
+
+TEST_F(CallPageGui, RingRaisesThePopupAnswerConnectsRemoteHangUpRecords) {
+  Open();
+  voice.Ring("5550123", 400);
+  ASSERT_TRUE(PumpUntil([] { return CallPopupWindow() != nullptr; }));
+  auto* popup = dynamic_cast<CPopDlg*>(CallPopupWindow());
+  ASSERT_NE(popup, nullptr);
+  ASSERT_TRUE(PumpUntil([&] { return popup->SlideDone(); }));
+  EXPECT_EQ(popup->Slot(), 1);
+  EXPECT_EQ(popup->FindWindow(CPopDlg::kText)->GetLabel(), "+5550123");  // "+CLIP" with type 129
+  // The user clicks Answer while a modal dialog is open over the main window.
+  if (std::system("which xdotool >/dev/null 2>&1") != 0) {
+    GTEST_SKIP() << "xdotool is missing";
+  }
+  wxWindow* answer = popup->FindWindow(CPopDlg::kAnswer);
+  const wxPoint at = answer->GetScreenPosition() + wxPoint(answer->GetSize().x / 2, answer->GetSize().y / 2);
+  const std::string click =
+      "timeout 10 xdotool mousemove " + std::to_string(at.x) + " " + std::to_string(at.y) + " click 1";
+  bool modalRan = false;
+  wxTheApp->CallAfter([&] {
+    CPasswordDlg modal(dlg);
+    wxTimer poll;
+    int ticks = 0;
+    poll.Bind(wxEVT_TIMER, [&](wxTimerEvent&) {
+      if (++ticks == 5) {
+        EXPECT_EQ(std::system(click.c_str()), 0);
+      }
+      if (page->Logic().m_blIsInCalling.load() == 1 || ticks > 400) modal.EndModal(2);
+    });
+    poll.Start(20);
+    modalRan = true;
+    modal.DoModal();
+  });
+  ASSERT_TRUE(PumpUntil([&] { return modalRan && page->Logic().m_blIsInCalling.load() == 1; }, 20000));
+  EXPECT_EQ(CallPopupWindow(), nullptr);
+  EXPECT_EQ(voice.State(), modemsim::VoiceSim::CallState::Connected);
+  PumpUntil([] { return false; }, 100);
+  voice.RemoteHangUp();
+  ASSERT_TRUE(PumpUntil([&] { return page->Logic().m_blIsInCalling.load() == 0; }));
+  ASSERT_TRUE(PumpUntil([] { return TheTestApp().m_pHistData->GetCount(HIST_RECEIVED) == 1; }));
+  HistRecord r = TheTestApp().m_pHistData->GetRecord(HIST_RECEIVED, 0);
+  EXPECT_EQ(std::u16string(r.m_szNumber), u"+5550123");
+  EXPECT_EQ(TheTestApp().m_pHistData->GetCount(HIST_MISSED), 0);
+}
+
+TEST_F(CallPageGui, UnansweredRingIsAMissedCall) {
+  Open();
+  voice.Ring("5550999", 400);
+  ASSERT_TRUE(PumpUntil([] { return CallPopupWindow() != nullptr; }));
+  voice.RemoteHangUp();
+  ASSERT_TRUE(PumpUntil([] { return CallPopupWindow() == nullptr; }));
+  ASSERT_TRUE(PumpUntil([] { return TheTestApp().m_pHistData->GetCount(HIST_MISSED) == 1; }));
+  EXPECT_EQ(TheTestApp().m_pHistData->GetRecord(HIST_MISSED, 0).m_nDuration, 0);
 }
 
 }  // namespace
