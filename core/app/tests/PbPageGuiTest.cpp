@@ -122,6 +122,9 @@ void Click(wxWindow* w) {
   }
 }
 
+// The device-memory item's caption without its count.
+std::string Mem() { return platform::WideToUtf8(LangString(176)); }
+
 PbContactRecord Contact(const std::string& name, const std::string& mobile, const std::string& group = "") {
   PbContactRecord r;
   pbtext::CopyField(r.Name, W(name));
@@ -297,7 +300,7 @@ TEST_F(PbPageGui, TreeCountsGroupsSortingMenuAndFind) {
 
   // The start-up read filled the device memory.
   EXPECT_TRUE(g_bDeviceContactsRead);
-  EXPECT_EQ(Captions(), (std::vector<std::string>{"PC(12)", "Friends(3)", "Work(2)", "Device memory(2)"}));
+  EXPECT_EQ(Captions(), (std::vector<std::string>{"PC(12)", "Friends(3)", "Work(2)", Mem() + "(2)"}));
 
   // A group lists its members.
   ClickItem("Friends");
@@ -339,7 +342,7 @@ TEST_F(PbPageGui, TreeCountsGroupsSortingMenuAndFind) {
   EXPECT_EQ(page->SelectedItems(), (std::vector<long>{found[1]}));
 
   // The device memory: name and number only; import grayed.
-  ClickItem("Device memory");
+  ClickItem(Mem());
   EXPECT_EQ(page->m_nStorage, CPhoneBookDlg::kViewDevice);
   EXPECT_EQ(Column(0), (std::vector<std::string>{"Alice", "Dave"}));
   EXPECT_EQ(list->GetColumnCount(), 2);
@@ -353,14 +356,14 @@ TEST_F(PbPageGui, DeviceEntriesWrittenRefusedAndDeleted) {
   phonebook.Load("ME", 2, Entry{"222", 129, u"Bob"});
   phonebook.Load("ME", 3, Entry{"333", 129, u"Cleo"});
   Open();
-  ClickItem("Device memory");
+  ClickItem(Mem());
   ASSERT_EQ(list->GetItemCount(), 3);
 
   // A new entry reaches the modem in the first free slot, and the list.
   page->OnAddContact(Contact("Dirk", "+49444"));
   EXPECT_EQ(phonebook.Entries("ME").at(4), (Entry{"+49444", 129, u"Dirk"}));
   EXPECT_EQ(Column(0).back(), "Dirk");
-  EXPECT_EQ(Captions().back(), "Device memory(4)");
+  EXPECT_EQ(Captions().back(), Mem() + "(4)");
 
   // A refused write changes nothing.
   phonebook.RefuseNth("AT+CPBW", 1, 20);
@@ -370,7 +373,7 @@ TEST_F(PbPageGui, DeviceEntriesWrittenRefusedAndDeleted) {
   EXPECT_EQ(list->GetItemCount(), 4);
   EXPECT_TRUE(Said(u"WriteToUSB Modem faild!"));
   EXPECT_TRUE(g_pDeviceContacts[4].IsEmpty());
-  EXPECT_EQ(Captions().back(), "Device memory(4)");
+  EXPECT_EQ(Captions().back(), Mem() + "(4)");
 
   // Deleting two entries asks, runs, and leaves the third.
   TheTestApp().answer = [](long) { return wxYES; };
@@ -381,7 +384,7 @@ TEST_F(PbPageGui, DeviceEntriesWrittenRefusedAndDeleted) {
   EXPECT_EQ(phonebook.Entries("ME").count(1), 0u);
   EXPECT_EQ(phonebook.Entries("ME").count(3), 0u);
   EXPECT_EQ(Column(0), (std::vector<std::string>{"Bob", "Dirk"}));
-  EXPECT_EQ(Captions().back(), "Device memory(2)");
+  EXPECT_EQ(Captions().back(), Mem() + "(2)");
 
   // A delete run the modem stops: the list shows what the modem still holds.
   phonebook.RefuseNth("AT+CPBW", 2, 21);
