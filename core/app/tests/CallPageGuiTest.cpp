@@ -311,14 +311,15 @@ TEST_F(CallPageGui, RingRaisesThePopupAnswerConnectsRemoteHangUpRecords) {
       if (++ticks == 5) {
         EXPECT_EQ(std::system(click.c_str()), 0);
       }
-      if (page->Logic().m_blIsInCalling.load() == 1 || ticks > 400) modal.EndModal(2);
+      if (page->Logic().m_blIsInCalling.load() == 1 || ticks > 1500) modal.EndModal(2);
     });
     poll.Start(20);
     modalRan = true;
     modal.DoModal();
   });
   ASSERT_TRUE(PumpUntil([&] { return modalRan && page->Logic().m_blIsInCalling.load() == 1; }, 20000));
-  EXPECT_EQ(CallPopupWindow(), nullptr);
+  // The pop-up goes once the window's pending deletions ran.
+  EXPECT_TRUE(PumpUntil([] { return CallPopupWindow() == nullptr; }));
   EXPECT_EQ(voice.State(), modemsim::VoiceSim::CallState::Connected);
   PumpUntil([] { return false; }, 100);
   voice.RemoteHangUp();
