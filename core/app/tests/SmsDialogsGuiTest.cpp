@@ -636,12 +636,13 @@ TEST_F(SmsDialogsGui, CopyDialogCopiesAndMovesBetweenThePanes) {
     ran = true;
     wxListCtrl* left = d->Pane(0);
     wxListCtrl* right = d->Pane(1);
-    // The modem's memory is read unless the page has read it already; the
-    // opening exchange came first.
+    // The page's lists were dropped: the dialog reads the modem's memory
+    // behind its progress window, after the opening exchange.
     bool hmsgp = false;
     for (const std::string& c : sim.Commands()) hmsgp = hmsgp || c == "AT+HMSGP=,,0";
     EXPECT_TRUE(hmsgp);
-    ASSERT_TRUE(PumpUntil([&] { return !d->Busy() && right->GetItemCount() == 1; }));
+    ASSERT_TRUE(PumpUntil([&] { return AreModemSmsListsLoaded() && !d->Busy() && right->GetItemCount() == 1; }));
+    EXPECT_GE(d->ProgressWindowsOpened(), 1);
     EXPECT_EQ(texts(left), (std::vector<std::string>{"newer on the PC", "older on the PC"}));
     EXPECT_EQ(texts(right), std::vector<std::string>{"on the modem"});
     for (auto [id, name] : {std::pair{CSmsCopyDlg::kStorageLeft, 174}, std::pair{CSmsCopyDlg::kStorageRight, 176}})
@@ -678,6 +679,7 @@ TEST_F(SmsDialogsGui, CopyDialogCopiesAndMovesBetweenThePanes) {
   // opens the dialog once the port is free.
   for (int tries = 0; tries < 20 && !ran; ++tries) {
     PumpUntil([&] { return !page->Exchanges()->Busy() && port->GetState() == CModemPort::kReady; });
+    SetModemSmsListsLoaded(false);
     PressButton(CSmsDlg::kBtnCopy);
     if (!ran) PumpUntil([] { return false; }, 200);
   }
