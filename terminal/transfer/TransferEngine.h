@@ -83,6 +83,8 @@ class TransferEngine {
   // A log file of its own, in place of the Preferences folder's.
   void setLogFile(const std::string& path) { logFile_ = path; }
   void setEntryName(const std::string& name) { entryName_ = name; }
+  // The entry's ZModem auto-start text, sent before a ZModem send.
+  void setAutoStartText(const std::string& text) { autoStartText_ = text; }
   const std::string& entryName() const { return entryName_; }
   // The speed the dialer or the port set-up recorded; 0 takes the line's.
   void setConnectionSpeed(uint32_t speed) { connectSpeed_ = speed; }
@@ -164,6 +166,8 @@ class TransferEngine {
 
  private:
   void WaitForInput(int ticks, int slices = 1);
+  bool AutoStartHeader();
+  void ZmodemPrelude();
   bool InputWaiting();
   void PrepareLine(uint8_t flow, bool force8);
   void RestoreLine();
@@ -179,6 +183,7 @@ class TransferEngine {
   TextLookup texts_;
   ZmodemSeam zmodem_;
   std::string downloadFolder_, logFolder_, logFile_, entryName_;
+  std::string autoStartText_ = "rz\r";
   uint32_t connectSpeed_ = 0;
   int clashDefault_ = 0;
   bool running_ = false;

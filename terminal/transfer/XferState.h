@@ -18,6 +18,27 @@ constexpr uint8_t SOH = 0x01, STX = 0x02, EOT = 0x04, ACK = 0x06, BS = 0x08, XON
                   XOFF = 0x13, NAK = 0x15, CAN = 0x18, SUB = 0x1A;
 }
 
+// The ZModem part of the transfer state.
+struct ZmodemState {
+  std::array<uint8_t, 4> txHeader{}, rxHeader{};
+  int64_t rxPos = 0;
+  int rxFrameType = 0;
+  uint8_t rxHeaderFormat = 0;
+  bool rxCrc32 = false, txCrc32 = false, txDataCrc32 = false;
+  int rxDataCount = 0;
+  uint8_t lastSent = 0;
+  bool afterTimeout = false;
+  // The sender's attention string, with room for its terminator.
+  std::array<uint8_t, 33> attn{};
+  // Receiving.
+  int initType = 1 /* ZRINIT */;
+  int errorBudget = 20;
+  uint8_t zf2 = 0;
+  // Sending.
+  uint8_t rxFlags = 0;
+  int rxBufLen = 0;
+};
+
 struct XferState {
   // Shared by every protocol.
   int cancelled = 0;
@@ -52,6 +73,7 @@ struct XferState {
   int debugLevel = 0;
   int64_t estCps = 0;
   bool bplusAgreed = false;  // B-Plus transport parameters agreed ('+')
+  ZmodemState z;
 
   // XModem and YModem.
   bool firstBlock = true;
