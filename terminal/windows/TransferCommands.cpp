@@ -59,6 +59,7 @@ void TransferCommands::Prepare() {
   engine_->setDownloadFolder(downloadFolder());
   engine_->setLogFolder(session_.prefsFolder());
   engine_->setEntryName(MacRomanToUtf8(session_.settings().currentEntryName));
+  engine_->setAutoStartText(GetItem(session_.settings().entryList, kAutoStartItem));
   engine_->setConnectionSpeed(session_.connectionSpeed());
   session_.scrollToLive();
 }

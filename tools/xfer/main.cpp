@@ -57,8 +57,10 @@ int Usage() {
   std::cerr << "usage: xfer send|receive --protocol L --line TTY [--folder DIR]\n"
                "            [--settings FILE --entry NAME] [--on-exists new|skip|overwrite]\n"
                "            [--log FILE] [FILES]\n"
-               "  receive protocols: x (XModem), y (YModem), G (YModem-G)\n"
-               "  send protocols:    x (XModem), X (XModem-1K), y (YModem), Y (YModem-1K)\n";
+               "  receive protocols: x (XModem), y (YModem), G (YModem-G), Z (ZModem),\n"
+               "                     z (ZModem started by the sender's header)\n"
+               "  send protocols:    x (XModem), X (XModem-1K), y (YModem), Y (YModem-1K),\n"
+               "                     Z (ZModem)\n";
   return 2;
 }
 
@@ -89,7 +91,7 @@ int main(int argc, char** argv) {
     else files.push_back(a);
     if (!ok) return Usage();
   }
-  const std::string receiveLetters = "xyG", sendLetters = "xXyY";
+  const std::string receiveLetters = "xyGzZ", sendLetters = "xXyYZ";
   if (protocol.size() != 1 || tty.empty()) return Usage();
   const char letter = protocol[0];
   if (command == "receive" && (receiveLetters.find(letter) == std::string::npos || !files.empty())) return Usage();
@@ -145,6 +147,7 @@ int main(int argc, char** argv) {
     engine.setTexts([&settings](int16_t list, int item) { return GetItem(settings.ReadList(list), item); });
   }
   engine.setEntryName(entryName);
+  if (!settingsPath.empty()) engine.setAutoStartText(GetItem(settings.entryList, kAutoStartItem));
   engine.setDownloadFolder(folder);
   engine.setClashDefault(clash);
   if (!logFile.empty()) engine.setLogFile(logFile);

@@ -193,8 +193,16 @@ int ZmodemReceiver::rzfile() {
         continue;
       case ZDATA:
         if (st_.z.rxPos != st_.filePos) {
+          if (st_.debugLevel > 2) e_.xferStatus("ZDATA at " + std::to_string(st_.z.rxPos));
           if (!SpendError()) goto spent;
           SendAttn();
+          // A ZDATA answering an earlier ZRPOS: its subpackets are dropped up
+          // to the one the sender waits on, so that their frame ends are not
+          // taken for damaged headers, each answered with one more ZRPOS.
+          for (int k = 0; k < 4096; ++k) {
+            const int r = f_.zrdata(buf, bufMax);
+            if (r != GOTCRCG && r != GOTCRCQ) break;
+          }
           continue;
         }
         break;

@@ -52,6 +52,27 @@ TEST_F(XferToolTest, SendsAndReceivesWithLrzsz) {
   EXPECT_EQ(ReadFile(ours_ + "/one.bin"), ReadFile(theirs_ + "/one.bin"));
 }
 
+TEST_F(XferToolTest, ZModemBothWays) {
+  WriteFile(ours_ + "/z.bin", RandomBytes(70000, 5));
+  {
+    Relay relay(a_.master(), b_.master(), {}, {}, out_.read());
+    Peer rz({"rz"}, b_.slave(), theirs_, 60, out_.write());
+    Peer tool({kTool, "send", "--protocol", "Z", "--line", a_.path(), ours_ + "/z.bin"}, -1, root_);
+    EXPECT_EQ(tool.Wait(), 0) << tool.Errors();
+    EXPECT_EQ(rz.Wait(), 0);
+  }
+  EXPECT_EQ(ReadFile(theirs_ + "/z.bin"), ReadFile(ours_ + "/z.bin"));
+  fs::remove(ours_ + "/z.bin");
+  {
+    Relay relay(a_.master(), b_.master(), {}, {}, out_.read());
+    Peer sz({"sz", "z.bin"}, b_.slave(), theirs_, 60, out_.write());
+    Peer tool({kTool, "receive", "--protocol", "Z", "--line", a_.path(), "--folder", ours_}, -1, root_);
+    EXPECT_EQ(tool.Wait(), 0) << tool.Errors();
+    EXPECT_EQ(sz.Wait(), 0);
+  }
+  EXPECT_EQ(ReadFile(ours_ + "/z.bin"), ReadFile(theirs_ + "/z.bin"));
+}
+
 TEST_F(XferToolTest, InterruptCancels) {
   Peer tool({kTool, "receive", "--protocol", "y", "--line", a_.path(), "--folder", ours_}, -1, root_);
   // The tool asks for block 0; then Ctrl-C.
@@ -70,7 +91,7 @@ TEST_F(XferToolTest, BadArgumentsAreRefused) {
   for (std::vector<std::string> args : std::vector<std::vector<std::string>>{
            {kTool},
            {kTool, "send", "--protocol", "y", "--line", a_.path()},          // no files
-           {kTool, "receive", "--protocol", "Z", "--line", a_.path()},       // not here
+           {kTool, "receive", "--protocol", "q", "--line", a_.path()},       // no such protocol
            {kTool, "send", "--protocol", "x", "--line", a_.path(), "a", "b"}, // XModem sends one
            {kTool, "receive", "--protocol", "y", "--line", a_.path(), "--on-exists", "maybe"}}) {
     Peer tool(args, -1, root_);
