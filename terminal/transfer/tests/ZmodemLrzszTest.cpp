@@ -322,16 +322,9 @@ TEST_F(ZmodemLrzszTest, NoiseRecoversOrFailsCleanly) {
     const auto data = RandomBytes(120000, c.seed);
     WriteFile(theirs_ + "/n.bin", data);
     EngineRig rig(a_.path(), ours_);
-    if (getenv("ZDEBUG")) rig.engine->state().debugLevel = atoi(getenv("ZDEBUG"));
-    if (getenv("ZCASE") && atoi(getenv("ZCASE")) != (int)c.seed) continue;
     int status = -1;
     std::string errors;
-    const auto t0 = std::chrono::steady_clock::now();
     const int r = ReceiveFromSz({"n.bin"}, rig, status, errors, c.toPeer, c.toUs);
-    fprintf(stderr, "case %u: r=%d peer=%d %lld ms errors=%d\n", c.seed, r, status,
-            (long long)std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - t0).count(),
-            rig.engine->state().errorCount);
-    if (getenv("ZDEBUG")) fprintf(stderr, "%s\n--peer--\n%s\n", rig.host.AllLines().c_str(), Tail(errors).c_str());
     if (fs::exists(ours_ + "/n.bin")) {
       EXPECT_EQ(ReadFile(ours_ + "/n.bin"), data);
     }

@@ -355,7 +355,6 @@ void Finish(ZPeer& p) {
 // ZDATA at a wrong position; the ZRPOS asks for our own position.
 TEST_F(ZmodemScriptTest, WrongPositionZdataGetsAttnAndZrpos) {
   const Bytes data = RandomBytes(3000, 4);
-  rig_->engine->state().debugLevel = getenv("ZDEBUG") ? 3 : 0;
   const int r = Run([&] { return rig_->engine->xferReceive('Z'); },
                     [&](ZPeer& p) {
                       EXPECT_EQ(p.Expect(zm::ZRINIT).type, zm::ZRINIT);
@@ -383,8 +382,7 @@ TEST_F(ZmodemScriptTest, WrongPositionZdataGetsAttnAndZrpos) {
                       EXPECT_EQ(p.Expect(zm::ZRINIT).type, zm::ZRINIT);
                       Finish(p);
                     });
-  EXPECT_EQ(r, 0);
-  if (getenv("ZDEBUG")) fprintf(stderr, "%s", rig_->host.AllLines().c_str());
+  EXPECT_EQ(r, 0) << rig_->host.AllLines();
   EXPECT_EQ(ReadFile(folder_ + "/w.bin"), data);
 }
 
