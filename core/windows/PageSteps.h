@@ -82,6 +82,10 @@ void RunUsageAlertDialog(wxWindow* parent);
 void ShowPopup(wxWindow* mainWindow, int which, const platform::WString& number = {});
 // Closes the call pop-up; true when it was open.
 bool CloseCallPopup(wxWindow* mainWindow);
+// The call pop-up (call part): shown over the main window / its window
+// while open (tests, screenshots).
+void ShowCallPopupWindow(wxWindow* mainWindow);
+wxWindow* CallPopupWindow();
 // Closes the new-message pop-up and drops its pending message.
 void CloseNewMessagePopup(wxWindow* mainWindow);
 // The message notice's window while it is open (tests, screenshots).

@@ -247,6 +247,7 @@ void SmsPageSetVoiceMail(CSmsDlg* page, bool setState, const platform::WString& 
 void ShowPopup(wxWindow* mainWindow, int which, const platform::WString& number) {
   auto* main = dynamic_cast<CDashboardDlg*>(mainWindow);
   if (main && which == 1) ShowMessageNotice(main, number);
+  if (main && which == 0) ShowCallPopupWindow(main);
 }
 
 // Timer 4: the message notice closes.
