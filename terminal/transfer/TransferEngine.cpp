@@ -18,6 +18,7 @@
 #include "terminal/transfer/files/DownloadFolder.h"
 #include "terminal/transfer/files/TextRules.h"
 #include "terminal/transfer/files/TransferFiles.h"
+#include "terminal/transfer/kermit/Kermit.h"
 #include "terminal/transfer/xymodem/XyModemReceiver.h"
 #include "terminal/transfer/xymodem/XyModemSender.h"
 #include "terminal/transfer/zmodem/ZmodemReceiver.h"
@@ -196,7 +197,8 @@ int TransferEngine::sendSubmenuItem() const {
 }
 
 int TransferEngine::receiveMenuCommand(int item) {
-  if (running_ || item <= 2) return 7;
+  if (running_ || item < 2) return 7;
+  if (item == 2) return kermitReceive();
   showPendingInput(100);
   switch (item) {
     case 3: return xferReceive('x');
@@ -207,8 +209,9 @@ int TransferEngine::receiveMenuCommand(int item) {
 }
 
 int TransferEngine::sendMenuCommand(int item) {
-  if (running_ || item < 3 || item > 7) return 1;
+  if (running_ || item < 2 || item > 7) return 1;
   const std::vector<std::string> chosen = host_.ChooseSendFiles(item >= 5, false);
+  if (item == 2) return chosen.empty() ? 1 : kermitSend(chosen.front());
   if (chosen.empty()) {
     if (item <= 6) line_.serialPutByte(ctl::CAN);
     return 1;
@@ -369,6 +372,45 @@ void TransferEngine::ZmodemPrelude() {
     b &= 0x7F;
     host_.TerminalBytes(&b, 1);
   }
+}
+
+void TransferEngine::BeginRun() {
+  running_ = true;
+  host_.TransferEvent(true);
+  const int debug = st_.debugLevel;
+  st_ = XferState{};
+  st_.debugLevel = debug;
+  cancelRequest_ = false;
+}
+
+void TransferEngine::EndRun() {
+  running_ = false;
+  host_.TransferEvent(false);
+}
+
+int TransferEngine::kermitReceive() {
+  if (running_) return 7;
+  BeginRun();
+  st_.protocol = 'K';
+  st_.direction = 'R';
+  const int r = Kermit(*this).recsw();
+  files_->closeReceived();
+  xferCloseWindow();
+  EndRun();
+  return r == 0 ? 0 : 7;
+}
+
+int TransferEngine::kermitSend(const std::string& path) {
+  if (running_) return 1;
+  BeginRun();
+  st_.protocol = 'K';
+  st_.direction = 'S';
+  st_.retryLimit = entry_.retries() != 0 ? entry_.retries() : 5;
+  const int r = Kermit(*this).kermitSend(path);
+  files_->closeSendFile();
+  xferCloseWindow();
+  EndRun();
+  return r;
 }
 
 // ---- timed reads and the event pump ---------------------------------------------

@@ -101,10 +101,11 @@ class TransferEngine {
   // item that the entry's protocol letter chooses.
   int receiveSubmenuItem() const;
   int sendSubmenuItem() const;
-  // Receive submenu: 3 XModem, 4 YModem, 5 YModem-G, 6 ZModem (1 capture and
-  // 2 Kermit are the program's). Returns the transfer's result.
+  // Receive submenu: 2 Kermit, 3 XModem, 4 YModem, 5 YModem-G, 6 ZModem (1,
+  // capture, is the program's). Returns the transfer's result.
   int receiveMenuCommand(int item);
-  // Send submenu: 3 XModem, 4 XModem-1K, 5 YModem, 6 YModem-1K, 7 ZModem.
+  // Send submenu: 2 Kermit (the first chosen file), 3 XModem, 4 XModem-1K,
+  // 5 YModem, 6 YModem-1K, 7 ZModem.
   int sendMenuCommand(int item);
   bool running() const { return running_; }
 
@@ -112,6 +113,10 @@ class TransferEngine {
   // cancelled. Send: 'x', 'X', 'y', 'Y', 'Z'; 0 done, non-zero failed.
   int xferReceive(char letter);
   int xferSend(const std::vector<std::string>& files, char letter);
+  // Kermit: receives until the sender's break (0 done, 7 failed); sends
+  // one file (0 done, 1 aborted).
+  int kermitReceive();
+  int kermitSend(const std::string& path);
 
   // Services of the protocols.
   bool xferTimedRead(uint8_t* buf, size_t count, uint32_t ticks);
@@ -167,6 +172,8 @@ class TransferEngine {
  private:
   void WaitForInput(int ticks, int slices = 1);
   bool AutoStartHeader();
+  void BeginRun();
+  void EndRun();
   void ZmodemPrelude();
   bool InputWaiting();
   void PrepareLine(uint8_t flow, bool force8);

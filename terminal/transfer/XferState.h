@@ -39,6 +39,25 @@ struct ZmodemState {
   int rxBufLen = 0;
 };
 
+// The Kermit part of the transfer state.
+struct KermitState {
+  char state = 'S';
+  int seq = 0;
+  int tries = 0, oldTries = 0;
+  int myMaxLen = 90, peerMaxLen = 90;
+  int checkWanted = 1, checkInUse = 1, checkLen = 1;
+  uint8_t eol = '\r';
+  int padCount = 0;
+  uint8_t padChar = 0;
+  uint8_t qctl = '#', qbin = '&', rept = '~';
+  bool qbinInUse = false, reptInUse = false;
+  uint8_t qbinOffer = 'Y';
+  int qbinState = -1;
+  bool longPackets = false;
+  bool sevenBit = false;
+  int rawCount = 0;
+};
+
 struct XferState {
   // Shared by every protocol.
   int cancelled = 0;
@@ -74,6 +93,7 @@ struct XferState {
   int64_t estCps = 0;
   bool bplusAgreed = false;  // B-Plus transport parameters agreed ('+')
   ZmodemState z;
+  KermitState k;
 
   // XModem and YModem.
   bool firstBlock = true;

@@ -20,12 +20,12 @@ TransferCommands::~TransferCommands() = default;
 
 bool TransferCommands::protocolAvailable(char letter) const {
   switch (letter) {
-    case 'x': case 'X': case 'y': case 'Y': case 'G': case 'g':
+    case 'x': case 'X': case 'y': case 'Y': case 'G': case 'g': case 'K': case 'k':
       return true;
     case 'Z': case 'z':
       return static_cast<bool>(engine_->zmodem().receive) || static_cast<bool>(engine_->zmodem().sendFile);
     default:
-      return false;  // Kermit and CIS B-Plus are not in the engine yet
+      return false;
   }
 }
 

@@ -58,9 +58,9 @@ int Usage() {
                "            [--settings FILE --entry NAME] [--on-exists new|skip|overwrite]\n"
                "            [--log FILE] [FILES]\n"
                "  receive protocols: x (XModem), y (YModem), G (YModem-G), Z (ZModem),\n"
-               "                     z (ZModem started by the sender's header)\n"
+               "                     z (ZModem started by the sender's header), K (Kermit)\n"
                "  send protocols:    x (XModem), X (XModem-1K), y (YModem), Y (YModem-1K),\n"
-               "                     Z (ZModem)\n";
+               "                     Z (ZModem), K (Kermit)\n";
   return 2;
 }
 
@@ -91,13 +91,13 @@ int main(int argc, char** argv) {
     else files.push_back(a);
     if (!ok) return Usage();
   }
-  const std::string receiveLetters = "xyGzZ", sendLetters = "xXyYZ";
+  const std::string receiveLetters = "xyGzZK", sendLetters = "xXyYZK";
   if (protocol.size() != 1 || tty.empty()) return Usage();
   const char letter = protocol[0];
   if (command == "receive" && (receiveLetters.find(letter) == std::string::npos || !files.empty())) return Usage();
   if (command == "send" && (sendLetters.find(letter) == std::string::npos || files.empty())) return Usage();
-  if (command == "send" && (letter == 'x' || letter == 'X') && files.size() != 1) {
-    std::cerr << "xfer: XModem sends one file\n";
+  if (command == "send" && (letter == 'x' || letter == 'X' || letter == 'K') && files.size() != 1) {
+    std::cerr << "xfer: XModem and Kermit send one file\n";
     return 2;
   }
   int clash = 1;
@@ -159,7 +159,9 @@ int main(int argc, char** argv) {
   sigaction(SIGINT, &sa, nullptr);
   sigaction(SIGTERM, &sa, nullptr);
 
-  const int result = command == "receive" ? engine.xferReceive(letter) : engine.xferSend(files, letter);
+  int result;
+  if (letter == 'K') result = command == "receive" ? engine.kermitReceive() : engine.kermitSend(files.front());
+  else result = command == "receive" ? engine.xferReceive(letter) : engine.xferSend(files, letter);
   g_engine = nullptr;
   return result;
 }

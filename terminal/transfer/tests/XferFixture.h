@@ -212,6 +212,7 @@ class Peer {
 class RecordingHost : public ITransferHost {
  public:
   void TerminalLine(const std::string& text) override {
+    if (getenv("XFER_LINES")) fprintf(stderr, "%s\n", text.c_str());
     std::lock_guard<std::mutex> l(m_);
     lines.push_back(text);
   }

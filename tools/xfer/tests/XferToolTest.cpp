@@ -73,6 +73,27 @@ TEST_F(XferToolTest, ZModemBothWays) {
   EXPECT_EQ(ReadFile(ours_ + "/z.bin"), ReadFile(theirs_ + "/z.bin"));
 }
 
+TEST_F(XferToolTest, KermitBothWays) {
+  WriteFile(ours_ + "/k.bin", RandomBytes(20000, 6));
+  {
+    Relay relay(a_.master(), b_.master(), {}, {}, out_.read());
+    Peer gk({"gkermit", "-i", "-P", "-r"}, b_.slave(), theirs_, 60, out_.write());
+    Peer tool({kTool, "send", "--protocol", "K", "--line", a_.path(), ours_ + "/k.bin"}, -1, root_);
+    EXPECT_EQ(tool.Wait(), 0) << tool.Errors();
+    EXPECT_EQ(gk.Wait(), 0);
+  }
+  EXPECT_EQ(ReadFile(theirs_ + "/k.bin"), ReadFile(ours_ + "/k.bin"));
+  fs::remove(ours_ + "/k.bin");
+  {
+    Relay relay(a_.master(), b_.master(), {}, {}, out_.read());
+    Peer gk({"gkermit", "-i", "-P", "-s", "k.bin"}, b_.slave(), theirs_, 60, out_.write());
+    Peer tool({kTool, "receive", "--protocol", "K", "--line", a_.path(), "--folder", ours_}, -1, root_);
+    EXPECT_EQ(tool.Wait(), 0) << tool.Errors();
+    EXPECT_EQ(gk.Wait(), 0);
+  }
+  EXPECT_EQ(ReadFile(ours_ + "/k.bin"), ReadFile(theirs_ + "/k.bin"));
+}
+
 TEST_F(XferToolTest, InterruptCancels) {
   Peer tool({kTool, "receive", "--protocol", "y", "--line", a_.path(), "--folder", ours_}, -1, root_);
   // The tool asks for block 0; then Ctrl-C.
@@ -93,6 +114,7 @@ TEST_F(XferToolTest, BadArgumentsAreRefused) {
            {kTool, "send", "--protocol", "y", "--line", a_.path()},          // no files
            {kTool, "receive", "--protocol", "q", "--line", a_.path()},       // no such protocol
            {kTool, "send", "--protocol", "x", "--line", a_.path(), "a", "b"}, // XModem sends one
+           {kTool, "send", "--protocol", "K", "--line", a_.path(), "a", "b"}, // so does Kermit
            {kTool, "receive", "--protocol", "y", "--line", a_.path(), "--on-exists", "maybe"}}) {
     Peer tool(args, -1, root_);
     EXPECT_EQ(tool.Wait(), 2) << args.size();
