@@ -40,6 +40,11 @@ void CallPageRefreshList(CCallDlg* page);
 // WM_USER+5 (a number to dial), handed on by the tab container once it
 // shows the call page.
 void CallPageDial(CCallDlg* page, const platform::WString& number);
+// The network's activation result (the call page's activation display and
+// an open activation window in its call).
+void CallPageProgrammingResult(CCallDlg* page, bool success);
+// The activation window (the options page's command 1096), modal.
+void RunActivationDialog(wxWindow* mainWindow);
 
 // --- Message page (message part) ---
 CTabedDialog* CreateSmsPage(wxWindow* container, CSmsDlg** typed);

@@ -43,6 +43,13 @@ void Usage() {
 }  // namespace
 
 int main(int argc, char** argv) {
+  // Signals are taken by sigtimedwait below, never by a handler; they are
+  // blocked before any part starts a thread, so no thread takes them.
+  sigset_t sigs;
+  sigemptyset(&sigs);
+  sigaddset(&sigs, SIGTERM);
+  sigaddset(&sigs, SIGINT);
+  pthread_sigmask(SIG_BLOCK, &sigs, nullptr);
   std::string folder = platform::DeviceEnumerator::DefaultSimFolder();
   std::string name = "modem-sim";
   std::string control;
@@ -111,13 +118,6 @@ int main(int argc, char** argv) {
       return 2;
     }
   }
-
-  // Signals are taken by sigtimedwait below, never by a handler.
-  sigset_t sigs;
-  sigemptyset(&sigs);
-  sigaddset(&sigs, SIGTERM);
-  sigaddset(&sigs, SIGINT);
-  pthread_sigmask(SIG_BLOCK, &sigs, nullptr);
 
   if (storageMode) {
     switch (modemsim::RunStorageMode(folder, name, diskName, scsiRefuse, sigs)) {

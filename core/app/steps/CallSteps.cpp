@@ -60,6 +60,25 @@ class CMainCallHost : public ICallPageHost {
 
 CDashboardDlg* MainOf(wxWindow* w) { return dynamic_cast<CDashboardDlg*>(wxGetTopLevelParent(w)); }
 
+// The main window's part of the activation.
+class CMainActivationHost : public IActivationHost {
+ public:
+  explicit CMainActivationHost(CDashboardDlg* main) : m_pMain(main) {}
+  bool NetConnected() override { return g_bNetConnected.load() != 0; }
+  int ProvisioningState() override { return m_pMain->Status().m_nHMIN.load(); }
+  void SetProvisioningState(int state) override { m_pMain->Status().m_nHMIN = state; }
+  void SetActivationState(int state) override {
+    if (m_pMain->m_pCallPage) m_pMain->m_pCallPage->Logic().m_nActivationState = state;
+  }
+  void RecheckProvisioning() override {
+    m_pMain->Logic().OnRecheckMin();
+    m_pMain->UpdateOptionsCommands();
+  }
+
+ private:
+  CDashboardDlg* m_pMain;
+};
+
 }  // namespace
 
 CTabedDialog* CreateCallPage(wxWindow* container, CCallDlg** typed) {
@@ -119,6 +138,21 @@ void CallPageRefreshList(CCallDlg* page) {
 
 void CallPageDial(CCallDlg* page, const platform::WString& number) {
   if (page) page->Logic().DialNumber(number);
+}
+
+void CallPageProgrammingResult(CCallDlg* page, bool success) {
+  const int state = page ? page->Logic().m_nActivationState.load() : 0;
+  if (page && state == 7) page->Logic().m_nActivationState = success ? 1 : -1;
+  CActivateDlg* dlg = CActivateDlg::Current();
+  if (dlg && dlg->Session().m_bInCall && (!page || state == 7)) dlg->Session().OnProgramResult(success ? 1 : 0);
+}
+
+void RunActivationDialog(wxWindow* mainWindow) {
+  CDashboardDlg* main = MainOf(mainWindow);
+  if (!main || CActivateDlg::Current()) return;
+  CMainActivationHost host(main);
+  CActivateDlg dlg(main, main->m_pPort, g_AtDispatcher, host, g_strAppDir + "/Call.log");
+  dlg.DoModal();
 }
 
 void RunPinInputDialog(wxWindow* parent, CPinStatus& pin) {

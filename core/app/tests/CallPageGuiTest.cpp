@@ -29,6 +29,8 @@
 #include "core/windows/PageSteps.h"
 #include "core/windows/PasswordDlg.h"
 #include "calls/windows/PopDlg.h"
+#include "calls/windows/ActivateDlg.h"
+#include <wx/radiobut.h>
 #include "core/windows/TabDialog.h"
 #include "platform/win32/Clock.h"
 #include "tests/support/TempDir.h"
@@ -333,6 +335,44 @@ TEST_F(CallPageGui, UnansweredRingIsAMissedCall) {
   ASSERT_TRUE(PumpUntil([] { return CallPopupWindow() == nullptr; }));
   ASSERT_TRUE(PumpUntil([] { return TheTestApp().m_pHistData->GetCount(HIST_MISSED) == 1; }));
   EXPECT_EQ(TheTestApp().m_pHistData->GetRecord(HIST_MISSED, 0).m_nDuration, 0);
+}
+
+TEST_F(CallPageGui, NotActivatedModemActivatesToSuccess) {
+  sim.Update([](modemsim::AtModemState& s) { s.hmin = 2; });
+  voice.ProgramAfterTones(2, true);
+  CActivateDlg::MessageHook() = [](const platform::WString&) { return true; };  // proceed without PIN
+  // The activation window opens at start-up; the user picks the first plan
+  // and presses Activate, and closes the window once it says so.
+  std::string status;
+  int phase = 0;
+  wxTimer driver;
+  driver.Bind(wxEVT_TIMER, [&](wxTimerEvent&) {
+    CActivateDlg* a = CActivateDlg::Current();
+    if (!a) return;
+    if (phase == 0) {
+      static_cast<wxRadioButton*>(a->FindWindow(CActivateDlg::kPrepaid))->SetValue(true);
+      wxCommandEvent press(wxEVT_BUTTON, CActivateDlg::kActivate);
+      press.SetEventObject(a->FindWindow(CActivateDlg::kActivate));
+      a->GetEventHandler()->ProcessEvent(press);
+      phase = 1;
+      return;
+    }
+    status = a->FindWindow(CActivateDlg::kStatus)->GetLabel().ToStdString();
+    if (status == "Device Programming successful!" && a->FindWindow(CActivateDlg::kActivate)->IsEnabled()) {
+      phase = 2;
+      wxCommandEvent close(wxEVT_BUTTON, 2);
+      a->GetEventHandler()->ProcessEvent(close);
+    }
+  });
+  driver.Start(20);
+  Open();
+  ASSERT_TRUE(PumpUntil([&] { return phase == 2 && CActivateDlg::Current() == nullptr; }, 30000));
+  driver.Stop();
+  CActivateDlg::MessageHook() = nullptr;
+  EXPECT_EQ(status, "Device Programming successful!");
+  EXPECT_EQ(voice.Tones(), (std::vector<std::string>{"1", "1"}));
+  EXPECT_EQ(dlg->Status().m_nHMIN.load(), 0);
+  EXPECT_EQ(page->Logic().m_nActivationState.load(), 0);
 }
 
 }  // namespace
