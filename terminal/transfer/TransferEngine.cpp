@@ -18,6 +18,7 @@
 #include "terminal/transfer/files/DownloadFolder.h"
 #include "terminal/transfer/files/TextRules.h"
 #include "terminal/transfer/files/TransferFiles.h"
+#include "terminal/transfer/bplus/Bplus.h"
 #include "terminal/transfer/kermit/Kermit.h"
 #include "terminal/transfer/xymodem/XyModemReceiver.h"
 #include "terminal/transfer/xymodem/XyModemSender.h"
@@ -386,6 +387,37 @@ void TransferEngine::BeginRun() {
 void TransferEngine::EndRun() {
   running_ = false;
   host_.TransferEvent(false);
+}
+
+int TransferEngine::bplusEnq() {
+  if (running_) return -1;
+  // The B-Plus state lives from the ENQ across the host's packets.
+  const BplusState keep = st_.b;
+  const bool agreed = st_.bplusAgreed;
+  BeginRun();
+  st_.b = keep;
+  st_.bplusAgreed = agreed;
+  st_.protocol = 'B';
+  const int r = Bplus(*this).bplusEnq();
+  EndRun();
+  return r;
+}
+
+int TransferEngine::bplusStart() {
+  if (running_) return -1;
+  const BplusState keep = st_.b;
+  const bool agreed = st_.bplusAgreed;
+  BeginRun();
+  st_.b = keep;
+  st_.bplusAgreed = agreed;
+  st_.protocol = 'B';
+  st_.timeoutTenths = static_cast<int16_t>(entry_.receiveTimeout() * 10);
+  const int r = Bplus(*this).bplusStart();
+  files_->closeReceived();
+  files_->closeSendFile();
+  xferCloseWindow();
+  EndRun();
+  return r;
 }
 
 int TransferEngine::kermitReceive() {

@@ -117,6 +117,10 @@ class TransferEngine {
   // one file (0 done, 1 aborted).
   int kermitReceive();
   int kermitSend(const std::string& path);
+  // CIS B-Plus, driven by the serial poll: an ENQ (-1 when answered, else
+  // the byte that followed) and a DLE (the host's packet served; 0 done).
+  int bplusEnq();
+  int bplusStart();
 
   // Services of the protocols.
   bool xferTimedRead(uint8_t* buf, size_t count, uint32_t ticks);

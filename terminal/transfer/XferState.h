@@ -58,6 +58,30 @@ struct KermitState {
   int rawCount = 0;
 };
 
+// The CIS B-Plus part of the transfer state.
+struct BplusState {
+  bool useCrc = false;
+  int sendWindow = 1;
+  int maxData = 511;
+  int blockUnits = 4;
+  std::array<uint8_t, 8> quoteSet{}, hostQuoteSet{};
+  std::array<uint8_t, 256> quoteTable{};
+  int seqNum = 0;
+  struct Slot {
+    int seq = 0;
+    int length = 0;  // data bytes - 1
+    std::array<uint8_t, 1032> data{};
+  };
+  std::array<Slot, 3> slots{};
+  int slotNext = 0, slotOldest = 0, outstanding = 0;
+  bool aborting = false;
+  bool packetPending = false;
+  bool engaged = false;
+  bool justResynced = false;
+  int rxLength = 0;  // bytes of the packet in the transfer buffer
+  uint16_t check = 0;
+};
+
 struct XferState {
   // Shared by every protocol.
   int cancelled = 0;
@@ -94,6 +118,7 @@ struct XferState {
   bool bplusAgreed = false;  // B-Plus transport parameters agreed ('+')
   ZmodemState z;
   KermitState k;
+  BplusState b;
 
   // XModem and YModem.
   bool firstBlock = true;

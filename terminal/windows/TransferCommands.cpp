@@ -128,6 +128,17 @@ void TransferCommands::ZmodemAutoStart() {
   Finish(engine_->xferReceive('z'));
 }
 
+void TransferCommands::BplusEnq() {
+  if (engine_->running()) return;
+  engine_->bplusEnq();
+}
+
+void TransferCommands::BplusStart() {
+  if (engine_->running()) return;
+  Prepare();
+  Finish(engine_->bplusStart());
+}
+
 void TransferCommands::TransferKey(uint8_t character, int modifiers) {
   if ((modifiers & kCmdKey) && character == '.') engine_->requestCancel();
   else if (character >= '0' && character <= '9') engine_->state().debugLevel = character - '0';
