@@ -10,6 +10,7 @@
 #include <functional>
 
 #include "terminal/mac/TickClock.h"
+#include "terminal/transfer/files/FileNames.h"
 #include "terminal/transfer/tests/XferFixture.h"
 #include "terminal/transfer/zmodem/ZmodemFrames.h"
 
@@ -384,6 +385,26 @@ TEST_F(ZmodemScriptTest, WrongPositionZdataGetsAttnAndZrpos) {
                     });
   EXPECT_EQ(r, 0) << rig_->host.AllLines();
   EXPECT_EQ(ReadFile(folder_ + "/w.bin"), data);
+}
+
+// Five CANs in the middle of a subpacket end the receive; what arrived is
+// kept incomplete.
+TEST_F(ZmodemScriptTest, FiveCansEndTheReceive) {
+  const Bytes data = RandomBytes(3000, 6);
+  const int r = Run([&] { return rig_->engine->xferReceive('Z'); },
+                    [&](ZPeer& p) {
+                      OfferFile(p, "c.bin", data.size());
+                      EXPECT_EQ(p.Expect(zm::ZRPOS).pos, 0u);
+                      p.Send(BinHeader(zm::ZDATA, Pos(0), false));
+                      p.Send(Subpacket(Bytes(data.begin(), data.begin() + 1000), 'i', false));
+                      Bytes half(data.begin() + 1000, data.begin() + 1500);
+                      half.insert(half.end(), {0x18, 0x18, 0x18, 0x18, 0x18, 0x08, 0x08});
+                      p.Send(half);
+                    });
+  EXPECT_EQ(r, 7);
+  EXPECT_NE(rig_->host.AllLines().find("Cancelled by sender."), std::string::npos) << rig_->host.AllLines();
+  EXPECT_FALSE(fs::exists(folder_ + "/c.bin"));
+  EXPECT_EQ(ReadFile(folder_ + "/c.bin" + std::string(kIncompleteMark)), Bytes(data.begin(), data.begin() + 1000));
 }
 
 // A ZCOMMAND is answered with ZCOMPL and never run.
