@@ -7,7 +7,9 @@
 #include <gtest/gtest.h>
 #include <stdlib.h>
 
+#include <atomic>
 #include <chrono>
+#include <thread>
 #include <functional>
 #include <map>
 
@@ -183,6 +185,33 @@ TEST_F(DialerSimTest, TimeOutSendsTheAbortStringAndEscapeCancels) {
   // The cancel sent it again, ending the second.
   EXPECT_TRUE(data.WaitForState(DataModem::State::Command, 2000));
   EXPECT_EQ(script.runs.size(), 0u);
+}
+
+TEST_F(DialerSimTest, EndlessOrOddAnswersAreFailedAttemptsNeverAConnection) {
+  ASSERT_TRUE(dialer->selectEntry(NewEntry("Noisy", "1")));
+  data.SetDialDelay(60000);
+  // While it dials, the modem chatters: endless ringing without line ends,
+  // control bytes and bytes above 127.
+  std::atomic<bool> stop{false};
+  std::thread noise([&] {
+    while (!stop) {
+      sim.WriteRaw("RINGRINGRINGRINGRINGÿþ garbage RING");
+      std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+  });
+  wait.hook = [&] {
+    if (data.Dialed().size() >= 2 && dialer->dialing()) session->keyDown(KeyEvent{27, 53, 0});
+  };
+  const auto start = std::chrono::steady_clock::now();
+  EXPECT_EQ(dialer->dial(0), 0);
+  stop = true;
+  noise.join();
+  // Unknown answers failed the attempts (a redial followed), ringing was
+  // ignored, the cancel ended it all, and nothing was taken for a connection.
+  EXPECT_GE(data.Dialed().size(), 2u);
+  EXPECT_GE(std::atoi(dialUi.items[kDialAttemptsItem].c_str()), 1);
+  EXPECT_EQ(script.runs.size(), 0u);
+  EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(30));
 }
 
 TEST_F(DialerSimTest, MarkedEntriesAreDialedInTurn) {
