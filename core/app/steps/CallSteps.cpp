@@ -226,6 +226,8 @@ void ShowCallPopupWindow(wxWindow* mainWindow) {
     }
     return text;
   };
+  // A late "+CLIP" of the call just answered announces nobody new.
+  if (page && page->Logic().IsConnectedParty(page->Logic().m_strCallNumber)) return;
   // Every ring repeats RING and "+CLIP": an open pop-up keeps its place and
   // its buttons (a click on it is not lost) and shows the caller.
   if (g_pCallPopup && g_pCallPopup->IsOpen()) {
