@@ -26,8 +26,6 @@ extern char** environ;
 namespace terminal::test {
 namespace {
 
-using Clock = std::chrono::steady_clock;
-
 class FindDropWindowTest : public ::testing::Test {
  protected:
   void SetUp() override {

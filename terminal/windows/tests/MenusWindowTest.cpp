@@ -33,8 +33,6 @@
 namespace terminal::test {
 namespace {
 
-using Clock = std::chrono::steady_clock;
-
 void SetText(ItemDialog& d, int item, const char* text) { dynamic_cast<wxTextCtrl*>(d.FindWindow(item))->SetValue(text); }
 void Choose(ItemDialog& d, int item, const wxString& text) {
   auto* c = dynamic_cast<wxChoice*>(d.FindWindow(item));
