@@ -107,22 +107,9 @@ class CallPageGui : public ::testing::Test {
   }
   void TearDown() override {
     CCallListCtrl::MenuHook() = nullptr;
-    g_AtDispatcher.StopThreads();
-    delete dlg;
-    g_pMainDlg = nullptr;
-    if (port) port->Close();
-    port.reset();
-    CloseAtDispatchEvents();
-    sim.Unplug();
+    dashgui::CloseDashboard(sim, port, dlg);
     TheTestApp().m_pHistData.reset();
-    platform::SetClock(nullptr);
-    TheTestApp().messages.clear();
-    TheTestApp().answer = nullptr;
-    SetLanguagePack(nullptr);
-    g_strAppDir.clear();
-    std::error_code ec;
-    fs::current_path("/", ec);
-    fs::remove_all(root, ec);
+    dashgui::LeaveProgramFolder(root);
   }
   wxWindow* Key(int id) { return page->FindWindow(id); }
   void SelectTab(int index) {

@@ -1,7 +1,8 @@
 #pragma once
 // What the main window's GUI tests share: pumping events until a condition
 // holds, a scratch program folder with the built English pack and the
-// settings loaded, and the main window opened on the simulated modem.
+// settings loaded, the main window opened on the simulated modem, and
+// all of it closed again.
 // The helpers that assert are called inside ASSERT_NO_FATAL_FAILURE.
 
 #include <gtest/gtest.h>
@@ -16,8 +17,10 @@
 #include "core/app/tests/TestApp.h"
 #include "core/atchannel/AtDispatcher.h"
 #include "core/atchannel/ModemPort.h"
+#include "core/settings/LanguageResources.h"
 #include "core/settings/Settings.h"
 #include "core/windows/DashboardDlg.h"
+#include "platform/win32/Clock.h"
 #include "tools/modem-sim/AtModem.h"
 
 namespace dashgui {
@@ -69,6 +72,32 @@ inline void OpenDashboard(modemsim::AtModem& sim, std::unique_ptr<CModemPort>& p
   g_AtDispatcher.StartThreads(port.get(), &dlg->Logic().m_bIncomingCall);
   ASSERT_TRUE(dlg->CreateFromTemplate());
   dlg->Show();
+}
+
+// Stops the AT threads, closes the main window and the port, and unplugs
+// the simulated modem.
+inline void CloseDashboard(modemsim::AtModem& sim, std::unique_ptr<CModemPort>& port, CDashboardDlg*& dlg) {
+  g_AtDispatcher.StopThreads();
+  delete dlg;
+  g_pMainDlg = nullptr;
+  if (port) port->Close();
+  port.reset();
+  CloseAtDispatchEvents();
+  sim.Unplug();
+}
+
+// Puts the application back as it was before the test (the real clock, no
+// recorded message boxes or answers, no language pack, no program folder)
+// and removes `root`.
+inline void LeaveProgramFolder(const std::filesystem::path& root) {
+  platform::SetClock(nullptr);
+  TheTestApp().messages.clear();
+  TheTestApp().answer = nullptr;
+  SetLanguagePack(nullptr);
+  g_strAppDir.clear();
+  std::error_code ec;
+  std::filesystem::current_path("/", ec);
+  std::filesystem::remove_all(root, ec);
 }
 
 }  // namespace dashgui

@@ -109,20 +109,8 @@ class MainWindowGui : public ::testing::Test {
     ASSERT_NE(tabs, nullptr);
   }
   void TearDown() override {
-    g_AtDispatcher.StopThreads();
-    delete dlg;
-    g_pMainDlg = nullptr;
-    if (port) port->Close();
-    port.reset();
-    CloseAtDispatchEvents();
-    sim.Unplug();
-    platform::SetClock(nullptr);
-    TheTestApp().messages.clear();
-    SetLanguagePack(nullptr);
-    g_strAppDir.clear();
-    std::error_code ec;
-    fs::current_path("/", ec);
-    fs::remove_all(root, ec);
+    dashgui::CloseDashboard(sim, port, dlg);
+    dashgui::LeaveProgramFolder(root);
   }
   // Clicks a tab button and lets the slide end.
   void ClickTab(int id) {

@@ -175,23 +175,10 @@ class PbPageGui : public ::testing::Test {
     wxTheApp->ProcessPendingEvents();  // the answered dialogs' timers go
     CPhoneBookDlg::DialogHooks() = {};
     CPbWxUi::FileChoiceHook() = nullptr;
-    g_AtDispatcher.StopThreads();
-    delete dlg;
-    g_pMainDlg = nullptr;
-    if (port) port->Close();
-    port.reset();
-    CloseAtDispatchEvents();
-    sim.Unplug();
+    dashgui::CloseDashboard(sim, port, dlg);
     store.reset();
     pblists::FreeAll();
-    platform::SetClock(nullptr);
-    TheTestApp().messages.clear();
-    TheTestApp().answer = nullptr;
-    SetLanguagePack(nullptr);
-    g_strAppDir.clear();
-    std::error_code ec;
-    fs::current_path("/", ec);
-    fs::remove_all(root, ec);
+    dashgui::LeaveProgramFolder(root);
   }
 
   // Tree captions under the hidden root, in order (children after their parent).

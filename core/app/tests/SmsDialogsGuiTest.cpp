@@ -161,25 +161,12 @@ class SmsDialogsGui : public ::testing::Test {
     ASSERT_TRUE(tree && list && preview && search);
   }
   void TearDown() override {
-    g_AtDispatcher.StopThreads();
-    delete dlg;
-    g_pMainDlg = nullptr;
-    if (port) port->Close();
-    port.reset();
-    CloseAtDispatchEvents();
-    sim.Unplug();
+    dashgui::CloseDashboard(sim, port, dlg);
     store.reset();
     pb.reset();
     TheTestApp().m_pSmsTemplates.reset();
     FreeModemSmsLists();
-    platform::SetClock(nullptr);
-    TheTestApp().messages.clear();
-    TheTestApp().answer = nullptr;
-    SetLanguagePack(nullptr);
-    g_strAppDir.clear();
-    std::error_code ec;
-    fs::current_path("/", ec);
-    fs::remove_all(root, ec);
+    dashgui::LeaveProgramFolder(root);
   }
 
   // The tree item whose caption starts with string `id`.

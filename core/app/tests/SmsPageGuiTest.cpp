@@ -98,23 +98,10 @@ class SmsPageGui : public ::testing::Test {
   }
   void TearDown() override {
     CSmsDlg::DialogHooks() = {};
-    g_AtDispatcher.StopThreads();
-    delete dlg;
-    g_pMainDlg = nullptr;
-    if (port) port->Close();
-    port.reset();
-    CloseAtDispatchEvents();
-    sim.Unplug();
+    dashgui::CloseDashboard(sim, port, dlg);
     store.reset();
     FreeModemSmsLists();
-    platform::SetClock(nullptr);
-    TheTestApp().messages.clear();
-    TheTestApp().answer = nullptr;
-    SetLanguagePack(nullptr);
-    g_strAppDir.clear();
-    std::error_code ec;
-    fs::current_path("/", ec);
-    fs::remove_all(root, ec);
+    dashgui::LeaveProgramFolder(root);
   }
 
   // The tree item whose caption starts with string `id`.
