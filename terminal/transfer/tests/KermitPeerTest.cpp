@@ -253,5 +253,36 @@ TEST_F(KermitPeerTest, NoiseRecoversOrFailsCleanly) {
   }
 }
 
+// Our send under seeded damage both ways: gkermit's NAKs and our repeats
+// bring the file over whole, or the send fails.
+TEST_F(KermitPeerTest, SendNoiseRecoversByNak) {
+  struct Case {
+    uint32_t seed;
+    Noise toPeer, toUs;
+  } cases[] = {
+      {4, {.seed = 4, .flip = 0.0005, .quietUntil = 300}, {}},
+      {5, {}, {.seed = 5, .drop = 0.01, .quietUntil = 100}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.seed);
+    Drain();
+    Clear(theirs_);
+    const auto data = RandomBytes(40000, c.seed);
+    WriteFile(ours_ + "/N.BIN", data);
+    EngineRig rig(a_.path(), ours_);
+    rig.entry.set_kermitPacket(1000);
+    rig.entry.set_kermitCheck(3);
+    Relay relay(a_.master(), b_.master(), c.toPeer, c.toUs, out_.read());
+    Peer peer({"gkermit", "-i", "-P", "-b", "2", "-e", "1000", "-r"}, b_.slave(), theirs_, 90, out_.write());
+    const int r = rig.engine->kermitSend(ours_ + "/N.BIN");
+    const int status = peer.Wait();
+    EXPECT_EQ(r, 0) << rig.host.AllLines();
+    if (r == 0) {
+      EXPECT_EQ(status, 0) << Tail(peer.Errors());
+      EXPECT_EQ(OnlyFile(theirs_), data);
+    }
+  }
+}
+
 }  // namespace
 }  // namespace terminal::test
