@@ -210,7 +210,8 @@ TEST_F(KermitPeerTest, CancelEndsThePeer) {
   int status = -1;
   std::string errors;
   const auto t0 = std::chrono::steady_clock::now();
-  EXPECT_EQ(Run({"gkermit", "-i", "-P", "-s", "c.bin"}, [&] { return rig.engine->kermitReceive(); }, status, errors), 7);
+  // Without streaming gkermit reads our answer to each packet.
+  EXPECT_EQ(Run({"gkermit", "-i", "-P", "-S", "-s", "c.bin"}, [&] { return rig.engine->kermitReceive(); }, status, errors), 7);
   done = true;
   watcher.join();
   EXPECT_NE(status, 0);
