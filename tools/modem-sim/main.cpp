@@ -16,6 +16,7 @@
 #include "platform/text/WideText.h"
 #include "tools/modem-sim/AtModem.h"
 #include "tools/modem-sim/ControlServer.h"
+#include "tools/modem-sim/DialupSim.h"
 #include "tools/modem-sim/PhonebookSim.h"
 #include "tools/modem-sim/SmsStorage.h"
 #include "tools/modem-sim/StorageMode.h"
@@ -54,6 +55,7 @@ int main(int argc, char** argv) {
   modemsim::PhonebookSim phonebook;
   phonebook.Attach(modem);
   modemsim::SmsStorage sms(modem);
+  modemsim::DialupSim dialup(modem);
   for (int i = 1; i < argc; ++i) {
     std::string a = argv[i];
     auto next = [&]() -> std::string {
