@@ -16,8 +16,10 @@
 #include "platform/text/WideText.h"
 #include "tools/modem-sim/AtModem.h"
 #include "tools/modem-sim/ControlServer.h"
+#include "tools/modem-sim/DataModem.h"
 #include "tools/modem-sim/DialupSim.h"
 #include "tools/modem-sim/PhonebookSim.h"
+#include "tools/modem-sim/VoiceSim.h"
 #include "tools/modem-sim/SmsStorage.h"
 #include "tools/modem-sim/StorageMode.h"
 #include "tools/modem-sim/qmi/QmiSimulator.h"
@@ -54,7 +56,10 @@ int main(int argc, char** argv) {
   modemsim::AtModem modem;
   modemsim::PhonebookSim phonebook;
   phonebook.Attach(modem);
+  modemsim::VoiceSim voice;
+  voice.Attach(modem);
   modemsim::SmsStorage sms(modem);
+  modemsim::DataModem dataCalls(modem);
   modemsim::DialupSim dialup(modem);
   for (int i = 1; i < argc; ++i) {
     std::string a = argv[i];
@@ -142,7 +147,9 @@ int main(int argc, char** argv) {
   }
   modemsim::ControlServer server(modem);
   phonebook.AttachControl(server);
+  voice.AttachControl(server);
   sms.AttachControl(server);
+  dataCalls.AttachControl(server);
   if (!control.empty() && !server.Start(control)) {
     std::fprintf(stderr, "modem-sim: cannot listen on %s\n", control.c_str());
     return 1;
