@@ -68,6 +68,10 @@ CTabedDialog* CreateConnectPage(wxWindow* container, int index, CConnectDlg** ty
   if (index != 1) return new CPlaceholderPage(317, container, index == 2 ? u"Connection" : u"Connection page");
   CDashboardDlg* main = g_pMainDlg;
   CDashboardApp& app = TheApp();
+  // The start-up road makes the stores; a window made without them has an
+  // empty page here.
+  if (!app.GetDialProfileStore() || !app.GetNdisProfileStore() || !app.GetLogData())
+    return new CPlaceholderPage(317, container, u"Connection page");
   const CConnectDlg::Overrides& overrides = CConnectDlg::TestOverrides();
   CConnectDlg::Host host;
   host.ras = overrides.ras ? overrides.ras : &DialUpService();
