@@ -53,6 +53,13 @@ int main(int argc, char** argv) {
   bool storageMode = false;
   std::string diskName = "USB Modem Disk";
   int scsiRefuse = 0;
+  // Signals are taken by sigtimedwait below, never by a handler; they are
+  // blocked before any part starts a thread, so that no thread takes them.
+  sigset_t sigs;
+  sigemptyset(&sigs);
+  sigaddset(&sigs, SIGTERM);
+  sigaddset(&sigs, SIGINT);
+  pthread_sigmask(SIG_BLOCK, &sigs, nullptr);
   modemsim::AtModem modem;
   modemsim::PhonebookSim phonebook;
   phonebook.Attach(modem);
@@ -114,12 +121,6 @@ int main(int argc, char** argv) {
     }
   }
 
-  // Signals are taken by sigtimedwait below, never by a handler.
-  sigset_t sigs;
-  sigemptyset(&sigs);
-  sigaddset(&sigs, SIGTERM);
-  sigaddset(&sigs, SIGINT);
-  pthread_sigmask(SIG_BLOCK, &sigs, nullptr);
 
   if (storageMode) {
     switch (modemsim::RunStorageMode(folder, name, diskName, scsiRefuse, sigs)) {

@@ -9,6 +9,7 @@
 #include <memory>
 
 #include "connection/windows/ConnectDlg.h"
+#include "connection/windows/UsageAlertDlg.h"
 #include "core/app/DashboardApp.h"
 #include "core/app/DefaultBrowser.h"
 #include "core/atchannel/AtDispatcher.h"
@@ -130,4 +131,8 @@ void ConnectPageConnect(CConnectDlg* page) {
 
 bool ConnectPageSearchWaiting(CConnectDlg* page, bool close) { return page && page->SearchWaiting(close); }
 
-void RunUsageAlertDialog(wxWindow*) {}
+void RunUsageAlertDialog(wxWindow*) {
+  // Built with no parent, as the tab container's command opens it.
+  CUsageAlertDlg dlg(nullptr);
+  dlg.DoModal();
+}
