@@ -695,6 +695,10 @@ void TermSession::doMenuCommand(int menu, int item, int modifiers, bool fromKey)
           }
           break;
         }
+        case 14: ui_.PageSetup(); break;
+        case 15:
+          if (scrollback_.hasSelection()) ui_.PrintSelection();
+          break;
         case 17: QuitCommand(fromKey); break;
         default: break;
       }

@@ -10,6 +10,7 @@
 #include <wx/settings.h>
 #include <wx/stattext.h>
 #include <wx/textctrl.h>
+#include <wx/time.h>
 #include <wx/utils.h>
 #include <wx/vlbox.h>
 
@@ -123,6 +124,16 @@ class DirectoryList : public wxVListBox {
     SetFocus();
     const int row = rowAt(e.GetY());
     if (row < 0) return;
+    // A second click on the same row within the double-click time is a
+    // double click (the toolkit does not always say so).
+    const wxLongLong now = wxGetLocalTimeMillis();
+    const bool twice = row == lastRow_ && now - lastClick_ <= kDoubleClickMs;
+    lastRow_ = row;
+    lastClick_ = now;
+    if (twice && !e.ShiftDown() && !e.AltDown()) {
+      OnDoubleClick(e);
+      return;
+    }
     Directory& d = dialer_.directory();
     d.highlighted = row;
     if (e.ShiftDown() || e.GetX() < kColumns[1]) dialer_.setMark(row, -1);
@@ -131,13 +142,19 @@ class DirectoryList : public wxVListBox {
   }
   void OnDoubleClick(wxMouseEvent& e) {
     const int row = rowAt(e.GetY());
+    lastRow_ = -1;
     if (row < 0) return;
     dialer_.directory().highlighted = row;
-    owner_.pressButton(5, 0);
+    // The dialog opens once the click's events are done (a modal dialog
+    // inside the handler would keep the list's pointer grab).
+    CallAfter([this] { owner_.pressButton(5, 0); });
   }
 
+  static constexpr int kDoubleClickMs = 500;
   DialerWindows& owner_;
   Dialer& dialer_;
+  int lastRow_ = -1;
+  wxLongLong lastClick_ = 0;
 };
 
 DialerWindows::DialerWindows(TermWindow& window, TermSession& session)

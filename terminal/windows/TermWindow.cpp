@@ -22,6 +22,7 @@
 #include "terminal/windows/DialerWindows.h"
 #include "terminal/windows/SettingsDialogs.h"
 #include "terminal/windows/TermCanvas.h"
+#include "terminal/windows/TermPrinting.h"
 #include "terminal/windows/TermTransferHost.h"
 
 namespace terminal {
@@ -71,6 +72,7 @@ void TermWindow::attach(TermSession& session, bool monochrome) {
   canvas_ = new TermCanvas(this, session);
   canvas_->setMonochrome(monochrome);
   canvas_->SetName("text");
+  printing_ = std::make_unique<TermPrinting>(this, session, canvas_->termFont());
   scrollBar_ = new wxScrollBar(this, wxID_ANY, wxDefaultPosition, wxDefaultSize, wxSB_VERTICAL);
   scrollBar_->SetName("scrollback");
   auto* row = new wxBoxSizer(wxHORIZONTAL);
@@ -217,7 +219,7 @@ void TermWindow::adjustMenus() {
         }
         if (menuId == 330 && (number == 1 || number == 2)) enabled = session_->dialer().available();
         if (menuId == 335 && number == 3) enabled = false;  // scripts
-        if (menuId == 290 && (number == 3 || number == 14 || number == 15)) enabled = false;
+        if (menuId == 290 && number == 3) enabled = false;
         if (menuId == 300 && (number == 1 || number == 12 || number == 13)) enabled = false;
         // A transfer's pump takes only the application menu.
         if (busy && menuId != 280) enabled = false;
@@ -559,6 +561,18 @@ void TermWindow::ToggleSendLine() {
   });
   sendLine_ = frame;
   frame->Show();
+}
+
+void TermWindow::PageSetup() {
+  printing_->pageSetup();
+  canvas_->SetFocus();
+}
+
+void TermWindow::PrintSelection() {
+  canvas_->setCursorShown(false);
+  printing_->printSelection();
+  canvas_->setCursorShown(true);
+  canvas_->SetFocus();
 }
 
 }  // namespace terminal

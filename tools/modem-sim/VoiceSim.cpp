@@ -174,9 +174,13 @@ bool VoiceSim::Handle(const std::string& raw, AtReply& reply) {
     tones_.push_back(fields[0]);
     reply.lines = {"OK"};
     if (activation_ && programAfter_ > 0 && ++activationTones_ == programAfter_) {
+      // The network's result follows the tone's answer, then the call ends.
       const bool ok = programSuccess_;
+      state_ = CallState::Idle;
+      activation_ = false;
       lock.unlock();
-      Program(ok);
+      if (ok) modem_->Update([](AtModemState& s) { s.hmin = 0; });
+      reply.after = {ok ? "Programming Successful" : "Programming Unsuccessful", "HANDSET_NOTIFY: 5"};
     }
     return true;
   }

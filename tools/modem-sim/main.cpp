@@ -44,6 +44,13 @@ void Usage() {
 }  // namespace
 
 int main(int argc, char** argv) {
+  // Signals are taken by sigtimedwait below, never by a handler; they are
+  // blocked before any part starts a thread, so no thread takes them.
+  sigset_t sigs;
+  sigemptyset(&sigs);
+  sigaddset(&sigs, SIGTERM);
+  sigaddset(&sigs, SIGINT);
+  pthread_sigmask(SIG_BLOCK, &sigs, nullptr);
   std::string folder = platform::DeviceEnumerator::DefaultSimFolder();
   std::string name = "modem-sim";
   std::string control;
@@ -53,13 +60,6 @@ int main(int argc, char** argv) {
   bool storageMode = false;
   std::string diskName = "USB Modem Disk";
   int scsiRefuse = 0;
-  // Signals are taken by sigtimedwait below, never by a handler; they are
-  // blocked before any part starts a thread, so that no thread takes them.
-  sigset_t sigs;
-  sigemptyset(&sigs);
-  sigaddset(&sigs, SIGTERM);
-  sigaddset(&sigs, SIGINT);
-  pthread_sigmask(SIG_BLOCK, &sigs, nullptr);
   modemsim::AtModem modem;
   modemsim::PhonebookSim phonebook;
   phonebook.Attach(modem);
@@ -120,7 +120,6 @@ int main(int argc, char** argv) {
       return 2;
     }
   }
-
 
   if (storageMode) {
     switch (modemsim::RunStorageMode(folder, name, diskName, scsiRefuse, sigs)) {

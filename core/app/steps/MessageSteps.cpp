@@ -3,10 +3,6 @@
 // reads the modem's storages over the main window's port; the main window's
 // message notice (WM_USER+302) is filled here.
 
-#include <wx/display.h>
-#include <wx/frame.h>
-#include <wx/sizer.h>
-#include <wx/stattext.h>
 #include <wx/app.h>
 #include <wx/timer.h>
 #include <wx/toplevel.h>
@@ -15,6 +11,7 @@
 #include "core/settings/LanguageResources.h"
 #include "core/settings/Settings.h"
 #include "calls/PinStatus.h"
+#include "calls/windows/PopDlg.h"
 #include "core/app/DashboardApp.h"
 #include "core/windows/DashboardDlg.h"
 #include "core/windows/PageSteps.h"
@@ -24,9 +21,16 @@
 #include "messages/ModemSmsLists.h"
 #include "messages/SmsParsing.h"
 #include "messages/SmsReceiver.h"
+#include "messages/SmsPageExchanges.h"
 #include "messages/windows/NewSmsDlg.h"
+#include "messages/windows/SmsCopyDlg.h"
 #include "messages/windows/SmsDlg.h"
+#include "messages/windows/SmsEditDlg.h"
+#include "messages/windows/SmsProgressWnd.h"
+#include "messages/windows/SmsReadDlg.h"
+#include "messages/windows/SmsSettingDlg.h"
 #include "phonebook/PbData.h"
+#include "platform/files/OleDate.h"
 #include "ui/SkinDraw.h"
 
 namespace {
@@ -41,53 +45,14 @@ platform::WString NameOf(CDashboardDlg* main, const platform::WString& number) {
   return name;
 }
 
-// The message notice's window until the call part's sliding pop-up takes
-// its place: a small window in a corner of the screen with the title and
-// the text (control 1162), without buttons.
-class CNoticeStandIn {
- public:
-  static constexpr int kText = 1162;
-  void Create(wxWindow* parent) {
-    Destroy();
-    m_pFrame = new wxFrame(parent, wxID_ANY, wxString(), wxDefaultPosition, wxSize(240, 110),
-                           wxFRAME_NO_TASKBAR | wxSTAY_ON_TOP | wxBORDER_SIMPLE | wxFRAME_FLOAT_ON_PARENT);
-    auto* sizer = new wxBoxSizer(wxVERTICAL);
-    m_pTitle = new wxStaticText(m_pFrame, wxID_ANY, wxString());
-    m_pText = new wxStaticText(m_pFrame, kText, wxString());
-    sizer->Add(m_pTitle, 0, wxALL, 6);
-    sizer->Add(m_pText, 1, wxLEFT | wxRIGHT | wxBOTTOM | wxEXPAND, 6);
-    m_pFrame->SetSizer(sizer);
-    const wxRect area = wxDisplay(0u).GetClientArea();
-    m_pFrame->Move(area.GetRight() - 250, area.GetBottom() - 120);
-    // It goes with the main window too.
-    m_pFrame->Bind(wxEVT_DESTROY, [this, frame = m_pFrame](wxWindowDestroyEvent& e) {
-      if (e.GetEventObject() == frame && m_pFrame == frame) m_pFrame = nullptr;
-      e.Skip();
-    });
-  }
-  void Destroy() {
-    if (m_pFrame) m_pFrame->Destroy();
-    m_pFrame = nullptr;
-  }
-  void Show(const platform::WString& title, const platform::WString& text) {
-    if (!m_pFrame) return;
-    m_pTitle->SetLabel(ToWx(title));
-    m_pText->SetLabel(ToWx(text));
-    m_pFrame->Layout();
-    m_pFrame->Show();
-    m_pFrame->Raise();
-  }
-  wxWindow* Window() const { return m_pFrame; }
+// The message notice: the sliding pop-up of type 261, made again for
+// every notice (the main window's m_pSmsPopup).
+CPopDlg* g_pSmsPopup = nullptr;
 
- private:
-  wxFrame* m_pFrame = nullptr;
-  wxStaticText* m_pTitle = nullptr;
-  wxStaticText* m_pText = nullptr;
-};
-
-CNoticeStandIn& Notice() {
-  static CNoticeStandIn notice;
-  return notice;
+void DestroyNotice() {
+  CPopDlg* popup = g_pSmsPopup;
+  g_pSmsPopup = nullptr;
+  if (popup && !popup->DestroyPopup()) popup->Destroy();
 }
 
 // WM_USER+302 (1, number): the message notice.
@@ -99,8 +64,22 @@ void ShowMessageNotice(CDashboardDlg* main, const platform::WString& number) {
       FormatSmsNotice(rx ? rx->m_nPopupKind.load() : kPopupSms, rx ? rx->m_nSmsPriority.load() : 0,
                       rx ? rx->VoiceMailCount() : std::string(), number, NameOf(main, number),
                       [](int id) { return LangString(static_cast<uint32_t>(id)); });
-  Notice().Create(main);
-  Notice().Show(t.title, t.text);
+  DestroyNotice();
+  auto* popup = new CPopDlg(261);
+  g_pSmsPopup = popup;
+  popup->Bind(wxEVT_DESTROY, [popup](wxWindowDestroyEvent& e) {
+    if (e.GetEventObject() == popup && g_pSmsPopup == popup) g_pSmsPopup = nullptr;
+    e.Skip();
+  });
+  // Above the call pop-up when that one holds the bottom place.
+  auto* call = dynamic_cast<CPopDlg*>(CallPopupWindow());
+  const int slot = call && call->IsOpen() && call->Slot() == 1 ? 2 : 1;
+  if (!popup->CreatePopup(slot)) return DestroyNotice();
+  popup->SetTitle(ToWx(t.title));
+  popup->SetText(t.text);
+  popup->ShowButtons(false);
+  popup->Show();
+  popup->Raise();
 }
 
 // Runs `then` once `ready` holds (checked every 200 ms), or after `limitMs`.
@@ -153,6 +132,103 @@ void AddPageScenes() {
       page->ShowStorage(3);
       CWaitThen::Start([] { return false; }, 600, [&main, shot] { shot(&main); });
     });
+  }});
+}
+
+// Shows `dlg` (made from its template, not modal), takes its picture once
+// it has been drawn, then destroys it. A dialog that cannot be made is no
+// picture.
+void ShootModeless(CBaseDialog* dlg, std::function<void(wxWindow*)> shot, std::function<void()> before = {}) {
+  if (!dlg->CreateFromTemplate()) {
+    dlg->Destroy();
+    return shot(nullptr);
+  }
+  dlg->Show();
+  // `before` once the dialog stands where it shows (windows it opens
+  // centre on it), the picture once all is drawn.
+  CWaitThen::Start([] { return false; }, 400, [dlg, shot, before] {
+    if (before) before();
+    CWaitThen::Start([] { return false; }, 600, [dlg, shot] {
+      shot(dlg);
+      dlg->Destroy();
+    });
+  });
+}
+
+// The message dialogs' pictures: compose while it sends, the viewer, the
+// new-message pop-up, the copy dialog with both panes and the settings.
+void AddDialogScenes() {
+  CDashboardDlg::AddScreenshotScene({"messages-compose-sending", [](CDashboardDlg& main, std::function<void(wxWindow*)> shot) {
+    CSmsDlg* page = main.m_pSmsPage;
+    if (!page) return shot(nullptr);
+    const platform::WString to = u"+4479000123;+4479000124";
+    auto* edit = new CSmsEditDlg(page, page->DialogContext(), to,
+                                 u"The meeting moves to Thursday at ten. Please bring the figures for the "
+                                 u"second quarter and the draft of the plan.",
+                                 0);
+    // The progress window as a send to two recipients shows it half way;
+    // a real send would end in a message box that nobody closes here.
+    ShootModeless(edit, shot, [edit] {
+      edit->OpenProgress(2);
+      edit->SetProgressText(LangString(CSmsEditDlg::kMsgSending) + u"+4479000124");
+      edit->StepProgress();
+    });
+  }});
+  CDashboardDlg::AddScreenshotScene({"messages-viewer", [](CDashboardDlg& main, std::function<void(wxWindow*)> shot) {
+    CSmsDlg* page = main.m_pSmsPage;
+    if (!page || page->GetViewCount(SMS_FOLDER_INBOX, 0) == 0) return shot(nullptr);
+    ShootModeless(new CSmsReadDlg(SMS_FOLDER_INBOX, 0, 0, page->Model(), page, page->DialogContext()), shot);
+  }});
+  CDashboardDlg::AddScreenshotScene({"messages-popup", [](CDashboardDlg& main, std::function<void(wxWindow*)> shot) {
+    SmsRecord flash;
+    flash.m_nStatus = SMS_STATUS_REC_UNREAD;
+    flash.m_nFlash = 1;
+    flash.m_dtTime.m_dt = platform::OleDateNow();
+    flash.SetNumber(u"+4479000555");
+    flash.SetText(u"Your parcel arrives today between 10:00 and 12:00.");
+    NewSmsHost host;
+    host.pendingSms = [flash] { return flash; };
+    host.clearPendingSms = [] {};
+    host.storeAsRead = [](const SmsRecord&) {};
+    host.voiceMailMode = [] { return false; };
+    host.clearVoiceMailMode = [] {};
+    host.voiceMailRecord = [] { return SmsRecord{}; };
+    host.clearVoiceMailRecord = [] {};
+    host.pbData = main.m_pPbData;
+    CNewSmsDlg* popup = CNewSmsDlg::ShowPopup(host);
+    if (!popup) return shot(nullptr);
+    CWaitThen::Start([] { return false; }, 600, [shot] {
+      shot(g_pNewSmsDlg);
+      if (g_pNewSmsDlg) g_pNewSmsDlg->Discard();
+    });
+  }});
+  CDashboardDlg::AddScreenshotScene({"messages-copy", [](CDashboardDlg& main, std::function<void(wxWindow*)> shot) {
+    CSmsDlg* page = main.m_pSmsPage;
+    if (!page || !main.m_pPort) return shot(nullptr);
+    // Once the port is free (the page's own reads are over).
+    CWaitThen::Start(
+        [&main, page] {
+          return main.m_pPort->GetState() == CModemPort::kReady && !(page->Exchanges() && page->Exchanges()->Busy());
+        },
+        15000, [page, shot] {
+          auto* copy = new CSmsCopyDlg(page, page->DialogContext());
+          if (!copy->CreateFromTemplate() || !copy->Opened()) {
+            copy->Destroy();
+            return shot(nullptr);
+          }
+          copy->Show();
+          CWaitThen::Start([copy] { return !copy->Busy() && !copy->Progress(); }, 15000, [copy, shot] {
+            CWaitThen::Start([] { return false; }, 600, [copy, shot] {
+              shot(copy);
+              copy->Destroy();
+            });
+          });
+        });
+  }});
+  CDashboardDlg::AddScreenshotScene({"messages-settings", [](CDashboardDlg& main, std::function<void(wxWindow*)> shot) {
+    CSmsDlg* page = main.m_pSmsPage;
+    if (!page) return shot(nullptr);
+    ShootModeless(new CSmsSettingDlg(&main, page->DialogContext()), shot);
   }});
 }
 
@@ -219,7 +295,7 @@ CTabedDialog* CreateSmsPage(wxWindow* container, CSmsDlg** typed) {
   };
   auto* page = new CSmsDlg(container, *main->m_pSmsData, main->m_pPbData, std::move(host));
   *typed = page;
-  static const bool scenes = (AddPageScenes(), true);
+  static const bool scenes = (AddPageScenes(), AddDialogScenes(), true);
   (void)scenes;
   return page;
 }
@@ -247,9 +323,10 @@ void SmsPageSetVoiceMail(CSmsDlg* page, bool setState, const platform::WString& 
 void ShowPopup(wxWindow* mainWindow, int which, const platform::WString& number) {
   auto* main = dynamic_cast<CDashboardDlg*>(mainWindow);
   if (main && which == 1) ShowMessageNotice(main, number);
+  if (main && which == 0) ShowCallPopupWindow(main);
 }
 
 // Timer 4: the message notice closes.
-void CloseNewMessagePopup(wxWindow*) { Notice().Destroy(); }
+void CloseNewMessagePopup(wxWindow*) { DestroyNotice(); }
 
-wxWindow* MessageNoticeWindow() { return Notice().Window(); }
+wxWindow* MessageNoticeWindow() { return g_pSmsPopup; }
