@@ -626,16 +626,20 @@ void TermSession::EditCopy(int item) {
   }
 }
 
-void TermSession::QuitCommand(bool fromKey) {
+bool TermSession::QuitCommand(bool fromKey) {
   if (fromKey && (settings_->prefs.options() & kConfirmQuit)) {
-    if (!ui_.Confirm("Quit the terminal?")) return;
+    if (!ui_.Confirm("Quit the terminal?")) return false;
   }
   const int answer = settings_->confirmEntrySave([this](const std::string& name) {
-    return ui_.Confirm("Save the changes to \"" + MacRomanToUtf8(name) + "\"?") ? SaveAnswer::kSave
-                                                                                 : SaveAnswer::kDontSave;
+    switch (ui_.AskSaveEntry(name)) {
+      case 1: return SaveAnswer::kSave;
+      case 2: return SaveAnswer::kDontSave;
+      default: return SaveAnswer::kCancel;
+    }
   });
-  if (answer == 0) return;  // cancelled
+  if (answer == 0) return false;  // cancelled: the program keeps running
   running_ = false;
+  return true;
 }
 
 void TermSession::doMenuCommand(int menu, int item, int modifiers, bool fromKey) {

@@ -185,6 +185,9 @@ class TermSession : private ISerialHost, private ITermHost, private IPacedLine, 
   // Saves the settings, sends the quit string (unless Option is held),
   // shows the answer for 20 ticks and closes the port.
   void quitProgram(bool optionHeld);
+  // The File menu's Quit, a quit signal or the desktop's logout: the changed
+  // entry's question may cancel it. True when the program is to end.
+  bool QuitCommand(bool fromKey = false);
 
   // One pass of the loop in `mode` ('M', 'S', 'D', 'Z').
   bool doEvent(int mode);
@@ -312,7 +315,6 @@ class TermSession : private ISerialHost, private ITermHost, private IPacedLine, 
   void SelectDefaultEntry();
   void FillKeyState();
   void EditCopy(int item);
-  void QuitCommand(bool fromKey);
 
   ITermUi& ui_;
   IEventWait& wait_;

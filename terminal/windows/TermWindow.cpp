@@ -474,6 +474,14 @@ bool TermWindow::Confirm(const std::string& text) {
   return ask.ShowModal() == wxID_OK;
 }
 
+int TermWindow::AskSaveEntry(const std::string& name) {
+  wxMessageDialog ask(this, "Save the changes to \"" + wxString::FromUTF8(MacRomanToUtf8(name)) + "\"?", "Serivue",
+                      wxYES_NO | wxCANCEL | wxICON_QUESTION);
+  ask.SetYesNoCancelLabels("Save", "Don't Save", "Cancel");
+  const int answer = ask.ShowModal();
+  return answer == wxID_YES ? 1 : answer == wxID_NO ? 2 : 0;
+}
+
 void TermWindow::SendItemChanged(bool uploading) {
   // The menu's own text, kept when the menus were built, or string list 320
   // item 11 while a text file is being uploaded.

@@ -87,6 +87,7 @@ class TermWindow : public wxFrame, public ITermUi {
   void NoteAlert(const std::string& text) override;
   std::optional<std::string> ChoosePort(const std::string& prompt) override;
   bool Confirm(const std::string& text) override;
+  int AskSaveEntry(const std::string& name) override;
   void SendItemChanged(bool uploading) override;
   void AboutBox() override;
   bool PutOnClipboard(const std::string& text) override;
