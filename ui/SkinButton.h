@@ -27,6 +27,11 @@ class CSkinButton : public wxControl {
   const wxRegion& Shape() const { return m_shape; }
   // Draws the button as it shows now into `dc` (also used by the paint handler).
   void Render(wxDC& dc);
+  // The tick counts of the last mouse press and release; their difference
+  // tells a long press (the call page's '+' and clear).
+  long PressTick() const { return m_downTime; }
+  long ReleaseTick() const { return m_upTime; }
+  long LastPressLength() const { return m_upTime - m_downTime; }
 
  protected:
   wxSize DoGetBestSize() const override;

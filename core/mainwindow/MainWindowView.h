@@ -57,6 +57,9 @@ class IMainWindowView {
   virtual void SetCallerNumber(const platform::WString&) {}
   virtual void ShowCallText(const platform::WString&) {}
   virtual void CallEnded() {}
+  // "Programming Successful" / "Programming Unsuccessful": the network's
+  // activation result for the call page and the activation window.
+  virtual void ProgrammingResult(bool /*success*/) {}
   // Options page: UpdateCommandStates(0) / its activation command.
   virtual void UpdateOptionsCommands() {}
   virtual void RunActivation() {}

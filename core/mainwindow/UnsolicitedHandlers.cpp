@@ -232,9 +232,13 @@ void CMainWindowLogic::OnQcpdsi(void* ctx, Lines lines, uint16_t count) {
   self.PostIndicator(indicators::kDataService, self.m_status.m_nQcpdsi);
 }
 
-void CMainWindowLogic::OnProgramming(void*, Lines, uint16_t) {
-  // Read only while the call page runs an activation call: without the call
-  // page and its activation road there is none, and the line changes nothing.
+void CMainWindowLogic::OnProgramming(void* ctx, Lines lines, uint16_t count) {
+  CMainWindowLogic& self = Self(ctx);
+  const std::string_view line = First(lines, count);
+  const bool failed = line.find("Unsuccessful") != std::string_view::npos;
+  if (!failed && line.find("Successful") == std::string_view::npos) return;
+  // The call page and the activation window take it on the window's thread.
+  self.PostToWindow([&self, failed] { self.m_view.ProgrammingResult(!failed); });
 }
 
 void CMainWindowLogic::OnVoicePrivacy(void* ctx, Lines lines, uint16_t count) {

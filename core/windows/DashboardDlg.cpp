@@ -382,7 +382,15 @@ bool CDashboardDlg::SaveScreenshot(const std::string& path) { return SaveWindowP
 
 bool CDashboardDlg::SaveWindowPicture(wxWindow* window, const std::string& path) {
   if (!window) return false;
-  if (wxWindow* top = wxGetTopLevelParent(window)) top->Raise();
+  // The windows the top-level window owns (a progress window, say) stay in
+  // front of it and are drawn into its picture where they stand.
+  std::vector<wxWindow*> owned;
+  if (wxWindow* top = wxGetTopLevelParent(window)) {
+    top->Raise();
+    for (wxWindow* w : wxTopLevelWindows)
+      if (w != top && w->IsShown() && w->GetParent() == top) owned.push_back(w);
+    for (wxWindow* w : owned) w->Raise();
+  }
   window->Update();
   const wxSize size = window->GetSize();
   wxBitmap bmp(size.x, size.y, 24);
@@ -391,6 +399,15 @@ bool CDashboardDlg::SaveWindowPicture(wxWindow* window, const std::string& path)
     wxMemoryDC mem(bmp);
     wxWindowDC dc(window);
     mem.Blit(0, 0, size.x, size.y, &dc, 0, 0);
+    const wxRect area = window->GetScreenRect();
+    for (wxWindow* w : owned) {
+      const wxRect in = w->GetScreenRect().Intersect(area);
+      if (in.IsEmpty()) continue;
+      w->Update();
+      wxWindowDC front(w);
+      const wxPoint from = in.GetPosition() - w->GetScreenPosition();
+      mem.Blit(in.x - area.x, in.y - area.y, in.width, in.height, &front, from.x, from.y);
+    }
   }
   EnsureImageHandlers();
   return bmp.SaveFile(wxString::FromUTF8(path), wxBITMAP_TYPE_PNG);
@@ -481,7 +498,13 @@ void CDashboardDlg::SetCallerNumber(const platform::WString& n) { CallPageSetCal
 void CDashboardDlg::ShowCallText(const platform::WString& t) { CallPageShowText(m_pCallPage, t); }
 void CDashboardDlg::CallEnded() { CallPageCallEnded(m_pCallPage); }
 void CDashboardDlg::UpdateOptionsCommands() { OptionsPageUpdateCommandStates(m_pOptionsPage, 0); }
-void CDashboardDlg::RunActivation() { OptionsPageCommand(m_pOptionsPage, 1096); }
+void CDashboardDlg::RunActivation() {
+  // The options page's activation command; the activation window itself
+  // while that page is not built. Opened once the road has finished.
+  if (m_pOptionsPage) OptionsPageCommand(m_pOptionsPage, 1096);
+  else CallAfter([this] { RunActivationDialog(this); });
+}
+void CDashboardDlg::ProgrammingResult(bool success) { CallPageProgrammingResult(m_pCallPage, success); }
 void CDashboardDlg::ReadDeviceContacts() { PhonebookPageReadDeviceContacts(m_pPhonebookPage); }
 void CDashboardDlg::InitModemMessageStorage() { SmsPageInitModemStorage(m_pSmsPage); }
 void CDashboardDlg::RefreshSmsPage(int folder, int view) { SmsPageRefreshFolder(m_pSmsPage, folder, view); }

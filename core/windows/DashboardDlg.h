@@ -154,6 +154,7 @@ class CDashboardDlg : public CBaseDialog, public IMainWindowView, public IModemS
   void SetCallerNumber(const platform::WString& number) override;
   void ShowCallText(const platform::WString& text) override;
   void CallEnded() override;
+  void ProgrammingResult(bool success) override;
   void UpdateOptionsCommands() override;
   void RunActivation() override;
   void ReadDeviceContacts() override;

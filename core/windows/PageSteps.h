@@ -42,6 +42,11 @@ void CallPageRefreshList(CCallDlg* page);
 // WM_USER+5 (a number to dial), handed on by the tab container once it
 // shows the call page.
 void CallPageDial(CCallDlg* page, const platform::WString& number);
+// The network's activation result (the call page's activation display and
+// an open activation window in its call).
+void CallPageProgrammingResult(CCallDlg* page, bool success);
+// The activation window (the options page's command 1096), modal.
+void RunActivationDialog(wxWindow* mainWindow);
 
 // --- Message page (message part) ---
 CTabedDialog* CreateSmsPage(wxWindow* container, CSmsDlg** typed);
@@ -104,6 +109,10 @@ void RunUsageAlertDialog(wxWindow* parent);
 void ShowPopup(wxWindow* mainWindow, int which, const platform::WString& number = {});
 // Closes the call pop-up; true when it was open.
 bool CloseCallPopup(wxWindow* mainWindow);
+// The call pop-up (call part): shown over the main window / its window
+// while open (tests, screenshots).
+void ShowCallPopupWindow(wxWindow* mainWindow);
+wxWindow* CallPopupWindow();
 // Closes the new-message pop-up and drops its pending message.
 void CloseNewMessagePopup(wxWindow* mainWindow);
 // The message notice's window while it is open (tests, screenshots).

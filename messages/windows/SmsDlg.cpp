@@ -22,7 +22,10 @@
 #include "messages/SmsParsing.h"
 #include "core/windows/PageSteps.h"
 #include "ui/NumberChars.h"
+#include "messages/windows/SelectGroupDlg.h"
+#include "messages/windows/SmsCopyDlg.h"
 #include "messages/windows/SmsEditDlg.h"
+#include "messages/windows/SmsExportDlg.h"
 #include "messages/windows/SmsReadDlg.h"
 #include "messages/windows/SmsSettingDlg.h"
 #include "phonebook/PbData.h"
@@ -45,7 +48,7 @@ constexpr int kMsgArchivedSome = 3425, kMsgArchivedAll = 3426, kMsgToInboxSome =
 constexpr int kStrNoNumber = 148;
 constexpr int kMsgReadingModem = 427;
 constexpr int kMsgNoNewest = 323, kMsgNoNumber = 199, kMsgPhonebookFull = 194;
-constexpr int kCmdOpen = 1068;
+constexpr int kCmdOpen = 1068, kCmdExport = 1078;
 constexpr int kMsgBadNumber = 195;
 
 platform::WString Str(int id) { return UiEnv().String(id); }
@@ -161,7 +164,8 @@ bool CSmsDlg::OnInitDialog() {
     }
   }
   // The plain open button.
-  if (wxWindow* b = FindWindow(kCmdOpen)) b->Bind(wxEVT_BUTTON, [this](wxCommandEvent&) { OnListCommand(kCmdOpen); });
+  for (int id : {kCmdOpen, kCmdExport})
+    if (wxWindow* b = FindWindow(id)) b->Bind(wxEVT_BUTTON, [this, id](wxCommandEvent&) { OnListCommand(id); });
 
   if (m_host.port && m_host.dispatcher) {
     m_timers = std::make_unique<platform::TimerService>();
@@ -423,7 +427,9 @@ void CSmsDlg::OnListCommand(int id) {
     case kBtnReply:
     case kBtnResend:
     case kBtnForward: OnCompose(id); break;
-    default: break;  // the commands whose dialogs are not built yet
+    case kBtnCopy: OnCopyMove(); break;
+    case kCmdExport: OnExport(); break;
+    default: break;  // the number entry (1079) is the call part's
   }
 }
 
@@ -659,13 +665,36 @@ void CSmsDlg::OnSaveNumber() {
     return;
   }
   if (runs > 0) {
-    if (DialogHooks().runNumberPicker) DialogHooks().runNumberPicker(*this, number);
+    if (DialogHooks().runNumberPicker) {
+      DialogHooks().runNumberPicker(*this, number);
+    } else {
+      CSelectGroupDlg picker(number, this);
+      picker.DoModal();
+    }
   } else if (ui::FirstInvalidNumberChar(number) < 0) {
     RunPbSaveNumberDialog(this, number);
   } else {
     UiEnv().MessageBox(Str(kMsgBadNumber), wxOK);
   }
   FillList();
+}
+
+void CSmsDlg::OnCopyMove() {
+  if (!m_host.simReady || !m_host.simReady()) return;
+  if (!m_host.port || !m_host.port->CheckReady()) return;
+  {
+    CSmsCopyDlg dlg(this, DialogContext());
+    dlg.DoModal();
+  }
+  // The copy dialog may have read or changed the modem's memory.
+  for (int view = 1; view < SMS_VIEW_COUNT; ++view) m_model.ResetViews(view);
+  FillList();
+  UpdateFolderCaptions();
+}
+
+void CSmsDlg::OnExport() {
+  CSmsExportDlg dlg(this, m_data);
+  dlg.DoModal();
 }
 
 void CSmsDlg::OnDelete() {

@@ -203,6 +203,9 @@ class CSmsDlg : public CTabedDialog, public ISmsPageSink, public ISmsSettingSink
   void OnOpen();
   void OnCall();
   void OnSaveNumber();
+  // The copy dialog (SIM ready and port ready) and the export dialog.
+  void OnCopyMove();
+  void OnExport();
   // Common preface of the row commands: false when the view is empty or
   // (message 391) nothing is selected.
   bool Preface();

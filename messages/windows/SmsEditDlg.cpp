@@ -3,11 +3,11 @@
 #include <wx/combobox.h>
 #include <wx/stattext.h>
 #include <wx/textctrl.h>
-#include <wx/textdlg.h>
 
 #include "core/atchannel/AtDispatcher.h"
 #include "core/atchannel/ModemPort.h"
 #include "messages/SmsSender.h"
+#include "messages/windows/ContactPickDlg.h"
 #include "messages/windows/QuickTextDlg.h"
 #include "messages/windows/SmsDlg.h"
 #include "messages/windows/SmsEdit.h"
@@ -178,12 +178,10 @@ void CSmsEditDlg::OnSend() {
 }
 
 void CSmsEditDlg::OnPick(int mode) {
-  // The contact picker stands in as a number prompt until the phonebook's
-  // picker is there; each number it gives comes back as WM_USER+22 would.
-  wxTextEntryDialog ask(this, ToWx(Str(113)), ToWx(UiEnv().AddTitlePrefix(u"")));
-  if (ask.ShowModal() != wxID_OK) return;
-  const platform::WString number = FromWx(ask.GetValue());
-  if (!number.empty()) OnPickerResult(number, mode);
+  // The phonebook's contacts; each number picked comes back as WM_USER+22.
+  CContactPickDlg picker(this, m_ctx.pbData, mode,
+                         [this](const platform::WString& number, int m) { OnPickerResult(number, m); });
+  picker.ShowModal();
 }
 
 void CSmsEditDlg::OnQuickTexts() {

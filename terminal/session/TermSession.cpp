@@ -177,9 +177,15 @@ bool TermSession::start(const StartOptions& options) {
   return true;
 }
 
+void TermSession::restartConnectClock() { connectClock_ = TickCount(); }
+
 void TermSession::SelectDefaultEntry() {
-  // Until the dialing directory is built: the default entry by name, else
-  // the first entry of the file.
+  if (dialer_->SelectAtStartUp()) {
+    line_->loadEntrySettings();
+    return;
+  }
+  // Without the dialing directory: the default entry by name, else the
+  // first entry of the file.
   const std::string name = GetItem(settings_->globalList, kDefaultEntryItem);
   ResourceFile& file = settings_->file();
   const Resource* entry = name.empty() ? nullptr : file.GetNamed(kDialType, name);
@@ -229,11 +235,16 @@ void TermSession::FillKeyState() {
 
 void TermSession::quitProgram(bool optionHeld) {
   settings_->savePrefs();
+  closeCapture();
   if (line_->isOpen()) {
     // The quit string's answer is shown for 20 ticks.
-    const std::string quit = optionHeld ? std::string() : GetItem(settings_->globalList, kQuitStringItem);
-    if (!quit.empty()) {
-      sendWithPauses(*line_, quit, settings_->prefs.breakLengthShort(), [this](uint32_t t) { waitTicks(t); });
+    if (!optionHeld && dialer_->available()) {
+      dialer_->SendQuitString();
+    } else {
+      const std::string quit = optionHeld ? std::string() : GetItem(settings_->globalList, kQuitStringItem);
+      if (!quit.empty()) {
+        sendWithPauses(*line_, quit, settings_->prefs.breakLengthShort(), [this](uint32_t t) { waitTicks(t); });
+      }
     }
     const uint32_t end = TickCount() + 20;
     while (TickCount() < end) {
@@ -319,6 +330,31 @@ void TermSession::KeepLine(std::string_view text) {
   if (scrollback_.kilobytes() != before) ui_.StatusChanged();
 }
 
+void TermSession::CaptureLine(std::string_view line) {
+  if (!capture_ || capture_->mode() != 'L') return;
+  std::string out;
+  if (!scrollback_.captureLine(line, out)) return;
+  if (!capture_->Write(reinterpret_cast<const uint8_t*>(out.data()), out.size())) {
+    capture_->Close();
+    ui_.MenusChanged();
+    reportErrorIndexed(EIO, 8);
+    ui_.Beep(3);
+  }
+}
+
+void TermSession::CloseCapture() {
+  if (capture_) capture_->Close();
+  ui_.MenusChanged();
+}
+
+bool TermSession::closeCapture() {
+  if (!capture_ || capture_->mode() == 0) return true;
+  const int err = capture_->Close();
+  ui_.MenusChanged();
+  if (err != 0) reportErrorIndexed(err, 7);
+  return err == 0;
+}
+
 void TermSession::StartBlock(const uint8_t* bytes, size_t n) {
   line_->addToHistory(bytes, n);
   line_->serialWriteBlock(bytes, n);
@@ -379,6 +415,7 @@ void TermSession::keyDown(KeyEvent key) {
     const bool dialerKey = c == 27 || c == 13 || c == 'D' || c == 'd' || c == 8 ||
                            (c >= 28 && c <= 31) || (c >= '0' && c <= '9');
     if (!dialerKey) line_->serialPutByte(c);
+    else dialer_->DialingKey(c, key.modifiers);
     return;
   }
   if (key.modifiers & kCmdKey) {
@@ -658,6 +695,10 @@ void TermSession::doMenuCommand(int menu, int item, int modifiers, bool fromKey)
           }
           break;
         }
+        case 14: ui_.PageSetup(); break;
+        case 15:
+          if (scrollback_.hasSelection()) ui_.PrintSelection();
+          break;
         case 17: QuitCommand(fromKey); break;
         default: break;
       }
@@ -706,7 +747,7 @@ void TermSession::doMenuCommand(int menu, int item, int modifiers, bool fromKey)
       break;
     case 320:
       if (item == 4) dialer_->HangUp();
-      else dialer_->DialMenuCommand(fromKey && shift && item == 1 ? 3 : item);
+      else dialer_->DialMenuCommand(fromKey && shift && item == 1 ? 3 : item, modifiers);
       break;
     case 330:
       if (item == 1 && fromKey && shift) {
@@ -718,6 +759,8 @@ void TermSession::doMenuCommand(int menu, int item, int modifiers, bool fromKey)
         break;
       }
       switch (item) {
+        case 1: dialer_->EntrySettings(false); break;
+        case 2: dialer_->EntrySettings(true); break;
         case 3: ui_.OpenDialog(417); break;
         case 4: ui_.OpenDialog(412); break;
         case 5: ui_.OpenDialog(400); break;

@@ -34,16 +34,25 @@ class IEventWait {
   virtual bool WaitForEvent(uint32_t sleepTicks) = 0;
 };
 
-// The commands that belong to the dialer and to the file transfers. Until
-// those are built a stand-in keeps the protocol letters and refuses the
-// commands; their menu items are disabled.
+// The commands that belong to the dialer and to the file transfers. Without
+// them a stand-in keeps the protocol letters and refuses the commands;
+// their menu items are disabled.
 class IDialerCommands {
  public:
   virtual ~IDialerCommands() = default;
   virtual bool available() const { return false; }
-  virtual void DialMenuCommand(int /*item*/) {}
+  // The Dial menu's item with the event's modifiers.
+  virtual void DialMenuCommand(int /*item*/, int /*modifiers*/) {}
   virtual void HangUp() {}
   virtual void SendModemInit() {}
+  virtual void SendQuitString() {}
+  // Selects the default entry at start-up; false leaves it to the session.
+  virtual bool SelectAtStartUp() { return false; }
+  // A key typed while dialing that the dialer reads (Escape, Return, 'D',
+  // the redial delay's digits).
+  virtual void DialingKey(uint8_t /*character*/, int /*modifiers*/) {}
+  // The Settings menu's entry dialog (options false) or terminal options.
+  virtual void EntrySettings(bool /*options*/) {}
 };
 
 class ITransferCommands {
@@ -74,6 +83,20 @@ class ITransferCommands {
   // A key typed into the terminal while a transfer runs (Command-period
   // cancels, digits set the trace level).
   virtual void TransferKey(uint8_t /*character*/, int /*modifiers*/) {}
+};
+
+// The capture file as the serial poll and the emulator's line feeds reach it.
+class ICapture {
+ public:
+  virtual ~ICapture() = default;
+  // 0 off, 'L' by lines, 'C' by characters.
+  virtual char mode() const = 0;
+  // False on a write error.
+  virtual bool Write(const uint8_t* bytes, size_t n) = 0;
+  // Writes what the buffer holds; 0 or an errno value.
+  virtual int Flush() = 0;
+  // Flushes, then closes; 0 or the errno value of what failed.
+  virtual int Close() = 0;
 };
 
 // The menu items that have a Command key.
@@ -191,6 +214,13 @@ class TermSession : private ISerialHost, private ITermHost, private IPacedLine, 
   // The dialer's and the transfers' commands; nullptr restores the stand-in.
   void setDialer(IDialerCommands* dialer) { dialer_ = dialer ? dialer : &standInDialer_; }
   void setTransfers(ITransferCommands* transfers) { transfers_ = transfers ? transfers : &standInTransfers_; }
+  // The capture file; nullptr: none.
+  void setCapture(ICapture* capture) { capture_ = capture; }
+  ICapture* capture() { return capture_; }
+  bool capturing() const { return capture_ && capture_->mode() != 0; }
+  // Closes the capture (flushed first); a failure is reported with string
+  // list 360 item 7. False when it failed.
+  bool closeCapture();
   // A line of its own in the terminal (UTF-8; a new line is started first
   // when the cursor is not at the start of one).
   void terminalLine(const std::string& text);
@@ -204,6 +234,7 @@ class TermSession : private ISerialHost, private ITermHost, private IPacedLine, 
   IDialerCommands& dialer() { return *dialer_; }
   ITransferCommands& transfers() { return *transfers_; }
   uint32_t connectClock() const { return connectClock_; }
+  void restartConnectClock();
   bool settingsChanged = false;
   // Drawn without colour (the eight-colour dialog instead of the palette).
   bool monochrome = false;
@@ -211,6 +242,9 @@ class TermSession : private ISerialHost, private ITermHost, private IPacedLine, 
  private:
   // ISerialHost
   void ToScreen(const uint8_t* bytes, size_t n) override;
+  bool CaptureByChars() override { return capture_ && capture_->mode() == 'C'; }
+  bool CaptureChars(const uint8_t* bytes, size_t n) override { return capture_ && capture_->Write(bytes, n); }
+  void CloseCapture() override;
   bool ViewScrolledBack() override { return scrollback_.scrolledBack(); }
   void Beep(int length) override { ui_.Beep(length); }
   void ReportError(int err, int listItem) override { reportErrorIndexed(err, listItem); }
@@ -230,6 +264,7 @@ class TermSession : private ISerialHost, private ITermHost, private IPacedLine, 
   void QueueSend(std::string_view bytes) override;
   void Bell() override { ui_.Beep(1); }
   void KeepLine(std::string_view line) override;
+  void CaptureLine(std::string_view line) override;
   // IPacedLine
   void StartBlock(const uint8_t* bytes, size_t n) override;
   bool BlockDone() override { return line_->serialWriteProgress(); }
@@ -267,6 +302,7 @@ class TermSession : private ISerialHost, private ITermHost, private IPacedLine, 
   ITransferCommands standInTransfers_;
   IDialerCommands* dialer_ = &standInDialer_;
   ITransferCommands* transfers_ = &standInTransfers_;
+  ICapture* capture_ = nullptr;
 
   bool running_ = true;
   bool inBackground_ = false;

@@ -52,6 +52,9 @@ class ITermUi {
   virtual void ToggleSendLine() {}
   // The macros menu's titles changed.
   virtual void MacrosChanged() {}
+  // File menu: the page-setup dialog, and printing the selection.
+  virtual void PageSetup() {}
+  virtual void PrintSelection() {}
   // Menu check marks and texts follow the settings.
   virtual void MenusChanged() {}
 };

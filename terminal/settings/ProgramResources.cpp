@@ -101,17 +101,29 @@ ResourceFile MakeProgramResources() {
     keys[29] = "\x1b[D";
     r.Add(kStrListType, 1, std::nullopt, BuildStringList(keys));
   }
+  // The modem profile: dial prefixes and suffixes, the initialisation, the
+  // dial-abort string, the two hang-up strings (the escape with its quiet
+  // second before and after: the byte 222 is a one-second pause), then the
+  // result strings, each a class letter (c connected, f failed, i ignored,
+  // p printed, q stop) and the text an answer begins with.
   r.Add(kStrListType, kDefaultProfileId, "Generic modem",
-        BuildStringList({"ATDT", "\r", "ATDP", "\r", "ATZ\r", "\r", "+++", "ATH\r", "",
-                         "CCONNECT", "BBUSY", "NNO CARRIER", "DNO DIALTONE", "ANO ANSWER",
-                         "EERROR", "OOK", "RRING"}));
+        BuildStringList({"ATDT", "\r", "ATDP", "\r", "ATZ\r", "\r", "\xDE+++\xDE\xDE", "ATH\r", "",
+                         "cCONNECT", "fBUSY", "fNO CARRIER", "fNO DIALTONE", "fNO ANSWER",
+                         "fERROR", "iOK", "iRING"}));
+  // The connect word; the speed after it in an answer is the connection's.
+  {
+    std::vector<uint8_t> word{7, 'C', 'O', 'N', 'N', 'E', 'C', 'T'};
+    r.Add(kStrType, 500, std::nullopt, std::move(word));
+  }
   r.Add(kStrListType, kTextsListId, std::nullopt,
-        BuildStringList({"Clear the scroll-back?", "", "Hang up?", "", "", "", "", "",
-                         "Start the receiving program first", "", "", "Margins in inches",
+        BuildStringList({"Clear the scroll-back?", "", "Hang up?", "", "Dialing the marked entries",
+                         "Waiting for the modem", "dialing", "Waiting to redial",
+                         "Start the receiving program first", "Remove the entry \"", "", "Margins in inches",
                          "Margins in millimetres", "Local echo off", "Local echo on",
                          "Started with Shift held.", "The serial port cannot be opened:",
                          "A serial terminal for the modem's port", "Save the selection as:",
-                         "The append file cannot be found:", "", "Choose a colour", "Download folder:"}));
+                         "The append file cannot be found:", "Another entry has that name.", "Choose a colour",
+                         "Download folder:", "Capture the text in:"}));
   r.Add(kStrListType, kFileNamesListId, std::nullopt,
         BuildStringList({"Serivue Settings", "Serivue Transfer Log", "", "", "",
                          "Date\tTime\tDir\tSpeed\tBytes\tSecs\tCPS\tEff\tEntry\tFile"}));
@@ -140,7 +152,7 @@ ResourceFile MakeProgramResources() {
                          "", "", "creating the settings file", "adding to the settings file",
                          "writing the settings file", "saving the entry",
                          "saving the settings", "adding an entry",
-                         "upgrading the entry lists", "", "removing the macro set",
+                         "upgrading the entry lists", "removing the entry", "removing the macro set",
                          "opening the chosen port"}));
   const std::string ident = "Serivue 1.0";
   std::vector<uint8_t> identData(ident.size() + 1);

@@ -19,8 +19,10 @@
 #include "terminal/mac/PString.h"
 #include "terminal/mac/TickClock.h"
 #include "terminal/windows/AboutDialog.h"
+#include "terminal/windows/DialerWindows.h"
 #include "terminal/windows/SettingsDialogs.h"
 #include "terminal/windows/TermCanvas.h"
+#include "terminal/windows/TermPrinting.h"
 #include "terminal/windows/TermTransferHost.h"
 
 namespace terminal {
@@ -58,6 +60,7 @@ TermWindow::TermWindow()
 }
 
 TermWindow::~TermWindow() {
+  dialerWindows_.reset();
   if (session_) session_->setTransfers(nullptr);
 }
 
@@ -69,6 +72,7 @@ void TermWindow::attach(TermSession& session, bool monochrome) {
   canvas_ = new TermCanvas(this, session);
   canvas_->setMonochrome(monochrome);
   canvas_->SetName("text");
+  printing_ = std::make_unique<TermPrinting>(this, session, canvas_->termFont());
   scrollBar_ = new wxScrollBar(this, wxID_ANY, wxDefaultPosition, wxDefaultSize, wxSB_VERTICAL);
   scrollBar_->SetName("scrollback");
   auto* row = new wxBoxSizer(wxHORIZONTAL);
@@ -79,6 +83,7 @@ void TermWindow::attach(TermSession& session, bool monochrome) {
   row->Add(side, 0, wxEXPAND);
   SetSizer(row);
   BuildMenus();
+  dialerWindows_ = std::make_unique<DialerWindows>(*this, session);
   Bind(wxEVT_MENU, &TermWindow::OnMenu, this);
   Bind(wxEVT_MENU_OPEN, &TermWindow::OnMenuOpen, this);
   Bind(wxEVT_CLOSE_WINDOW, &TermWindow::OnClose, this);
@@ -146,7 +151,7 @@ void TermWindow::BuildMenus() {
             {13, "Find Again"}, {14, "Clear Scroll-back"}, {15, "Keep No Lines", 0, true}},
            subs);
   auto* dial = new wxMenu;
-  AddItems(dial, 320, {{1, "Dial..."}, {2, "Directory..."}, {3, "Dial Again"}, {4, "Hang Up"}}, subs);
+  AddItems(dial, 320, {{1, "Directory..."}, {2, "Save Entry"}, {3, "Dial Marked Entries"}, {4, "Hang Up"}}, subs);
   auto* settings = new wxMenu;
   AddItems(settings, 330,
            {{1, "Entry..."}, {2, "Terminal Options..."}, {3, "Pacing..."}, {4, "Protocols..."},
@@ -212,9 +217,9 @@ void TermWindow::adjustMenus() {
           auto it = kDialogOf.find(number);
           enabled = number == 12 || (it != kDialogOf.end() && hasDialog(it->second));
         }
-        if (menuId == 330 && (number == 1 || number == 2)) enabled = false;  // the directory's dialogs
+        if (menuId == 330 && (number == 1 || number == 2)) enabled = session_->dialer().available();
         if (menuId == 335 && number == 3) enabled = false;  // scripts
-        if (menuId == 290 && (number == 3 || number == 14 || number == 15)) enabled = false;
+        if (menuId == 290 && number == 3) enabled = false;
         if (menuId == 300 && (number == 1 || number == 12 || number == 13)) enabled = false;
         // A transfer's pump takes only the application menu.
         if (busy && menuId != 280) enabled = false;
@@ -232,6 +237,9 @@ void TermWindow::adjustMenus() {
   const std::string font = GetItem(session_->settings().entryList, kFontNameItem);
   for (const auto& [id, name] : fontNames_) bar->Check(id, name.utf8_string() == font);
   SendItemChanged(session_->sender().uploadRunning());
+  // The capture item: string list 320 item 9 while capture is off, 10 while on.
+  const std::string capture = GetItem(session_->settings().ReadList(320), session_->capturing() ? 10 : 9);
+  if (!capture.empty()) bar->SetLabel(MenuId(290, 1), wxString::FromUTF8(MacRomanToUtf8(capture)));
 }
 
 void TermWindow::OnMenuOpen(wxMenuEvent&) { adjustMenus(); }
@@ -252,7 +260,12 @@ void TermWindow::runMenuId(int id) {
     RedrawAll();
     return;
   }
-  session_->doMenuCommand(menu, item, 0, false);
+  // The Dial menu's entries take Shift (mark), Alt (Command: default) and
+  // the Super key (Option: select without dialing).
+  const int modifiers = menu != 320 ? 0
+                                    : (wxGetKeyState(WXK_SHIFT) ? kShiftKey : 0) | (wxGetKeyState(WXK_ALT) ? kCmdKey : 0) |
+                                          (wxGetKeyState(WXK_WINDOWS_LEFT) ? kOptionKey : 0);
+  session_->doMenuCommand(menu, item, modifiers, false);
   adjustMenus();
 }
 
@@ -548,6 +561,18 @@ void TermWindow::ToggleSendLine() {
   });
   sendLine_ = frame;
   frame->Show();
+}
+
+void TermWindow::PageSetup() {
+  printing_->pageSetup();
+  canvas_->SetFocus();
+}
+
+void TermWindow::PrintSelection() {
+  canvas_->setCursorShown(false);
+  printing_->printSelection();
+  canvas_->setCursorShown(true);
+  canvas_->SetFocus();
 }
 
 }  // namespace terminal

@@ -21,6 +21,8 @@ class TermSession;
 class TermCanvas;
 class TermTransferHost;
 class TransferCommands;
+class TermPrinting;
+class DialerWindows;
 
 // wx menu ids stay below 32767: a menu's place in this list x 1000 + item.
 constexpr int kMenuIds[] = {0, 216, 217, 218, 280, 290, 300, 320, 330, 335, 340, 410, 400, 450};
@@ -44,6 +46,10 @@ class TermWindow : public wxFrame, public ITermUi {
   // The transfer commands over the engine, with this window as their host.
   TransferCommands& transfers() { return *transfers_; }
   TermTransferHost& transferHost() { return *transferHost_; }
+  // Page setup and printing (the kept page format).
+  TermPrinting& printing() { return *printing_; }
+  // The dialer's and the directory's windows, the dialer and the capture.
+  DialerWindows& dialerWindows() { return *dialerWindows_; }
   // The File menu's Receive (6) or Send (8) item text.
   void setFileMenuText(int item, const std::string& text);
   // Named sound n of string list 350; false when it is missing.
@@ -87,6 +93,8 @@ class TermWindow : public wxFrame, public ITermUi {
   void ToggleSendLine() override;
   void MacrosChanged() override;
   void MenusChanged() override { adjustMenus(); }
+  void PageSetup() override;
+  void PrintSelection() override;
 
  private:
   void BuildMenus();
@@ -114,6 +122,8 @@ class TermWindow : public wxFrame, public ITermUi {
   bool hiddenInBackground_ = false;
   std::unique_ptr<TermTransferHost> transferHost_;
   std::unique_ptr<TransferCommands> transfers_;
+  std::unique_ptr<TermPrinting> printing_;
+  std::unique_ptr<DialerWindows> dialerWindows_;
 };
 
 }  // namespace terminal

@@ -138,6 +138,11 @@ void AtModem::AddCommandHandler(AtCommandHandler handler) {
   handlers_.push_back(std::move(handler));
 }
 
+void AtModem::SetByteFilter(ByteFilter filter) {
+  std::lock_guard<std::mutex> lock(m_);
+  byteFilter_ = std::move(filter);
+}
+
 void AtModem::WriteReply(const AtReply& reply) {
   std::string out;
   for (const auto& l : reply.lines) out += "\r\n" + l + "\r\n";
@@ -266,13 +271,16 @@ void AtModem::Run() {
     ssize_t got = ::read(atMaster_, buf, sizeof buf);
     if (got <= 0) continue;
     bool echo, charEcho;
+    ByteFilter filter;
     {
       std::lock_guard<std::mutex> lock(m_);
       echo = state_.echo;
       charEcho = state_.charEcho;
+      filter = byteFilter_;
     }
     for (ssize_t i = 0; i < got; ++i) {
       char c = buf[i];
+      if (filter && filter(c)) continue;
       if (bodyHandler_) {
         // A message body: every byte up to 0x1A (send) or ESC (cancel).
         if (c != 0x1A && c != 0x1B) {

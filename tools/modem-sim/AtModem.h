@@ -101,6 +101,11 @@ class AtModem {
   // order added, without the modem's lock: for parts that write unsolicited
   // codes after their answer or take a message body.
   void AddCommandHandler(AtCommandHandler handler);
+  // Sees each byte of the AT port before the command parser (a data call's
+  // bytes go on line instead); true when it took the byte. Runs on the
+  // modem's thread without the modem's lock.
+  using ByteFilter = std::function<bool(char c)>;
+  void SetByteFilter(ByteFilter filter);
 
   // State.
   AtModemState State();
@@ -158,6 +163,7 @@ class AtModem {
   std::deque<std::string> held_;
   std::vector<std::string> commands_;
   std::vector<AtCommandHandler> handlers_;
+  ByteFilter byteFilter_;
   // While a body is collected: its handler and the bytes so far.
   std::function<AtReply(const std::string&, bool)> bodyHandler_;
   std::string body_;

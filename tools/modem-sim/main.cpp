@@ -16,7 +16,9 @@
 #include "platform/text/WideText.h"
 #include "tools/modem-sim/AtModem.h"
 #include "tools/modem-sim/ControlServer.h"
+#include "tools/modem-sim/DataModem.h"
 #include "tools/modem-sim/PhonebookSim.h"
+#include "tools/modem-sim/VoiceSim.h"
 #include "tools/modem-sim/SmsStorage.h"
 #include "tools/modem-sim/StorageMode.h"
 #include "tools/modem-sim/qmi/QmiSimulator.h"
@@ -41,6 +43,13 @@ void Usage() {
 }  // namespace
 
 int main(int argc, char** argv) {
+  // Signals are taken by sigtimedwait below, never by a handler; they are
+  // blocked before any part starts a thread, so no thread takes them.
+  sigset_t sigs;
+  sigemptyset(&sigs);
+  sigaddset(&sigs, SIGTERM);
+  sigaddset(&sigs, SIGINT);
+  pthread_sigmask(SIG_BLOCK, &sigs, nullptr);
   std::string folder = platform::DeviceEnumerator::DefaultSimFolder();
   std::string name = "modem-sim";
   std::string control;
@@ -53,7 +62,10 @@ int main(int argc, char** argv) {
   modemsim::AtModem modem;
   modemsim::PhonebookSim phonebook;
   phonebook.Attach(modem);
+  modemsim::VoiceSim voice;
+  voice.Attach(modem);
   modemsim::SmsStorage sms(modem);
+  modemsim::DataModem dataCalls(modem);
   for (int i = 1; i < argc; ++i) {
     std::string a = argv[i];
     auto next = [&]() -> std::string {
@@ -107,13 +119,6 @@ int main(int argc, char** argv) {
     }
   }
 
-  // Signals are taken by sigtimedwait below, never by a handler.
-  sigset_t sigs;
-  sigemptyset(&sigs);
-  sigaddset(&sigs, SIGTERM);
-  sigaddset(&sigs, SIGINT);
-  pthread_sigmask(SIG_BLOCK, &sigs, nullptr);
-
   if (storageMode) {
     switch (modemsim::RunStorageMode(folder, name, diskName, scsiRefuse, sigs)) {
       case modemsim::StorageModeEnd::Ejected:
@@ -140,7 +145,9 @@ int main(int argc, char** argv) {
   }
   modemsim::ControlServer server(modem);
   phonebook.AttachControl(server);
+  voice.AttachControl(server);
   sms.AttachControl(server);
+  dataCalls.AttachControl(server);
   if (!control.empty() && !server.Start(control)) {
     std::fprintf(stderr, "modem-sim: cannot listen on %s\n", control.c_str());
     return 1;

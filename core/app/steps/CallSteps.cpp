@@ -1,21 +1,213 @@
-// Call part's page and windows of the main window. Not built yet: the call
-// page is an empty page; there is no call pop-up, PIN entry or activation
-// window. The call part replaces this file.
+// Call part's page and dialogs of the main window: the call page joins the
+// tab container with the application's call history and phonebook and
+// places its calls over the main window's port; the PIN entry runs over
+// the main window's PIN state. The main window's part of the call control
+// (provisioning state, incoming-call flags, indicators, password prompt)
+// is CMainCallHost.
 
+#include <wx/app.h>
+
+#include "ui/SkinDraw.h"
+#include "ui/UiEnvironment.h"
+
+#include "calls/windows/ActivateDlg.h"
+#include "calls/windows/CallDlg.h"
+#include "calls/windows/PinDlgs.h"
+#include "calls/windows/PopDlg.h"
+#include "core/app/DashboardApp.h"
+#include "core/atchannel/AtDispatcher.h"
+#include "core/mainwindow/StatusIndicators.h"
+#include "core/settings/Settings.h"
+#include "core/windows/DashboardDlg.h"
 #include "core/windows/PageSteps.h"
+#include "core/windows/PasswordDlg.h"
+#include "core/windows/SmallDialogs.h"
+#include "core/windows/TabDialog.h"
 #include "core/windows/TabedDialog.h"
+#include "messages/SmsReceiver.h"
+
+namespace {
+
+class CMainCallHost : public ICallPageHost {
+ public:
+  explicit CMainCallHost(CDashboardDlg* main) : m_pMain(main) {}
+  int ProvisioningState() override { return m_pMain->Status().m_nHMIN.load(); }
+  bool NetConnected() override { return g_bNetConnected.load() != 0; }
+  bool AppLocked() override { return g_bAppLocked; }
+  bool AskPassword() override {
+    CPasswordDlg dlg(m_pMain);
+    dlg.m_bShowNotice = 1;
+    if (dlg.DoModal() != 1) return false;
+    g_bAppLocked = false;
+    return true;
+  }
+  void ClearIncomingCallFlags() override {
+    m_pMain->Logic().m_bIncomingCall = 0;
+    m_pMain->Logic().m_bCallPopupShown = 0;
+  }
+  void BringToFront() override { m_pMain->BringToFront(); }
+  void MissedCallIndicator(bool on) override { m_pMain->OnStatusUpdate(indicators::kMissedCall, on ? 1 : 0); }
+  void CallAnswered() override { m_pMain->SelectPage(IMainWindowView::Page::Call); }
+  void CloseCallPopup() override { m_pMain->CloseCallPopup(); }
+  void ShowNoticeAfterCall() override {
+    CSmsReceiver* rx = m_pMain->Logic().Receiver();
+    if (rx && rx->m_bFlashPending) m_pMain->ShowPendingSms();
+  }
+
+ private:
+  CDashboardDlg* m_pMain;
+};
+
+CDashboardDlg* MainOf(wxWindow* w) { return dynamic_cast<CDashboardDlg*>(wxGetTopLevelParent(w)); }
+
+// The main window's part of the activation.
+class CMainActivationHost : public IActivationHost {
+ public:
+  explicit CMainActivationHost(CDashboardDlg* main) : m_pMain(main) {}
+  bool NetConnected() override { return g_bNetConnected.load() != 0; }
+  int ProvisioningState() override { return m_pMain->Status().m_nHMIN.load(); }
+  void SetProvisioningState(int state) override { m_pMain->Status().m_nHMIN = state; }
+  void SetActivationState(int state) override {
+    if (m_pMain->m_pCallPage) m_pMain->m_pCallPage->Logic().m_nActivationState = state;
+  }
+  void RecheckProvisioning() override {
+    m_pMain->Logic().OnRecheckMin();
+    m_pMain->UpdateOptionsCommands();
+  }
+
+ private:
+  CDashboardDlg* m_pMain;
+};
+
+}  // namespace
 
 CTabedDialog* CreateCallPage(wxWindow* container, CCallDlg** typed) {
   *typed = nullptr;
-  return new CPlaceholderPage(133, container, u"Calls");
+  CDashboardDlg* main = MainOf(container);
+  auto* app = dynamic_cast<CDashboardApp*>(wxTheApp);
+  if (!main || !main->m_pPort || !app || !app->GetHistData()) return new CPlaceholderPage(CCallDlg::kTemplate, container, u"Calls");
+  auto host = std::make_shared<CMainCallHost>(main);
+  CCallDlg::Context ctx;
+  ctx.port = main->m_pPort;
+  ctx.dispatcher = &g_AtDispatcher;
+  ctx.hist = app->GetHistData();
+  ctx.pb = main->m_pPbData;
+  ctx.host = host.get();
+  ctx.ownedHost = host;
+  ctx.logPath = g_strAppDir + "/Call.log";
+  ctx.openIdentity = [main](int mode) {
+    CIdentityDlg dlg(main, mode);
+    dlg.DoModal();
+  };
+  ctx.saveNumber = [main](const platform::WString& number) { RunPbSaveNumberDialog(main, number); };
+  auto* page = new CCallDlg(container, std::move(ctx));
+  *typed = page;
+  return page;
 }
-bool CallPageInCall(CCallDlg*) { return false; }
-void CallPageDisableControls(CCallDlg*) {}
-void CallPageHideCallButtons(CCallDlg*) {}
-void CallPageSetCallerNumber(CCallDlg*, const platform::WString&) {}
-void CallPageShowText(CCallDlg*, const platform::WString&) {}
-void CallPageCallEnded(CCallDlg*) {}
-void CallPageRefreshList(CCallDlg*) {}
-void CallPageDial(CCallDlg*, const platform::WString&) {}
-void RunPinInputDialog(wxWindow*, CPinStatus&) {}
-bool CloseCallPopup(wxWindow*) { return false; }
+
+bool CallPageInCall(CCallDlg* page) { return page && page->Logic().m_blIsInCalling.load() != 0; }
+
+void CallPageDisableControls(CCallDlg* page) {
+  if (!page) return;
+  for (int id : {CCallDlg::kCmdLog, CCallDlg::kCmdMessage, CCallDlg::kBtnContacts})
+    if (wxWindow* w = page->FindWindow(id)) w->Disable();
+}
+
+void CallPageHideCallButtons(CCallDlg* page) {
+  if (page) page->ShowCallButtons(false);
+}
+
+void CallPageSetCallerNumber(CCallDlg* page, const platform::WString& number) {
+  if (page) page->Logic().SetCallerNumber(number);
+}
+
+void CallPageShowText(CCallDlg* page, const platform::WString& text) {
+  // A copy of the network's text, shown once the handler has returned.
+  if (page) page->CallAfter([page, text] { page->MessageBoxText(text); });
+}
+
+void CallPageCallEnded(CCallDlg* page) {
+  if (CActivateDlg* dlg = CActivateDlg::Current(); dlg && dlg->Session().m_bInCall)
+    dlg->Session().OnRemoteHangup();
+  if (page) page->Logic().SetCallState(0);
+}
+
+void CallPageRefreshList(CCallDlg* page) {
+  if (page) page->RefreshCallList();
+}
+
+void CallPageDial(CCallDlg* page, const platform::WString& number) {
+  if (page) page->Logic().DialNumber(number);
+}
+
+void CallPageProgrammingResult(CCallDlg* page, bool success) {
+  const int state = page ? page->Logic().m_nActivationState.load() : 0;
+  if (page && state == 7) page->Logic().m_nActivationState = success ? 1 : -1;
+  CActivateDlg* dlg = CActivateDlg::Current();
+  if (dlg && dlg->Session().m_bInCall && (!page || state == 7)) dlg->Session().OnProgramResult(success ? 1 : 0);
+}
+
+void RunActivationDialog(wxWindow* mainWindow) {
+  CDashboardDlg* main = MainOf(mainWindow);
+  if (!main || CActivateDlg::Current()) return;
+  CMainActivationHost host(main);
+  CActivateDlg dlg(main, main->m_pPort, g_AtDispatcher, host, g_strAppDir + "/Call.log");
+  dlg.DoModal();
+}
+
+void RunPinInputDialog(wxWindow* parent, CPinStatus& pin) {
+  CDashboardDlg* main = MainOf(parent);
+  CPinInputDlg dlg(parent, pin, main ? main->m_pPort : nullptr, g_AtDispatcher);
+  dlg.DoModal();
+}
+
+namespace {
+CPopDlg* g_pCallPopup = nullptr;
+}
+
+void ShowCallPopupWindow(wxWindow* mainWindow) {
+  CDashboardDlg* main = MainOf(mainWindow);
+  if (!main) return;
+  CCallDlg* page = main->m_pCallPage;
+  auto callerText = [page] {
+    platform::WString text = page ? page->Logic().m_strCallNumber : platform::WString();
+    if (page) {
+      const platform::WString name = page->ContactName(text);
+      if (!name.empty()) text = name + u"\n" + text;
+    }
+    return text;
+  };
+  // Every ring repeats RING and "+CLIP": an open pop-up keeps its place and
+  // its buttons (a click on it is not lost) and shows the caller.
+  if (g_pCallPopup && g_pCallPopup->IsOpen()) {
+    g_pCallPopup->SetText(callerText());
+    return;
+  }
+  auto* popup = new CPopDlg(260);
+  g_pCallPopup = popup;
+  popup->Bind(wxEVT_DESTROY, [popup](wxWindowDestroyEvent& e) {
+    if (e.GetEventObject() == popup && g_pCallPopup == popup) g_pCallPopup = nullptr;
+    e.Skip();
+  });
+  popup->m_onAnswer = [main, page] {
+    if (!page) return false;
+    main->Logic().KillWindowTimer(CMainWindowLogic::kTimerCallPopup);
+    return page->Logic().PopupAnswer();
+  };
+  popup->m_onHangUp = [main, page] {
+    if (!page) return false;
+    main->Logic().KillWindowTimer(CMainWindowLogic::kTimerCallPopup);
+    return page->Logic().PopupHangUp();
+  };
+  // The message notice, when it shows, sits in slot 1.
+  const int slot = MessageNoticeWindow() ? 2 : 1;
+  if (!popup->CreatePopup(slot)) return;
+  popup->SetTitle(ToWx(UiEnv().AddTitlePrefix(UiEnv().String(25438))));
+  popup->SetText(callerText());
+  popup->ShowButtons(true);
+  popup->Show();
+}
+
+wxWindow* CallPopupWindow() { return g_pCallPopup; }
+
+bool CloseCallPopup(wxWindow*) { return g_pCallPopup && g_pCallPopup->DestroyPopup(); }

@@ -24,9 +24,16 @@
 #include "messages/ModemSmsLists.h"
 #include "messages/SmsParsing.h"
 #include "messages/SmsReceiver.h"
+#include "messages/SmsPageExchanges.h"
 #include "messages/windows/NewSmsDlg.h"
+#include "messages/windows/SmsCopyDlg.h"
 #include "messages/windows/SmsDlg.h"
+#include "messages/windows/SmsEditDlg.h"
+#include "messages/windows/SmsProgressWnd.h"
+#include "messages/windows/SmsReadDlg.h"
+#include "messages/windows/SmsSettingDlg.h"
 #include "phonebook/PbData.h"
+#include "platform/files/OleDate.h"
 #include "ui/SkinDraw.h"
 
 namespace {
@@ -156,6 +163,103 @@ void AddPageScenes() {
   }});
 }
 
+// Shows `dlg` (made from its template, not modal), takes its picture once
+// it has been drawn, then destroys it. A dialog that cannot be made is no
+// picture.
+void ShootModeless(CBaseDialog* dlg, std::function<void(wxWindow*)> shot, std::function<void()> before = {}) {
+  if (!dlg->CreateFromTemplate()) {
+    dlg->Destroy();
+    return shot(nullptr);
+  }
+  dlg->Show();
+  // `before` once the dialog stands where it shows (windows it opens
+  // centre on it), the picture once all is drawn.
+  CWaitThen::Start([] { return false; }, 400, [dlg, shot, before] {
+    if (before) before();
+    CWaitThen::Start([] { return false; }, 600, [dlg, shot] {
+      shot(dlg);
+      dlg->Destroy();
+    });
+  });
+}
+
+// The message dialogs' pictures: compose while it sends, the viewer, the
+// new-message pop-up, the copy dialog with both panes and the settings.
+void AddDialogScenes() {
+  CDashboardDlg::AddScreenshotScene({"messages-compose-sending", [](CDashboardDlg& main, std::function<void(wxWindow*)> shot) {
+    CSmsDlg* page = main.m_pSmsPage;
+    if (!page) return shot(nullptr);
+    const platform::WString to = u"+4479000123;+4479000124";
+    auto* edit = new CSmsEditDlg(page, page->DialogContext(), to,
+                                 u"The meeting moves to Thursday at ten. Please bring the figures for the "
+                                 u"second quarter and the draft of the plan.",
+                                 0);
+    // The progress window as a send to two recipients shows it half way;
+    // a real send would end in a message box that nobody closes here.
+    ShootModeless(edit, shot, [edit] {
+      edit->OpenProgress(2);
+      edit->SetProgressText(LangString(CSmsEditDlg::kMsgSending) + u"+4479000124");
+      edit->StepProgress();
+    });
+  }});
+  CDashboardDlg::AddScreenshotScene({"messages-viewer", [](CDashboardDlg& main, std::function<void(wxWindow*)> shot) {
+    CSmsDlg* page = main.m_pSmsPage;
+    if (!page || page->GetViewCount(SMS_FOLDER_INBOX, 0) == 0) return shot(nullptr);
+    ShootModeless(new CSmsReadDlg(SMS_FOLDER_INBOX, 0, 0, page->Model(), page, page->DialogContext()), shot);
+  }});
+  CDashboardDlg::AddScreenshotScene({"messages-popup", [](CDashboardDlg& main, std::function<void(wxWindow*)> shot) {
+    SmsRecord flash;
+    flash.m_nStatus = SMS_STATUS_REC_UNREAD;
+    flash.m_nFlash = 1;
+    flash.m_dtTime.m_dt = platform::OleDateNow();
+    flash.SetNumber(u"+4479000555");
+    flash.SetText(u"Your parcel arrives today between 10:00 and 12:00.");
+    NewSmsHost host;
+    host.pendingSms = [flash] { return flash; };
+    host.clearPendingSms = [] {};
+    host.storeAsRead = [](const SmsRecord&) {};
+    host.voiceMailMode = [] { return false; };
+    host.clearVoiceMailMode = [] {};
+    host.voiceMailRecord = [] { return SmsRecord{}; };
+    host.clearVoiceMailRecord = [] {};
+    host.pbData = main.m_pPbData;
+    CNewSmsDlg* popup = CNewSmsDlg::ShowPopup(host);
+    if (!popup) return shot(nullptr);
+    CWaitThen::Start([] { return false; }, 600, [shot] {
+      shot(g_pNewSmsDlg);
+      if (g_pNewSmsDlg) g_pNewSmsDlg->Discard();
+    });
+  }});
+  CDashboardDlg::AddScreenshotScene({"messages-copy", [](CDashboardDlg& main, std::function<void(wxWindow*)> shot) {
+    CSmsDlg* page = main.m_pSmsPage;
+    if (!page || !main.m_pPort) return shot(nullptr);
+    // Once the port is free (the page's own reads are over).
+    CWaitThen::Start(
+        [&main, page] {
+          return main.m_pPort->GetState() == CModemPort::kReady && !(page->Exchanges() && page->Exchanges()->Busy());
+        },
+        15000, [page, shot] {
+          auto* copy = new CSmsCopyDlg(page, page->DialogContext());
+          if (!copy->CreateFromTemplate() || !copy->Opened()) {
+            copy->Destroy();
+            return shot(nullptr);
+          }
+          copy->Show();
+          CWaitThen::Start([copy] { return !copy->Busy() && !copy->Progress(); }, 15000, [copy, shot] {
+            CWaitThen::Start([] { return false; }, 600, [copy, shot] {
+              shot(copy);
+              copy->Destroy();
+            });
+          });
+        });
+  }});
+  CDashboardDlg::AddScreenshotScene({"messages-settings", [](CDashboardDlg& main, std::function<void(wxWindow*)> shot) {
+    CSmsDlg* page = main.m_pSmsPage;
+    if (!page) return shot(nullptr);
+    ShootModeless(new CSmsSettingDlg(&main, page->DialogContext()), shot);
+  }});
+}
+
 }  // namespace
 
 CTabedDialog* CreateSmsPage(wxWindow* container, CSmsDlg** typed) {
@@ -219,7 +323,7 @@ CTabedDialog* CreateSmsPage(wxWindow* container, CSmsDlg** typed) {
   };
   auto* page = new CSmsDlg(container, *main->m_pSmsData, main->m_pPbData, std::move(host));
   *typed = page;
-  static const bool scenes = (AddPageScenes(), true);
+  static const bool scenes = (AddPageScenes(), AddDialogScenes(), true);
   (void)scenes;
   return page;
 }
@@ -247,6 +351,7 @@ void SmsPageSetVoiceMail(CSmsDlg* page, bool setState, const platform::WString& 
 void ShowPopup(wxWindow* mainWindow, int which, const platform::WString& number) {
   auto* main = dynamic_cast<CDashboardDlg*>(mainWindow);
   if (main && which == 1) ShowMessageNotice(main, number);
+  if (main && which == 0) ShowCallPopupWindow(main);
 }
 
 // Timer 4: the message notice closes.

@@ -2,17 +2,20 @@
 // modem: compose (counter, guards, sending to two recipients, drafts, quick
 // texts), the quick-text list and editor, the viewer on a one-row view, the
 // new-message pop-up's countdown and store button, and the settings dialog's
-// chain per network type with the INI file.
+// chain per network type with the INI file; the copy dialog's panes, the
+// export and the save-number picker.
 
 #include <gtest/gtest.h>
 #include <wx/combobox.h>
 #include <wx/listctrl.h>
+#include <wx/radiobut.h>
 #include <wx/menu.h>
 #include <wx/textctrl.h>
 #include <wx/treectrl.h>
 
 #include <chrono>
 #include <filesystem>
+#include <fstream>
 #include <functional>
 #include <thread>
 
@@ -26,7 +29,11 @@
 #include "messages/ModemSmsLists.h"
 #include "messages/SmsData.h"
 #include "messages/SmsPageExchanges.h"
+#include "messages/windows/ContactPickDlg.h"
+#include "messages/windows/SelectGroupDlg.h"
+#include "messages/windows/SmsCopyDlg.h"
 #include "messages/windows/SmsDlg.h"
+#include "messages/windows/SmsExportDlg.h"
 #include "messages/windows/NewSmsDlg.h"
 #include "messages/windows/QuickTextDlg.h"
 #include "messages/windows/QuickTextEditDlg.h"
@@ -37,6 +44,7 @@
 #include "messages/windows/SmsSound.h"
 #include "messages/QuickTexts.h"
 #include "messages/SmsParsing.h"
+#include "phonebook/PbData.h"
 #include "calls/PinStatus.h"
 #include <wx/checkbox.h>
 #include "platform/win32/Clock.h"
@@ -146,6 +154,8 @@ class SmsDialogsGui : public ::testing::Test {
     store->Open();
     TheTestApp().m_pSmsTemplates = std::make_unique<CSmsData>((root / "SmsTemplateData.dat").string());
     TheTestApp().m_pSmsTemplates->Open();
+    pb = std::make_unique<CPbData>(root.string());
+    pb->LoadContacts();
     platform::CopyToBuffer(Setup_sz3GType, std::size(Setup_sz3GType), u"WCDMA");
     ASSERT_TRUE(sim.Start());
   }
@@ -156,6 +166,7 @@ class SmsDialogsGui : public ::testing::Test {
     CDashboardDlg::Context ctx;
     ctx.port = port.get();
     ctx.smsData = store.get();
+    ctx.pbData = pb.get();
     ctx.services.findPort = [this](char16_t* name, size_t cap) {
       platform::CopyToBuffer(name, cap, platform::Utf8ToWide(sim.AtPortPath()));
       return true;
@@ -189,6 +200,7 @@ class SmsDialogsGui : public ::testing::Test {
     CloseAtDispatchEvents();
     sim.Unplug();
     store.reset();
+    pb.reset();
     TheTestApp().m_pSmsTemplates.reset();
     FreeModemSmsLists();
     platform::SetClock(nullptr);
@@ -253,6 +265,7 @@ class SmsDialogsGui : public ::testing::Test {
   modemsim::SmsStorage sms{sim};
   std::unique_ptr<CModemPort> port;
   std::unique_ptr<CSmsData> store;
+  std::unique_ptr<CPbData> pb;
   CDashboardDlg* dlg = nullptr;
   CSmsDlg* page = nullptr;
   wxTreeCtrl* tree = nullptr;
@@ -592,4 +605,214 @@ TEST_F(SmsDialogsGui, SettingsSendTheirChainPerNetworkTypeAndSaveTheIni) {
   EXPECT_EQ(Messages_nDefDelivery, 246);
   EXPECT_EQ(Messages_nAlertWindow, 0);
   EXPECT_EQ(Messages_nAlertTone, 0);
+}
+
+// The copy dialog: the PC inbox on the left, the modem's memory on the
+// right. A message copied to the modem shows in both panes; one moved from
+// the modem leaves the right pane and shows in the left one.
+TEST_F(SmsDialogsGui, CopyDialogCopiesAndMovesBetweenThePanes) {
+  store->InsertRecord(SMS_FOLDER_INBOX, Message(45000, SMS_STATUS_REC_READ, "+4411", "older on the PC"));
+  store->InsertRecord(SMS_FOLDER_INBOX, Message(45001, SMS_STATUS_REC_READ, "+4412", "newer on the PC"));
+  sms.SetCapacity("ME", 10);
+  modemsim::SimMessage onModem;
+  onModem.number = "+4413";
+  onModem.status = 1;
+  onModem.text = u"on the modem";
+  sms.Store("ME", onModem);
+  Open();
+  dlg->Logic().Pin().m_nPinState = 22;
+  auto texts = [](wxListCtrl* pane) {
+    std::vector<std::string> out;
+    for (long i = 0; i < pane->GetItemCount(); ++i) out.push_back(pane->GetItemText(i, 2).ToStdString());
+    std::sort(out.begin(), out.end());
+    return out;
+  };
+  auto select = [](wxListCtrl* pane, const std::string& text) {
+    for (long i = 0; i < pane->GetItemCount(); ++i)
+      pane->SetItemState(i, pane->GetItemText(i, 2) == text ? wxLIST_STATE_SELECTED : 0, wxLIST_STATE_SELECTED);
+  };
+  bool ran = false;
+  WhenModal<CSmsCopyDlg>([&](CSmsCopyDlg* d) {
+    ran = true;
+    wxListCtrl* left = d->Pane(0);
+    wxListCtrl* right = d->Pane(1);
+    // The modem's memory is read unless the page has read it already; the
+    // opening exchange came first.
+    bool hmsgp = false;
+    for (const std::string& c : sim.Commands()) hmsgp = hmsgp || c == "AT+HMSGP=,,0";
+    EXPECT_TRUE(hmsgp);
+    ASSERT_TRUE(PumpUntil([&] { return !d->Busy() && right->GetItemCount() == 1; }));
+    EXPECT_EQ(texts(left), (std::vector<std::string>{"newer on the PC", "older on the PC"}));
+    EXPECT_EQ(texts(right), std::vector<std::string>{"on the modem"});
+    for (auto [id, name] : {std::pair{CSmsCopyDlg::kStorageLeft, 174}, std::pair{CSmsCopyDlg::kStorageRight, 176}})
+      EXPECT_EQ(dynamic_cast<wxComboBox*>(d->FindWindow(id))->GetStringSelection(), ToWx(LangString(name)));
+
+    // Nothing selected: message 151.
+    TheTestApp().messages.clear();
+    Press(d, CSmsCopyDlg::kBtnToRight);
+    ASSERT_EQ(TheTestApp().messages.size(), 1u);
+    EXPECT_EQ(TheTestApp().messages[0], LangString(151));
+
+    // Copy to the modem: both panes show it, the modem stores it.
+    select(left, "older on the PC");
+    const int opened = d->ProgressWindowsOpened();
+    Press(d, CSmsCopyDlg::kBtnToRight);
+    ASSERT_TRUE(PumpUntil([&] { return !d->Busy(); }, 30000));
+    EXPECT_GT(d->ProgressWindowsOpened(), opened);
+    EXPECT_EQ(texts(left), (std::vector<std::string>{"newer on the PC", "older on the PC"}));
+    EXPECT_EQ(texts(right), (std::vector<std::string>{"older on the PC", "on the modem"}));
+    EXPECT_EQ(sms.Messages("ME").size(), 2u);
+
+    // Move from the modem: it leaves the modem's pane and memory.
+    dynamic_cast<wxRadioButton*>(d->FindWindow(CSmsCopyDlg::kRadioMove))->SetValue(true);
+    select(right, "on the modem");
+    Press(d, CSmsCopyDlg::kBtnToLeft);
+    ASSERT_TRUE(PumpUntil([&] { return !d->Busy(); }, 30000));
+    EXPECT_EQ(texts(left), (std::vector<std::string>{"newer on the PC", "older on the PC", "on the modem"}));
+    EXPECT_EQ(texts(right), std::vector<std::string>{"older on the PC"});
+    ASSERT_EQ(sms.Messages("ME").size(), 1u);
+    EXPECT_EQ(sms.Messages("ME").begin()->second.text, u"older on the PC");
+    PressCancel(d);
+  });
+  // The page's port may still be busy with the start's read: the command
+  // opens the dialog once the port is free.
+  for (int tries = 0; tries < 20 && !ran; ++tries) {
+    PumpUntil([&] { return !page->Exchanges()->Busy() && port->GetState() == CModemPort::kReady; });
+    PressButton(CSmsDlg::kBtnCopy);
+    if (!ran) PumpUntil([] { return false; }, 200);
+  }
+  ASSERT_TRUE(ran);
+  EXPECT_EQ(store->GetCount(SMS_FOLDER_INBOX), 3);
+  // The page shows the moved message in its inbox.
+  ClickItem(3421);
+  EXPECT_EQ(list->GetItemCount(), 3);
+}
+
+// Export: nothing in the chosen folders answers message 193 and the dialog
+// stays; all folders go to the chosen file, inbox first.
+TEST_F(SmsDialogsGui, ExportWritesTheChosenFolders) {
+  store->InsertRecord(SMS_FOLDER_ARCHIVE, Message(45000, SMS_STATUS_REC_READ, "+4411", "archived"));
+  Open();
+  const fs::path target = root / "messages";
+  int asked = 0;
+  CSmsExportDlg::SaveFileHook() = [&](const platform::WString&, const platform::WString& title) {
+    ++asked;
+    EXPECT_EQ(title, LangString(321));
+    PbFileChoice c;
+    c.chosen = true;
+    c.path = target.string();
+    c.filterIndex = 1;
+    return c;
+  };
+  WhenModal<CSmsExportDlg>([&](CSmsExportDlg* d) {
+    // "All" counts the inbox, outbox and drafts: only an archive is nothing.
+    auto* all = dynamic_cast<wxRadioButton*>(d->FindWindow(CSmsExportDlg::kRadioFirst + 4));
+    ASSERT_NE(all, nullptr);
+    all->SetValue(true);
+    TheTestApp().messages.clear();
+    PressOk(d);
+    ASSERT_EQ(TheTestApp().messages.size(), 1u);
+    EXPECT_EQ(TheTestApp().messages[0], LangString(193));
+    EXPECT_TRUE(d->IsModal());
+    EXPECT_EQ(asked, 0);
+    PressCancel(d);
+  });
+  PressButton(1078);
+  store->InsertRecord(SMS_FOLDER_INBOX, Message(45001, SMS_STATUS_REC_UNREAD, "+4412", "hello, world"));
+  WhenModal<CSmsExportDlg>([&](CSmsExportDlg* d) {
+    dynamic_cast<wxRadioButton*>(d->FindWindow(CSmsExportDlg::kRadioFirst + 4))->SetValue(true);
+    PressOk(d);
+  });
+  PressButton(1078);
+  CSmsExportDlg::SaveFileHook() = nullptr;
+  EXPECT_EQ(asked, 1);
+  std::ifstream in(target.string() + ".csv", std::ios::binary);
+  ASSERT_TRUE(in.good());
+  std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  const size_t inbox = text.find("Unread,+4412,");
+  const size_t archive = text.find("Read,+4411,");
+  ASSERT_NE(inbox, std::string::npos) << text;
+  ASSERT_NE(archive, std::string::npos) << text;
+  EXPECT_LT(inbox, archive);
+  EXPECT_NE(text.find("\"hello, world\"\r\n"), std::string::npos) << text;
+}
+
+// The save-number picker: the message's number and the numbers found in it;
+// a cancelled save brings the picker back, a saved one closes it.
+TEST_F(SmsDialogsGui, NumberPickerRowsAndItsSaveDialog) {
+  store->InsertRecord(SMS_FOLDER_INBOX, Message(45000, SMS_STATUS_REC_READ, "12345;67890;55555", "numbers"));
+  Open();
+  ClickItem(3421);
+  ASSERT_EQ(list->GetItemCount(), 1);
+  ClickRow(0);
+  std::vector<std::string> passed;
+  CSelectGroupDlg::SaveNumberHook() = [&](CSelectGroupDlg& picker, const platform::WString& number) {
+    passed.push_back(platform::WideToUtf8(number));
+    EXPECT_FALSE(picker.IsShown());
+    if (passed.size() == 1) picker.OnSaveNumberEnd(1);  // cancelled
+  };
+  bool closed = false;
+  WhenModal<CSelectGroupDlg>([&](CSelectGroupDlg* d) {
+    std::vector<std::string> rows;
+    for (const platform::WString& r : d->Rows()) rows.push_back(platform::WideToUtf8(r));
+    EXPECT_EQ(rows, (std::vector<std::string>{"12345;67890;55555", "12345", "67890", "55555"}));
+    auto* numbers = dynamic_cast<wxListCtrl*>(d->FindWindow(CSelectGroupDlg::kList));
+    TheTestApp().messages.clear();
+    PressOk(d);
+    ASSERT_EQ(TheTestApp().messages.size(), 1u);  // nothing picked: 151
+    EXPECT_EQ(TheTestApp().messages[0], LangString(151));
+    numbers->SetItemState(2, wxLIST_STATE_SELECTED, wxLIST_STATE_SELECTED);
+    PressOk(d);
+    EXPECT_TRUE(d->IsShown());
+    EXPECT_TRUE(d->IsModal());
+    numbers->SetItemState(0, wxLIST_STATE_SELECTED, wxLIST_STATE_SELECTED);
+    PressOk(d);
+    closed = !d->IsModal();
+  });
+  PressButton(CSmsDlg::kBtnSaveNumber);
+  CSelectGroupDlg::SaveNumberHook() = nullptr;
+  EXPECT_TRUE(closed);
+  EXPECT_EQ(passed, (std::vector<std::string>{"67890", "12345;67890;55555"}));
+}
+
+// The compose dialog's contact picker: a row per number of each contact;
+// the numbers picked join the recipients (1173) or the text (1175).
+TEST_F(SmsDialogsGui, ComposeContactPickerRows) {
+  auto contact = [&](const char* name, const char* mobile, const char* home) {
+    PbContactRecord c;
+    platform::CopyToBuffer(c.Name, std::size(c.Name), W(name));
+    platform::CopyToBuffer(c.Mobile, std::size(c.Mobile), W(mobile));
+    platform::CopyToBuffer(c.Home, std::size(c.Home), W(home));
+    ASSERT_TRUE(pb->AddContact(c, nullptr));
+  };
+  contact("Ann", "+4421", "+4422");
+  contact("Bob", "+4423", "");
+  Open();
+  bool ran = false;
+  WhenModal<CSmsEditDlg>([&](CSmsEditDlg* d) {
+    ran = true;
+    std::vector<std::pair<std::string, std::string>> shown;
+    WhenModal<CContactPickDlg>([&](CContactPickDlg* p) {
+      for (const auto& [name, number] : p->Rows())
+        shown.emplace_back(platform::WideToUtf8(name), platform::WideToUtf8(number));
+      p->List()->SetItemState(0, wxLIST_STATE_SELECTED, wxLIST_STATE_SELECTED);
+      p->List()->SetItemState(2, wxLIST_STATE_SELECTED, wxLIST_STATE_SELECTED);
+      p->Pick();
+    });
+    Press(d, CSmsEditDlg::kBtnPickNumber);
+    EXPECT_EQ(shown, (std::vector<std::pair<std::string, std::string>>{
+                         {"Ann", "+4421"}, {"Ann", "+4422"}, {"Bob", "+4423"}}));
+    PumpUntil([] { return false; }, 50);  // the recipients' check
+    // The recipients' guard ends a number with ";".
+    EXPECT_EQ(EditOf(d, CSmsEditDlg::kRecipients)->GetValue().ToStdString(), "+4421;+4423;");
+    WhenModal<CContactPickDlg>([&](CContactPickDlg* p) {
+      p->List()->SetItemState(1, wxLIST_STATE_SELECTED, wxLIST_STATE_SELECTED);
+      p->Pick();
+    });
+    Press(d, CSmsEditDlg::kBtnPickText);
+    EXPECT_EQ(EditOf(d, CSmsEditDlg::kText)->GetValue().ToStdString(), "+4422");
+    PressCancel(d);
+  });
+  PressButton(CSmsDlg::kBtnNew);
+  EXPECT_TRUE(ran);
 }

@@ -1,0 +1,378 @@
+// The call page in the main window under Xvfb against the simulated modem:
+// keypad clicks and a long press of '0' for '+', erase, dial, a tone, the
+// volume slider and hang-up; the call lists' tabs, sorting and context
+// menu; the PIN entry dialog's road to a blocked card.
+
+#include <gtest/gtest.h>
+#include <wx/listctrl.h>
+#include <wx/menu.h>
+#include <wx/notebook.h>
+#include <wx/slider.h>
+#include <wx/stattext.h>
+#include <wx/textctrl.h>
+
+#include <chrono>
+#include <filesystem>
+#include <functional>
+#include <thread>
+
+#include "calls/HistData.h"
+#include "calls/windows/CallDlg.h"
+#include "calls/windows/CallListCtrl.h"
+#include "calls/windows/PinDlgs.h"
+#include "core/app/tests/TestApp.h"
+#include "core/atchannel/AtDispatcher.h"
+#include "core/atchannel/ModemPort.h"
+#include "core/settings/LanguageResources.h"
+#include "core/settings/Settings.h"
+#include "core/windows/DashboardDlg.h"
+#include "core/windows/PageSteps.h"
+#include "core/windows/PasswordDlg.h"
+#include "calls/windows/PopDlg.h"
+#include "calls/windows/ActivateDlg.h"
+#include <wx/radiobut.h>
+#include "core/windows/TabDialog.h"
+#include "platform/win32/Clock.h"
+#include "tests/support/TempDir.h"
+#include "tools/modem-sim/AtModem.h"
+#include "tools/modem-sim/VoiceSim.h"
+#include "ui/ColorTabCtrl.h"
+#include "ui/HoverButton.h"
+#include "ui/SkinDraw.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+const fs::path kBuiltPack = fs::path(DASH_BINARY_DIR) / "bin/lang/en.lang";
+
+bool PumpUntil(const std::function<bool()>& done, int ms = 15000) {
+  const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
+  while (std::chrono::steady_clock::now() < end) {
+    if (done()) return true;
+    wxTheApp->ProcessPendingEvents();
+    wxTheApp->Yield(true);
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  }
+  return done();
+}
+
+void Mouse(wxWindow* w, wxEventType t) {
+  wxMouseEvent e(t);
+  e.SetPosition(wxPoint(w->GetSize().x / 2, w->GetSize().y / 2));
+  e.SetEventObject(w);
+  w->GetEventHandler()->ProcessEvent(e);
+}
+
+// A press of `realMs` real milliseconds between the button's down and up.
+void Press(wxWindow* w, int realMs = 0) {
+  Mouse(w, wxEVT_ENTER_WINDOW);
+  Mouse(w, wxEVT_LEFT_DOWN);
+  if (realMs) std::this_thread::sleep_for(std::chrono::milliseconds(realMs));
+  Mouse(w, wxEVT_LEFT_UP);
+}
+
+HistRecord Entry(const char16_t* number, double start, int duration) {
+  HistRecord r;
+  std::u16string n(number);
+  std::copy(n.begin(), n.end(), r.m_szNumber);
+  r.m_dtStart.m_dt = start;
+  r.m_nDuration = duration;
+  return r;
+}
+
+class CallPageGui : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    root = testsupport::MakeTempDir("callpage-gui");
+    fs::create_directories(root / "lang");
+    fs::copy_file(kBuiltPack, root / "lang/en.lang");
+    setenv("DASHBOARD_APP_DIR", root.c_str(), 1);
+    setenv("XDG_CONFIG_HOME", (root / "config").c_str(), 1);
+    ASSERT_TRUE(TheTestApp().SetAppDirectory());
+    LoadSettings();
+    ASSERT_TRUE(TheTestApp().SelectLanguageDll());
+    Main_nCall = 1;
+    ASSERT_EQ(SaveSettings(), 0);
+    g_bAppLocked = false;
+    platform::SetClock(&fast);
+    TheTestApp().m_pHistData = std::make_unique<CHistData>(root.string());
+    TheTestApp().m_pHistData->Open();
+    voice.Attach(sim);
+    ASSERT_TRUE(sim.Start());
+  }
+  void Open() {
+    port = std::make_unique<CModemPort>();
+    ASSERT_TRUE(port->Open(platform::Utf8ToWide(sim.AtPortPath()).c_str(), true));
+    CreateAtDispatchEvents();
+    CDashboardDlg::Context ctx;
+    ctx.port = port.get();
+    ctx.services.findPort = [this](char16_t* name, size_t cap) {
+      platform::CopyToBuffer(name, cap, platform::Utf8ToWide(sim.AtPortPath()));
+      return true;
+    };
+    ctx.services.waitForModem = [this] {
+      return port->Open(platform::Utf8ToWide(sim.AtPortPath()).c_str(), true) ? 1 : 0;
+    };
+    dlg = new CDashboardDlg(nullptr, ctx);
+    g_pMainDlg = dlg;
+    g_AtDispatcher.StartThreads(port.get(), &dlg->Logic().m_bIncomingCall);
+    ASSERT_TRUE(dlg->CreateFromTemplate());
+    dlg->Show();
+    ASSERT_TRUE(PumpUntil([&] { return port->GetState() == CModemPort::kReady; }));
+    page = dlg->m_pCallPage;
+    ASSERT_NE(page, nullptr);
+    CTabDialog* tabs = dlg->TabDialog();
+    Press(tabs->Button(CTabDialog::kBtnCall));
+    ASSERT_TRUE(PumpUntil([&] { return !tabs->Sliding() && page->IsShown(); }));
+    number = dynamic_cast<wxTextCtrl*>(page->FindWindow(CCallDlg::kNumber));
+    display = dynamic_cast<wxStaticText*>(page->FindWindow(CCallDlg::kDisplay));
+    list = dynamic_cast<wxListCtrl*>(page->FindWindow(CCallDlg::kList));
+    ASSERT_TRUE(number && display && list);
+    // The initialisation's commands are done once the port is ready again.
+    ASSERT_TRUE(PumpUntil([&] { return port->GetState() == CModemPort::kReady; }));
+    PumpUntil([] { return false; }, 300);
+    sim.ClearCommands();
+  }
+  void TearDown() override {
+    CCallListCtrl::MenuHook() = nullptr;
+    g_AtDispatcher.StopThreads();
+    delete dlg;
+    g_pMainDlg = nullptr;
+    if (port) port->Close();
+    port.reset();
+    CloseAtDispatchEvents();
+    sim.Unplug();
+    TheTestApp().m_pHistData.reset();
+    platform::SetClock(nullptr);
+    TheTestApp().messages.clear();
+    TheTestApp().answer = nullptr;
+    SetLanguagePack(nullptr);
+    g_strAppDir.clear();
+    std::error_code ec;
+    fs::current_path("/", ec);
+    fs::remove_all(root, ec);
+  }
+  wxWindow* Key(int id) { return page->FindWindow(id); }
+  void SelectTab(int index) {
+    auto* tab = dynamic_cast<CColorTabCtrl*>(page->FindWindow(CCallDlg::kTabs));
+    ASSERT_NE(tab, nullptr);
+    tab->SetCurSel(index);
+    wxBookCtrlEvent e(wxEVT_NOTEBOOK_PAGE_CHANGED, tab->GetId());
+    e.SetEventObject(tab);
+    tab->GetEventHandler()->ProcessEvent(e);
+  }
+  std::vector<std::string> Column(int column) {
+    std::vector<std::string> out;
+    for (long i = 0; i < list->GetItemCount(); ++i) out.push_back(list->GetItemText(i, column).ToStdString());
+    return out;
+  }
+
+  platform::ScaledClock fast{10};
+  fs::path root;
+  modemsim::AtModem sim;
+  modemsim::VoiceSim voice;
+  std::unique_ptr<CModemPort> port;
+  CDashboardDlg* dlg = nullptr;
+  CCallDlg* page = nullptr;
+  wxTextCtrl* number = nullptr;
+  wxStaticText* display = nullptr;
+  wxListCtrl* list = nullptr;
+};
+
+TEST_F(CallPageGui, KeypadLongPressDialToneVolumeAndHangUp) {
+  Open();
+  Press(Key(1021));
+  Press(Key(1033));
+  EXPECT_EQ(number->GetValue(), "12");
+  EXPECT_EQ(display->GetLabel(), "12");
+  Press(Key(CCallDlg::kBtnErase), 120);  // held: clears
+  EXPECT_EQ(number->GetValue(), "");
+  Press(Key(1042), 120);  // held on an empty number: '+'
+  Press(Key(1042));       // short: '0'
+  for (int id : {1035, 1040, 1033}) Press(Key(id));
+  EXPECT_EQ(number->GetValue(), "+0492");
+  Press(Key(CCallDlg::kBtnErase));
+  EXPECT_EQ(number->GetValue(), "+049");
+  Press(Key(CCallDlg::kBtnDial));
+  ASSERT_TRUE(PumpUntil([&] { return page->Logic().m_blIsInCalling.load() == 1; }));
+  auto* slider = dynamic_cast<wxSlider*>(page->FindWindow(CCallDlg::kVolume));
+  ASSERT_NE(slider, nullptr);
+  EXPECT_TRUE(slider->IsEnabled());
+  Press(Key(1036));  // a tone during the call
+  ASSERT_TRUE(PumpUntil([&] { return port->GetState() == CModemPort::kReady; }));
+  const size_t volumes = voice.Volumes().size();
+  slider->SetValue(3);
+  Mouse(slider, wxEVT_LEFT_UP);
+  ASSERT_TRUE(PumpUntil([&] { return voice.Volumes().size() == volumes + 1; }));
+  EXPECT_EQ(voice.Volumes().back(), 3);
+  PumpUntil([&] { return port->GetState() == CModemPort::kReady; });
+  Press(Key(CCallDlg::kBtnHangUp));
+  ASSERT_TRUE(PumpUntil([&] { return page->Logic().m_blIsInCalling.load() == 0; }));
+  EXPECT_FALSE(slider->IsEnabled());
+  EXPECT_EQ(sim.Commands(), (std::vector<std::string>{"AT+CDV+049", "AT+VTS=\"5\";", "AT+CLVL=3", "AT+CHV0"}));
+  SelectTab(2);
+  ASSERT_TRUE(PumpUntil([&] { return list->GetItemCount() == 1; }));
+  EXPECT_EQ(list->GetItemText(0, 1), "+049");
+  EXPECT_TRUE(TheTestApp().messages.empty());
+}
+
+TEST_F(CallPageGui, ListSortAndContextMenuDelete) {
+  CHistData& hist = *TheTestApp().m_pHistData;
+  hist.Add(HIST_DIALLED, Entry(u"5552", 46000.2, 30));
+  hist.Add(HIST_DIALLED, Entry(u"5551", 46000.1, 90));
+  hist.Add(HIST_DIALLED, Entry(u"5553", 46000.3, 10));
+  Open();
+  SelectTab(2);
+  EXPECT_EQ(Column(1), (std::vector<std::string>{"5553", "5552", "5551"}));
+  wxListEvent click(wxEVT_LIST_COL_CLICK, list->GetId());
+  click.m_col = 3;
+  click.SetEventObject(list);
+  list->GetEventHandler()->ProcessEvent(click);
+  EXPECT_EQ(Column(1), (std::vector<std::string>{"5553", "5552", "5551"}));  // by duration
+  list->GetEventHandler()->ProcessEvent(click);
+  EXPECT_EQ(Column(1), (std::vector<std::string>{"5551", "5552", "5553"}));
+  EXPECT_EQ(Column(3)[0], "00:01:30");
+  // Right click without a selection: no menu.
+  int menus = 0;
+  wxMenu* shown = nullptr;
+  CCallListCtrl::MenuHook() = [&](wxMenu& m) {
+    ++menus;
+    shown = &m;
+    // The user picks "Delete" (the fourth item).
+    wxCommandEvent pick(wxEVT_MENU, CCallListCtrl::kMenuFirst + 3);
+    pick.SetEventObject(&m);
+    m.ProcessEvent(pick);
+  };
+  Mouse(list, wxEVT_RIGHT_DOWN);
+  EXPECT_EQ(menus, 0);
+  list->SetItemState(0, wxLIST_STATE_SELECTED, wxLIST_STATE_SELECTED);
+  list->SetItemState(1, wxLIST_STATE_SELECTED, wxLIST_STATE_SELECTED);
+  TheTestApp().answer = [](long) { return wxYES; };
+  Mouse(list, wxEVT_RIGHT_DOWN);
+  EXPECT_EQ(menus, 1);
+  ASSERT_NE(shown, nullptr);
+  EXPECT_EQ(Column(1), std::vector<std::string>{"5553"});
+  EXPECT_EQ(hist.GetCount(HIST_DIALLED), 1);
+  EXPECT_EQ(TheTestApp().messages.size(), 1u);  // the confirmation
+}
+
+TEST_F(CallPageGui, PinEntryThreeWrongPinsBlockTheCard) {
+  sim.Update([](modemsim::AtModemState& s) { s.pin.state = modemsim::SimPin::kWaitPin; });
+  Open();
+  CPinStatus& pin = dlg->Logic().Pin();
+  pin.m_nPinTries = 3;
+  CPinInputDlg pinDlg(dlg, pin, port.get(), g_AtDispatcher);
+  std::vector<std::string> tries;
+  wxTheApp->CallAfter([&] {
+    auto* edit = dynamic_cast<wxTextCtrl*>(pinDlg.FindWindow(CPinInputDlg::kPin));
+    ASSERT_NE(edit, nullptr);
+    for (const char* p : {"1111", "2222", "3333"}) {
+      edit->ChangeValue(p);
+      wxCommandEvent submit(wxEVT_BUTTON, 3);
+      submit.SetEventObject(pinDlg.FindWindow(3));
+      pinDlg.GetEventHandler()->ProcessEvent(submit);
+      tries.push_back(pinDlg.FindWindow(CPinInputDlg::kTries)->GetLabel().ToStdString());
+    }
+  });
+  EXPECT_EQ(pinDlg.DoModal(), 1);
+  EXPECT_EQ(tries, (std::vector<std::string>{"2", "1", "0"}));
+  ASSERT_EQ(TheTestApp().messages.size(), 3u);
+  EXPECT_EQ(TheTestApp().messages[0], LangString(293));
+  EXPECT_EQ(TheTestApp().messages[2], LangString(312));
+  EXPECT_EQ(pin.m_nPinState.load(), CPinStatus::kWaitPuk);
+}
+
+TEST_F(CallPageGui, RingRaisesThePopupAnswerConnectsRemoteHangUpRecords) {
+  Open();
+  voice.Ring("5550123", 400);
+  ASSERT_TRUE(PumpUntil([] { return CallPopupWindow() != nullptr; }));
+  auto* popup = dynamic_cast<CPopDlg*>(CallPopupWindow());
+  ASSERT_NE(popup, nullptr);
+  ASSERT_TRUE(PumpUntil([&] { return popup->SlideDone(); }));
+  EXPECT_EQ(popup->Slot(), 1);
+  EXPECT_EQ(popup->FindWindow(CPopDlg::kText)->GetLabel(), "+5550123");  // "+CLIP" with type 129
+  // The user clicks Answer while a modal dialog is open over the main window.
+  if (std::system("which xdotool >/dev/null 2>&1") != 0) {
+    GTEST_SKIP() << "xdotool is missing";
+  }
+  wxWindow* answer = popup->FindWindow(CPopDlg::kAnswer);
+  const wxPoint at = answer->GetScreenPosition() + wxPoint(answer->GetSize().x / 2, answer->GetSize().y / 2);
+  const std::string click =
+      "timeout 10 xdotool mousemove " + std::to_string(at.x) + " " + std::to_string(at.y) + " click 1";
+  bool modalRan = false;
+  wxTheApp->CallAfter([&] {
+    CPasswordDlg modal(dlg);
+    wxTimer poll;
+    int ticks = 0;
+    poll.Bind(wxEVT_TIMER, [&](wxTimerEvent&) {
+      if (++ticks == 5) {
+        EXPECT_EQ(std::system(click.c_str()), 0);
+      }
+      if (page->Logic().m_blIsInCalling.load() == 1 || ticks > 400) modal.EndModal(2);
+    });
+    poll.Start(20);
+    modalRan = true;
+    modal.DoModal();
+  });
+  ASSERT_TRUE(PumpUntil([&] { return modalRan && page->Logic().m_blIsInCalling.load() == 1; }, 20000));
+  EXPECT_EQ(CallPopupWindow(), nullptr);
+  EXPECT_EQ(voice.State(), modemsim::VoiceSim::CallState::Connected);
+  PumpUntil([] { return false; }, 100);
+  voice.RemoteHangUp();
+  ASSERT_TRUE(PumpUntil([&] { return page->Logic().m_blIsInCalling.load() == 0; }));
+  ASSERT_TRUE(PumpUntil([] { return TheTestApp().m_pHistData->GetCount(HIST_RECEIVED) == 1; }));
+  HistRecord r = TheTestApp().m_pHistData->GetRecord(HIST_RECEIVED, 0);
+  EXPECT_EQ(std::u16string(r.m_szNumber), u"+5550123");
+  EXPECT_EQ(TheTestApp().m_pHistData->GetCount(HIST_MISSED), 0);
+}
+
+TEST_F(CallPageGui, UnansweredRingIsAMissedCall) {
+  Open();
+  voice.Ring("5550999", 400);
+  ASSERT_TRUE(PumpUntil([] { return CallPopupWindow() != nullptr; }));
+  voice.RemoteHangUp();
+  ASSERT_TRUE(PumpUntil([] { return CallPopupWindow() == nullptr; }));
+  ASSERT_TRUE(PumpUntil([] { return TheTestApp().m_pHistData->GetCount(HIST_MISSED) == 1; }));
+  EXPECT_EQ(TheTestApp().m_pHistData->GetRecord(HIST_MISSED, 0).m_nDuration, 0);
+}
+
+TEST_F(CallPageGui, NotActivatedModemActivatesToSuccess) {
+  sim.Update([](modemsim::AtModemState& s) { s.hmin = 2; });
+  voice.ProgramAfterTones(2, true);
+  CActivateDlg::MessageHook() = [](const platform::WString&) { return true; };  // proceed without PIN
+  // The activation window opens at start-up; the user picks the first plan
+  // and presses Activate, and closes the window once it says so.
+  std::string status;
+  int phase = 0;
+  wxTimer driver;
+  driver.Bind(wxEVT_TIMER, [&](wxTimerEvent&) {
+    CActivateDlg* a = CActivateDlg::Current();
+    if (!a) return;
+    if (phase == 0) {
+      static_cast<wxRadioButton*>(a->FindWindow(CActivateDlg::kPrepaid))->SetValue(true);
+      wxCommandEvent press(wxEVT_BUTTON, CActivateDlg::kActivate);
+      press.SetEventObject(a->FindWindow(CActivateDlg::kActivate));
+      a->GetEventHandler()->ProcessEvent(press);
+      phase = 1;
+      return;
+    }
+    status = a->FindWindow(CActivateDlg::kStatus)->GetLabel().ToStdString();
+    if (status == "Device Programming successful!" && a->FindWindow(CActivateDlg::kActivate)->IsEnabled()) {
+      phase = 2;
+      wxCommandEvent close(wxEVT_BUTTON, 2);
+      a->GetEventHandler()->ProcessEvent(close);
+    }
+  });
+  driver.Start(20);
+  Open();
+  ASSERT_TRUE(PumpUntil([&] { return phase == 2 && CActivateDlg::Current() == nullptr; }, 30000));
+  driver.Stop();
+  CActivateDlg::MessageHook() = nullptr;
+  EXPECT_EQ(status, "Device Programming successful!");
+  EXPECT_EQ(voice.Tones(), (std::vector<std::string>{"1", "1"}));
+  EXPECT_EQ(dlg->Status().m_nHMIN.load(), 0);
+  EXPECT_EQ(page->Logic().m_nActivationState.load(), 0);
+}
+
+}  // namespace

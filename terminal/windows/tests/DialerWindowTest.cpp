@@ -1,0 +1,241 @@
+// The dialer's windows driven as a person would, against the simulator's
+// data modem: the directory window (a double click opens the entry dialog,
+// its password shown as bullets and kept or replaced, a rename keeping it;
+// Command-D dials the highlighted entry) and Escape in the dialing window.
+
+#include <gtest/gtest.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <wx/app.h>
+#include <wx/button.h>
+#include <wx/evtloop.h>
+#include <wx/textctrl.h>
+#include <wx/timer.h>
+#include <wx/vlbox.h>
+
+#include <chrono>
+#include <functional>
+
+#include "terminal/session/TermSession.h"
+#include "terminal/tests/TempDir.h"
+#include "terminal/windows/DialerWindows.h"
+#include "terminal/windows/ItemDialog.h"
+#include "terminal/windows/TermWindow.h"
+#include "terminal/windows/WxEventWait.h"
+#include "tools/modem-sim/AtModem.h"
+#include "tools/modem-sim/DataModem.h"
+
+extern char** environ;
+
+namespace terminal::test {
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+struct Step {
+  int number;
+  std::function<void(ItemDialog&)> act;
+};
+
+void Press(ItemDialog& d, int item) {
+  auto* button = dynamic_cast<wxButton*>(d.FindWindow(item));
+  ASSERT_NE(button, nullptr) << "dialog " << d.number() << " item " << item;
+  wxCommandEvent click(wxEVT_BUTTON, item);
+  click.SetEventObject(button);
+  button->GetEventHandler()->ProcessEvent(click);
+}
+wxTextCtrl* Field(ItemDialog& d, int item) { return dynamic_cast<wxTextCtrl*>(d.FindWindow(item)); }
+
+pid_t Spawn(std::vector<std::string> args) {
+  std::vector<char*> argv;
+  for (auto& a : args) argv.push_back(a.data());
+  argv.push_back(nullptr);
+  pid_t pid = -1;
+  if (posix_spawnp(&pid, args[0].c_str(), nullptr, nullptr, argv.data(), environ) != 0) return -1;
+  return pid;
+}
+
+class DialerWindowTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    setenv("XDG_CONFIG_HOME", dir.path().c_str(), 1);
+    ASSERT_TRUE(sim.Start());
+    data.SetDialDelay(50);
+    window = new TermWindow;
+    session = std::make_unique<TermSession>(*window, wait);
+    window->attach(*session, false);
+    window->Show();
+    StartOptions o;
+    o.programFolder = dir / "program";
+    o.prefsFolder = dir / "prefs";
+    o.portPath = sim.AtPortPath();
+    o.optionHeld = true;
+    ASSERT_TRUE(session->start(o));
+    window->MacrosChanged();
+    // The start-up entry counts as unchanged (no save question on selecting
+    // another; the menus may have adjusted its protocols).
+    session->settings().entryChanged = false;
+    Run(300);
+  }
+  void TearDown() override {
+    window->Destroy();
+    window = nullptr;
+    Run(100);
+    session.reset();
+    sim.Unplug();
+  }
+  void Run(int ms) {
+    const auto end = Clock::now() + std::chrono::milliseconds(ms);
+    while (Clock::now() < end) {
+      if (session && window) session->runOnce();
+      else WxEventWait().WaitForEvent(1);
+    }
+  }
+  // Runs `action` while the steps drive the dialogs it opens.
+  void WithDialogs(const std::function<void()>& action, std::vector<Step> steps) {
+    size_t next = 0;
+    bool acting = false;
+    wxTimer timer;
+    timer.Bind(wxEVT_TIMER, [&](wxTimerEvent&) {
+      if (acting || next >= steps.size()) return;
+      ItemDialog* d = OpenItemDialog();
+      if (!d || !d->IsShown() || d->number() != steps[next].number) return;
+      acting = true;
+      wxTheApp->CallAfter([&, d] {
+        const Step& step = steps[next++];
+        acting = false;
+        step.act(*d);
+      });
+    });
+    timer.Start(20);
+    action();
+    const auto end = Clock::now() + std::chrono::seconds(5);
+    while (next < steps.size() && Clock::now() < end) Run(20);
+    timer.Stop();
+    EXPECT_EQ(next, steps.size()) << "a dialog did not open";
+  }
+  // xdotool, with the program's loop running meanwhile; its exit status.
+  int Xdo(std::vector<std::string> args) {
+    args.insert(args.begin(), "xdotool");
+
+    const pid_t pid = Spawn(args);
+    if (pid < 0) return -1;
+    int status = 0;
+    for (;;) {
+      Run(10);
+      if (waitpid(pid, &status, WNOHANG) == pid) break;
+    }
+    Run(150);
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  }
+  Dialer& dialer() { return window->dialerWindows().dialer(); }
+  void NewEntry(const std::string& name, const std::string& number, const std::string& password) {
+    WithDialogs([&] { dialer().editEntry(-1); },
+                {{440, [&](ItemDialog& d) {
+                    Field(d, 3)->SetValue(name);
+                    Field(d, 4)->SetValue(number);
+                    Field(d, 23)->SetValue(password);
+                    Press(d, 1);
+                  }}});
+  }
+  int Row(const std::string& name) {
+    bool found = false;
+    const int row = dialer().directory().findEntry(name, found);
+    return found ? row : -1;
+  }
+  // Double clicks a row of the directory's list through X.
+  void DoubleClickRow(int row) {
+    wxVListBox* list = dynamic_cast<wxVListBox*>(window->dialerWindows().directoryWindow()->FindWindow(11));
+    ASSERT_NE(list, nullptr);
+    const wxPoint at = list->GetScreenPosition();
+    const wxRect rect = list->GetItemRect(static_cast<size_t>(row));
+    const int y = at.y + rect.y + rect.height / 2;
+    ASSERT_EQ(Xdo({"mousemove", "--sync", "1", "1", "mousemove", "--sync", std::to_string(at.x + 60), std::to_string(y), "click", "--repeat", "2",
+                   "--delay", "80", "1"}),
+              0);
+  }
+
+  TempDir dir;
+  modemsim::AtModem sim;
+  modemsim::DataModem data{sim};
+  wxGUIEventLoop loop;
+  wxEventLoopActivator active{&loop};
+  WxEventWait wait;
+  TermWindow* window = nullptr;
+  std::unique_ptr<TermSession> session;
+};
+
+TEST_F(DialerWindowTest, DoubleClickOpensTheEntryWithItsPasswordAsBullets) {
+  NewEntry("Bank", "5551234", "pw");
+  SettingsFile& s = session->settings();
+  EXPECT_EQ(s.getEntryPassword("Bank", {}), "pw");
+  window->runMenuId(MenuId(320, 1));
+  Run(300);
+  ASSERT_NE(window->dialerWindows().directoryWindow(), nullptr);
+  // A double click opens the entry: the password shows as two bullets; a
+  // rename that leaves them keeps the password.
+  wxString shown;
+  WithDialogs([&] { DoubleClickRow(Row("Bank")); },
+              {{440, [&](ItemDialog& d) {
+                  shown = Field(d, 23)->GetValue();
+                  Field(d, 3)->SetValue("Bank two");
+                  Press(d, 1);
+                }}});
+  EXPECT_EQ(shown, wxString::FromUTF8("\u2022\u2022"));
+  EXPECT_GE(Row("Bank two"), 0);
+  EXPECT_EQ(s.getEntryPassword("Bank two", {}), "pw");
+  EXPECT_EQ(s.getEntryPassword("Bank", {}), "");
+  // Typed over, it is replaced.
+  WithDialogs([&] { DoubleClickRow(Row("Bank two")); },
+              {{440, [&](ItemDialog& d) {
+                  Field(d, 23)->SetValue("secret");
+                  Press(d, 1);
+                }}});
+  EXPECT_EQ(s.getEntryPassword("Bank two", {}), "secret");
+  // Saved with the file: the password is not in it.
+  ResourceFile onDisk;
+  ASSERT_EQ(onDisk.Load(s.file().path()), 0);
+  for (const Resource& r : onDisk.resources()) {
+    const std::string bytes(r.data.begin(), r.data.end());
+    EXPECT_EQ(bytes.find("secret"), std::string::npos);
+  }
+}
+
+TEST_F(DialerWindowTest, CommandDDialsTheHighlightedEntryAndEscapeCancelsDialing) {
+  NewEntry("Remote", "777", "");
+  NewEntry("Slow", "888", "");
+  window->runMenuId(MenuId(320, 1));
+  Run(300);
+  ASSERT_EQ(Xdo({"search", "--sync", "--onlyvisible", "--name", "^Directory$", "windowfocus", "--sync"}), 0);
+  // Type-ahead highlights Remote; Command (Alt) D dials it.
+  data.QueueResult("CONNECT 2400");
+  ASSERT_EQ(Xdo({"type", "--delay", "50", "re"}), 0);
+  EXPECT_EQ(dialer().directory().highlighted, Row("Remote"));
+  ASSERT_EQ(Xdo({"key", "alt+d"}), 0);
+  EXPECT_EQ(data.Dialed(), std::vector<std::string>{"777"});
+  EXPECT_EQ(window->dialerWindows().directoryWindow(), nullptr);
+  EXPECT_EQ(session->settings().currentEntryName, "Remote");
+  EXPECT_EQ(session->connectionSpeed(), 2400u);
+  EXPECT_NE(session->terminal().screen().Dump().find("CONNECT 2400 Remote"), std::string::npos);
+
+  // A dial that does not answer: Escape in the dialing window cancels it.
+  data.DropCarrier();
+  Run(200);
+  data.SetDialDelay(60000);
+  const pid_t xdo = Spawn({"xdotool", "search", "--sync", "--onlyvisible", "--name", "^Slow$", "windowfocus", "--sync",
+                           "sleep", "0.5", "key", "Escape"});
+  ASSERT_GT(xdo, 0);
+  const auto start = Clock::now();
+  window->runMenuId(MenuId(320, 6 + Row("Slow")));
+  int status = 0;
+  waitpid(xdo, &status, 0);
+  EXPECT_LT(Clock::now() - start, std::chrono::seconds(20));
+  EXPECT_EQ(data.Dialed().back(), "888");
+  EXPECT_EQ(window->dialerWindows().dialingWindow(), nullptr);
+  // The cancel sent the abort string: the modem left the call.
+  EXPECT_TRUE(data.WaitForState(modemsim::DataModem::State::Command, 2000));
+  EXPECT_EQ(session->terminal().screen().Dump().find("Slow\r"), std::string::npos);
+}
+
+}  // namespace
+}  // namespace terminal::test
