@@ -108,7 +108,7 @@ void COptionsDlg::OnCommand(int id) {
     case options::kPinUnblock: OnPinCommand(id); break;
     case kAccount: OnAccountPage(); break;
     case kUpgrade: OnCheckUpdate(); break;
-    case kActivate: RunActivateDialog(parent); break;
+    case kActivate: RunActivationDialog(parent); break;
     case kReset: OnResetAll(); break;
     case kDiagnostics: RunDiagnosticsDialog(parent); break;
     default: break;

@@ -81,18 +81,18 @@ void OptionsPageConnectionUp(COptionsDlg* page);
 void OptionsPageStopDownload(COptionsDlg* page);
 
 // --- Dialogs the options page opens ---
-// Each runs modally over `parent`. Their parts build them; until then each
-// says in a box that it is not built (core/app/steps/OptionDialogSteps.cpp,
-// which those parts replace).
+// Each runs modally over `parent` (core/app/steps/OptionDialogSteps.cpp).
+// The dialogs of parts not built yet say so in a box; those parts replace
+// their lines there.
 void RunProfileDialog(wxWindow* parent);
 void RunSmsSettingDialog(wxWindow* parent);
 void RunCallSettingDialog(wxWindow* parent);
 void RunNetModeDialog(wxWindow* parent);
 void RunCdmaModeDialog(wxWindow* parent);
-void RunActivateDialog(wxWindow* parent);
 void RunDiagnosticsDialog(wxWindow* parent);
 // The PIN lock dialog (mode 0 on, 1 off) and the PIN change dialog (mode 0
-// change, 1 unblock with the PUK); 1 when it ended with OK.
+// change, 1 unblock with the PUK) on the card's port; 1 when it ended with
+// OK.
 int RunPinLockDialog(wxWindow* parent, CPinStatus& pin, int mode);
 int RunPinChangeDialog(wxWindow* parent, CPinStatus& pin, int mode);
 

@@ -1,8 +1,15 @@
-// The dialogs the options page opens. The message settings dialog is built
-// (the message part's); the others come with their parts, which replace
-// their lines here: until then each says so in a box.
+// The dialogs the options page opens. The diagnostics window, the message
+// settings dialog (the message part's) and the PIN dialogs (the call
+// part's) are built; the others come with their parts, which replace their lines here: until then
+// each says so in a box.
 
+#include "calls/PinStatus.h"
+#include "calls/windows/PinDlgs.h"
+#include "core/atchannel/AtDispatcher.h"
+#include "connection/ConnProfile.h"
+#include "core/app/DashboardApp.h"
 #include "core/windows/DashboardDlg.h"
+#include "core/windows/DiagnosticsDlg.h"
 #include "core/windows/PageSteps.h"
 #include "messages/windows/SmsDlg.h"
 #include "ui/UiEnvironment.h"
@@ -24,13 +31,27 @@ void RunProfileDialog(wxWindow*) { NotBuilt(u"The connection profiles dialog"); 
 void RunCallSettingDialog(wxWindow*) { NotBuilt(u"The call settings dialog"); }
 void RunNetModeDialog(wxWindow*) { NotBuilt(u"The network mode dialog"); }
 void RunCdmaModeDialog(wxWindow*) { NotBuilt(u"The network mode dialog"); }
-void RunActivateDialog(wxWindow*) { NotBuilt(u"The activation dialog"); }
-void RunDiagnosticsDialog(wxWindow*) { NotBuilt(u"The diagnostics dialog"); }
-int RunPinLockDialog(wxWindow*, CPinStatus&, int mode) {
-  NotBuilt(mode == 0 ? u"Turning the PIN request on" : u"Turning the PIN request off");
-  return 0;
+void RunDiagnosticsDialog(wxWindow* parent) {
+  CDiagnosticsDlg dlg(parent);
+  dlg.m_profiles = [] {
+    std::vector<ConnProfileRecord> profiles;
+    auto* app = dynamic_cast<CDashboardApp*>(wxTheApp);
+    CConnProfile* store = app ? app->GetDialProfileStore() : nullptr;
+    if (!store) return profiles;
+    const uint16_t count = store->GetCount();
+    for (uint16_t i = 0; i < count; ++i) {
+      ConnProfileRecord record;
+      if (store->GetProfile(&record, i)) profiles.push_back(record);
+    }
+    return profiles;
+  };
+  dlg.DoModal();
 }
-int RunPinChangeDialog(wxWindow*, CPinStatus&, int mode) {
-  NotBuilt(mode == 0 ? u"Changing the PIN" : u"Unblocking the SIM card");
-  return 0;
+int RunPinLockDialog(wxWindow* parent, CPinStatus& pin, int mode) {
+  CPinLockDlg dlg(parent, mode, pin, pin.m_pPort, g_AtDispatcher);
+  return dlg.DoModal();
+}
+int RunPinChangeDialog(wxWindow* parent, CPinStatus& pin, int mode) {
+  CPinChangeDlg dlg(parent, mode, pin, pin.m_pPort, g_AtDispatcher);
+  return dlg.DoModal();
 }

@@ -21,12 +21,14 @@
 #include <thread>
 
 #include "calls/PinStatus.h"
+#include "calls/windows/PinDlgs.h"
 #include "core/app/tests/TestApp.h"
 #include "core/atchannel/AtDispatcher.h"
 #include "core/atchannel/ModemPort.h"
 #include "core/mainwindow/OptionsCommands.h"
 #include "core/settings/LanguageResources.h"
 #include "core/settings/Settings.h"
+#include "core/windows/DiagnosticsDlg.h"
 #include "core/windows/GeneralOptionPage.h"
 #include "core/windows/OptionsDlg.h"
 #include "core/windows/PasswordDlg.h"
@@ -206,15 +208,20 @@ TEST_F(OptionsGui, CommandButtonsFollowTheProvisioningState) {
 }
 
 TEST_F(OptionsGui, PinCommandsOnTheCard) {
-  // The lock is off: turning it off again says so; turning it on reaches
-  // the PIN lock dialog (its part builds it, and says so until then).
+  // The lock is off: turning it off again says so; turning it on opens the
+  // PIN lock dialog in mode 0 (closed here).
   sim.Update([](modemsim::AtModemState& s) { s.simLock = 0; });
   Press(page, options::kPinLockOff);
   ASSERT_EQ(Messages().size(), 1u);
   EXPECT_EQ(Messages()[0], LangString(292));
+  bool lockDialog = false;
+  WhenModal<CPinLockDlg>([&](CPinLockDlg* d) {
+    lockDialog = true;
+    Press(d, 2);
+  });
   Press(page, options::kPinLockOn);
-  ASSERT_EQ(Messages().size(), 2u);
-  EXPECT_NE(Messages()[1].find(u"PIN request on"), platform::WString::npos);
+  EXPECT_TRUE(lockDialog);
+  EXPECT_EQ(Messages().size(), 1u);
   EXPECT_TRUE(Enabled(options::kPinLockOn));
   EXPECT_FALSE(Enabled(options::kPinUnblock));
 
@@ -233,12 +240,25 @@ TEST_F(OptionsGui, PinCommandsOnTheCard) {
   Press(page, options::kPinChange);
   ASSERT_EQ(Messages().size(), 1u);
   EXPECT_EQ(Messages()[0], LangString(285));
+  // Unblocked with the card's PUK and a new PIN: the unblock button goes.
+  WhenModal<CPinChangeDlg>([&](CPinChangeDlg* d) {
+    Type(d, CPinChangeDlg::kOld, "12345678");
+    Type(d, CPinChangeDlg::kNew, "4321");
+    Type(d, CPinChangeDlg::kConfirm, "4321");
+    Press(d, 3);
+  });
   Press(page, options::kPinUnblock);
-  ASSERT_EQ(Messages().size(), 2u);
-  EXPECT_NE(Messages()[1].find(u"Unblocking"), platform::WString::npos);
+  EXPECT_EQ(pin->m_nPinState.load(), CPinStatus::kReady);
+  EXPECT_EQ(sim.State().pin.state, modemsim::SimPin::kReady);
+  EXPECT_FALSE(Enabled(options::kPinUnblock));
 
   // No PUK tries left: 287, and the PIN buttons stay off.
-  sim.Update([](modemsim::AtModemState& s) { s.pin.pukTries = 0; });
+  sim.Update([](modemsim::AtModemState& s) {
+    s.pin.state = modemsim::SimPin::kWaitPuk;
+    s.pin.pukTries = 0;
+  });
+  ASSERT_TRUE(pin->QueryPinState());
+  page->UpdatePukButton();
   Messages().clear();
   Press(page, options::kPinUnblock);
   ASSERT_EQ(Messages().size(), 1u);
@@ -352,6 +372,45 @@ TEST_F(OptionsGui, LockedCommandsAskForThePassword) {
   Press(page, COptionsDlg::kCallSettings);
   EXPECT_FALSE(g_bAppLocked);
   ASSERT_EQ(Messages().size(), 1u);  // the call settings dialog's stand-in
+}
+
+}  // namespace
+
+namespace {
+
+wxString Label(wxWindow* d, int id) { return d->FindWindow(id) ? d->FindWindow(id)->GetLabel() : wxString("?"); }
+
+TEST_F(OptionsGui, DiagnosticsWritesTheReportAndShowsEachCheck) {
+  bool ran = false;
+  WhenModal<CDiagnosticsDlg>([&](CDiagnosticsDlg* d) {
+    EXPECT_TRUE(Label(d, CDiagnosticsDlg::kModem).empty());
+    Press(d, CDiagnosticsDlg::kRun);
+    EXPECT_EQ(Label(d, CDiagnosticsDlg::kRegistry), "..................OK");
+    // No modem of the searched ids here, and no dial-up profile.
+    EXPECT_EQ(Label(d, CDiagnosticsDlg::kModem), "..................Fail");
+    EXPECT_EQ(Label(d, CDiagnosticsDlg::kProfiles), "..................Fail");
+    ran = true;
+    Press(d, 1);
+  });
+  Press(page, COptionsDlg::kDiagnostics);
+  ASSERT_TRUE(ran);
+  const std::string report = ReadAll(root / "DeviceTest.txt");
+  ASSERT_GE(report.size(), 4u);
+  EXPECT_EQ(report.substr(0, 4), std::string("\xFF\xFE" "C\0", 4));
+  EXPECT_TRUE(Messages().empty());
+}
+
+TEST_F(OptionsGui, DiagnosticsReportThatCannotBeWritten) {
+  fs::create_directories(root / "DeviceTest.txt");  // a folder in its place
+  WhenModal<CDiagnosticsDlg>([&](CDiagnosticsDlg* d) {
+    Press(d, CDiagnosticsDlg::kRun);
+    EXPECT_TRUE(Label(d, CDiagnosticsDlg::kModem).empty());  // nothing shown as checked
+    Press(d, 1);
+  });
+  Press(page, COptionsDlg::kDiagnostics);
+  ASSERT_EQ(Messages().size(), 1u);
+  EXPECT_NE(Messages()[0].find(u"could not be written"), platform::WString::npos);
+  EXPECT_TRUE(fs::is_directory(root / "DeviceTest.txt"));
 }
 
 }  // namespace
