@@ -8,6 +8,7 @@
 #include "core/atchannel/AtDispatcher.h"
 #include "connection/ConnProfile.h"
 #include "core/app/DashboardApp.h"
+#include "core/windows/AboutDlg.h"
 #include "core/windows/DashboardDlg.h"
 #include "core/windows/DiagnosticsDlg.h"
 #include "core/windows/PageSteps.h"
@@ -30,7 +31,10 @@ void RunSmsSettingDialog(wxWindow* parent) {
 void RunProfileDialog(wxWindow*) { NotBuilt(u"The connection profiles dialog"); }
 void RunCallSettingDialog(wxWindow*) { NotBuilt(u"The call settings dialog"); }
 void RunNetModeDialog(wxWindow*) { NotBuilt(u"The network mode dialog"); }
-void RunCdmaModeDialog(wxWindow*) { NotBuilt(u"The network mode dialog"); }
+void RunCdmaModeDialog(wxWindow* parent) {
+  CCdmaModeDlg dlg(parent);
+  dlg.DoModal();
+}
 void RunDiagnosticsDialog(wxWindow* parent) {
   CDiagnosticsDlg dlg(parent);
   dlg.m_profiles = [] {

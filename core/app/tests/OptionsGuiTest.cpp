@@ -28,6 +28,8 @@
 #include "core/mainwindow/OptionsCommands.h"
 #include "core/settings/LanguageResources.h"
 #include "core/settings/Settings.h"
+#include "core/mainwindow/DeviceQueries.h"
+#include "core/windows/AboutDlg.h"
 #include "core/windows/DiagnosticsDlg.h"
 #include "core/windows/GeneralOptionPage.h"
 #include "core/windows/OptionsDlg.h"
@@ -35,7 +37,11 @@
 #include "platform/registry/AutostartEntry.h"
 #include "platform/win32/Clock.h"
 #include "tests/support/TempDir.h"
+#include "messages/ModemSmsLists.h"
 #include "tools/modem-sim/AtModem.h"
+#include "tools/modem-sim/PhonebookSim.h"
+#include "ui/LinkStatic.h"
+#include "ui/SkinDraw.h"
 
 namespace fs = std::filesystem;
 using platform::W;
@@ -411,6 +417,115 @@ TEST_F(OptionsGui, DiagnosticsReportThatCannotBeWritten) {
   ASSERT_EQ(Messages().size(), 1u);
   EXPECT_NE(Messages()[0].find(u"could not be written"), platform::WString::npos);
   EXPECT_TRUE(fs::is_directory(root / "DeviceTest.txt"));
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(OptionsGui, AboutShowsThePrlAndTheTexts) {
+  CDeviceQueries queries(port.get(), g_AtDispatcher);
+  DeviceTexts texts;
+  texts.deviceId = u"A1000009ABCDEF";
+  texts.firmware = u"V1.0.2";
+  texts.version = u"KRTX404QZ03";
+  bool shown = false;
+  WhenModal<CAboutDlg>([&](CAboutDlg* d) {
+    EXPECT_EQ(Label(d, CAboutDlg::kPrl), " 10021");
+    EXPECT_EQ(Label(d, CAboutDlg::kIdentity), "A1000009ABCDEF");
+    EXPECT_EQ(Label(d, CAboutDlg::kVersion), "KRTX404QZ03");
+    EXPECT_TRUE(Label(d, CAboutDlg::kProduct).EndsWith(ToWx(LangString(272))));
+    EXPECT_NE(Label(d, CAboutDlg::kOs).Find("OS Version:"), wxNOT_FOUND);
+    EXPECT_FALSE(d->FindWindow(1086)->IsShown());
+    EXPECT_NE(dynamic_cast<CLinkStatic*>(d->FindWindow(CAboutDlg::kWebLink)), nullptr);
+    shown = true;
+    Press(d, 1);
+  });
+  CAboutDlg dlg(nullptr, texts, &queries);
+  dlg.DoModal();
+  EXPECT_TRUE(shown);
+}
+
+class DeviceInfoGui : public OptionsGui {
+ protected:
+  void SetUp() override {
+    OptionsGui::SetUp();
+    phonebook.Attach(sim);
+    phonebook.SetCapacity("ME", 500);
+    for (int i = 1; i <= 12; ++i) phonebook.Load("ME", i, {"555010" + std::to_string(i), 129, u"N"});
+    CreateModemSmsLists();
+    SetModemSmsCapacity(kModemListMe, 40);
+  }
+  void TearDown() override {
+    FreeModemSmsLists();
+    OptionsGui::TearDown();
+  }
+  modemsim::PhonebookSim phonebook;
+};
+
+TEST_F(DeviceInfoGui, CountsAndThePrlAgainEveryTwoSeconds) {
+  CDeviceQueries queries(port.get(), g_AtDispatcher);
+  DeviceTexts texts;
+  texts.voiceMailCount = "0";
+  bool shown = false;
+  WhenModal<CDeviceInfoDlg>([&](CDeviceInfoDlg* d) {
+    EXPECT_EQ(Label(d, CDeviceInfoDlg::kPhonebook), "12 / 500");
+    EXPECT_EQ(Label(d, CDeviceInfoDlg::kMessages), "0 / 39");
+    EXPECT_EQ(Label(d, CDeviceInfoDlg::kPrl), " 10021");
+    EXPECT_FALSE(d->FindWindow(CDeviceInfoDlg::kStorage)->IsShown());
+    // The PRL query runs again while the window is open.
+    const size_t before = sim.Commands().size();
+    const auto plainPrl = [&] {
+      const auto c = sim.Commands();
+      return std::count(c.begin() + static_cast<long>(before), c.end(), "AT+PRL") >= 1;
+    };
+    EXPECT_TRUE(PumpUntil(plainPrl, 10000));
+    shown = true;
+    Press(d, 1);
+  });
+  CDeviceInfoDlg dlg(nullptr, texts, &queries);
+  dlg.DoModal();
+  EXPECT_TRUE(shown);
+}
+
+TEST_F(DeviceInfoGui, DroppedStorageAnswerEndsAfterThirtySeconds) {
+  sim.SetFault("AT+CPBS?", modemsim::Fault::Drop);
+  CDeviceQueries queries(port.get(), g_AtDispatcher);
+  bool shown = false;
+  WhenModal<CDeviceInfoDlg>([&](CDeviceInfoDlg* d) {
+    EXPECT_EQ(Label(d, CDeviceInfoDlg::kPhonebook), "0 / 0");
+    EXPECT_EQ(port->GetState(), CModemPort::kReady);
+    shown = true;
+    Press(d, 1);
+  });
+  const auto start = std::chrono::steady_clock::now();
+  CDeviceInfoDlg dlg(nullptr, DeviceTexts{}, &queries);
+  dlg.DoModal();
+  EXPECT_TRUE(shown);
+  // 30 s of the test clock, not of the wall.
+  EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(15));
+}
+
+TEST_F(OptionsGui, CdmaModeSaysSavedOnCloseAndNothingOnOk) {
+  struct Case {
+    const char* how;
+    std::function<void(CCdmaModeDlg*)> act;
+    bool saysSaved;
+  };
+  const Case cases[] = {
+      {"close button", [](CCdmaModeDlg* d) { Press(d, CCdmaModeDlg::kClose); }, true},
+      {"close box", [](CCdmaModeDlg* d) { d->Close(); }, true},
+      {"OK", [](CCdmaModeDlg* d) { Press(d, 1); }, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.how);
+    Messages().clear();
+    WhenModal<CCdmaModeDlg>(c.act);
+    CCdmaModeDlg dlg(nullptr);
+    dlg.DoModal();
+    if (c.saysSaved) EXPECT_EQ(Messages(), std::vector<platform::WString>{u"Save successfully!"});
+    else EXPECT_TRUE(Messages().empty());
+  }
 }
 
 }  // namespace
