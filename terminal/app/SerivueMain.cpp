@@ -1,11 +1,15 @@
 // serivue: the serial terminal program. Its own loop runs instead of wx's
 // main loop: blink the cursor, poll the serial line, one event-loop pass.
 //
-//   serivue [--port PATH] [--monochrome] [--screenshot FILE] [SETTINGS-FILE]
+//   serivue [--port PATH] [--monochrome] [--screenshot FILE] [--print] [SETTINGS-FILE...]
 //
 // --port opens PATH (a pseudo-terminal, which the port list does not show);
 // a settings file named on the command line is loaded instead of the
 // default one; --screenshot saves the window as PNG two seconds after start.
+// --print is refused (the program prints only its selection, from its own
+// menu). One copy runs per user: a second start hands its settings files to
+// the running copy and ends. SIGTERM, SIGINT and the desktop's logout quit
+// as File > Quit does (the changed entry's question may cancel it).
 
 #include <limits.h>
 #include <unistd.h>
@@ -20,6 +24,11 @@
 #include <cstring>
 #include <string>
 
+#include "platform/ipc/LocalChannel.h"
+#include "terminal/app/ProgramArguments.h"
+#include "terminal/app/QuitSignals.h"
+#include "terminal/app/SingleInstance.h"
+#include "terminal/resources/ResourceFile.h"
 #include "terminal/session/TermSession.h"
 #include "terminal/mac/AppPreferences.h"
 #include "terminal/mac/TickClock.h"
@@ -57,21 +66,50 @@ class SerivueApp : public wxApp {
  public:
   bool OnInit() override {
     wxInitAllImageHandlers();
-    for (int i = 1; i < argc; ++i) {
-      const std::string arg = argv[i].utf8_string();
-      if (arg == "--port" && i + 1 < argc) options_.portPath = argv[++i].utf8_string();
-      else if (arg == "--monochrome") monochrome_ = true;
-      else if (arg == "--screenshot" && i + 1 < argc) screenshot_ = argv[++i].utf8_string();
-      else if (!arg.empty() && arg[0] != '-') options_.settingsPath = arg;
-      else {
-        std::fprintf(stderr, "usage: serivue [--port PATH] [--monochrome] [--screenshot FILE] [SETTINGS-FILE]\n");
-        return false;
+    std::vector<std::string> args;
+    for (int i = 1; i < argc; ++i) args.push_back(argv[i].utf8_string());
+    std::string error;
+    const auto parsed = terminal::ParseProgramArguments(args, error);
+    if (!parsed) {
+      std::fprintf(stderr, "serivue: %s\n%s", error.c_str(), terminal::kProgramUsage);
+      return false;
+    }
+    if (parsed->print) {
+      // Printing documents is a request this program does not handle.
+      std::fprintf(stderr, "serivue: %s\n",
+                   terminal::errorText(terminal::kEventNotHandled, "printing documents is not supported").c_str());
+      status_ = 2;
+      finished_ = true;
+      return true;
+    }
+    args_ = *parsed;
+    options_.portPath = args_.portPath;
+    monochrome_ = args_.monochrome;
+    screenshot_ = args_.screenshot;
+    // The first document our resource reader accepts is the settings file.
+    for (std::string& doc : args_.documents) {
+      char real[PATH_MAX];
+      if (::realpath(doc.c_str(), real)) doc = real;
+      terminal::ResourceFile probe;
+      if (options_.settingsPath.empty() && probe.Load(doc) == terminal::kNoErr) options_.settingsPath = doc;
+    }
+    if (!instance_.acquire()) {
+      // Another copy runs: it gets the documents and this one ends.
+      if (instance_.handOver(terminal::EncodeHandOver(args_.documents), 3000, &error)) {
+        status_ = 0;
+        finished_ = true;
+        return true;
       }
+      std::fprintf(stderr, "serivue: another copy is running and cannot be reached: %s\n", error.c_str());
+      status_ = 1;
+      finished_ = true;
+      return true;
     }
     return true;
   }
 
   int OnRun() override {
+    if (finished_) return status_;
     wxGUIEventLoop loop;
     wxEventLoopActivator active(&loop);
     terminal::WxEventWait wait;
@@ -100,16 +138,32 @@ class SerivueApp : public wxApp {
     }
     window->MacrosChanged();
     window->adjustMenus();
+    // Later starts hand their documents over: the window comes to the front
+    // (settings files are loaded only while no terminal window exists).
+    instance_.listen([window](const std::string& line) {
+      if (!terminal::DecodeHandOver(line)) return;
+      window->CallAfter([window] {
+        window->Iconize(false);
+        window->Raise();
+      });
+    });
+    terminal::QuitSignals signals;
+    Bind(wxEVT_QUERY_END_SESSION, [&](wxCloseEvent& e) {
+      if (!session.QuitCommand() && e.CanVeto()) e.Veto();
+    });
+    Bind(wxEVT_END_SESSION, [&](wxCloseEvent&) { session.setRunning(false); });
     const uint32_t shotAt = terminal::TickCount() + 120;
     bool shot = screenshot_.empty();
     while (session.running()) {
       if (!session.inBackground()) window->canvas().blinkCursor();
       session.runOnce();
+      if (signals.pending()) session.QuitCommand();
       if (!shot && terminal::TickCount() >= shotAt) {
         shot = true;
         if (!SaveWindowImage(window, screenshot_)) std::fprintf(stderr, "serivue: cannot save %s\n", screenshot_.c_str());
       }
     }
+    instance_.stopListening();
     session.quitProgram(window->canvas().optionDown() || wxGetKeyState(WXK_WINDOWS_LEFT));
     window->Destroy();
     while (loop.Pending()) loop.Dispatch();
@@ -118,6 +172,10 @@ class SerivueApp : public wxApp {
 
  private:
   terminal::StartOptions options_;
+  terminal::ProgramArguments args_;
+  terminal::SingleInstance instance_{platform::RuntimeFolder(), "serivue"};
+  int status_ = 0;
+  bool finished_ = false;  // ended in OnInit: OnRun returns status_
   bool monochrome_ = false;
   std::string screenshot_;
 };

@@ -55,7 +55,8 @@ void PacedSender::pacedSend(int mode) {
     wait_.awaited = -1;
     const int charDelay = entry_.charDelay();
     const bool control = lineFlags_ & kSendControl;
-    const bool echoWait = (entry_.pacingFlags() & 1) && !(entry_.echo() & 1) && !control;
+    // A secret is not echoed by the remote either.
+    const bool echoWait = (entry_.pacingFlags() & 1) && !(entry_.echo() & 1) && !control && !(lineFlags_ & kSendSecret);
     const bool chunk = (charDelay == 0 && !dialing && (!(entry_.pacingFlags() & 1) || control)) ||
                        (dialing && lineSent_ > 1);
     const uint8_t* start = &lineBuf_[linePos_];

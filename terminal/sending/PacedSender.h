@@ -76,6 +76,8 @@ class PacedSender {
   uint32_t deadline() const { return deadline_; }
   int awaited() const { return wait_.awaited; }
   bool uploadRunning() const { return uploadRunning_; }
+  // The flags of the line being sent.
+  int16_t lineFlags() const { return lineFlags_; }
 
  private:
   void Write(const uint8_t* bytes, size_t n, int mode);

@@ -19,6 +19,7 @@ namespace terminal {
 // Node flags.
 constexpr int16_t kSendEcho = 0x01;     // show on the screen as sent (local echo)
 constexpr int16_t kSendControl = 0x04;  // a control sequence: no pacing, no echo wait
+constexpr int16_t kSendSecret = 0x08;   // a password: no echo, no echo wait, not kept in the history
 
 // LF and CR LF become CR; UTF-8 becomes Mac Roman (characters it lacks: '?').
 std::string LinuxTextToLine(std::string_view text);

@@ -273,8 +273,12 @@ bool TermSession::doEvent(int mode) {
   if (mode != 'S' && static_cast<int32_t>(now - periodicDue_) >= 0) {
     periodicDue_ = now + 5;
     ui_.StatusChanged();
+    scripts_->WaitCheck();
     if (now - line_->lastDataTick() > 4) ui_.ScrollbackChanged(true);
+  } else {
+    scripts_->TimerCheck();
   }
+  scripts_->Step();
   // 2. Paced sending.
   if (mode != 'Z') {
     if (sender_.busy()) sender_.pacedSend(mode);
@@ -286,6 +290,7 @@ bool TermSession::doEvent(int mode) {
   // 3. One event at most.
   lastSleep_ = LoopSleepTicks(line_->dataArrived(), line_->lastReadCount(), inBackground_);
   gotEvent_ = wait_.WaitForEvent(lastSleep_);
+  if (!gotEvent_) scripts_->NoEvent();
   modes_.pop_back();
   return gotEvent_;
 }
@@ -356,7 +361,8 @@ bool TermSession::closeCapture() {
 }
 
 void TermSession::StartBlock(const uint8_t* bytes, size_t n) {
-  line_->addToHistory(bytes, n);
+  // A secret (a script's password) stays out of the output history.
+  if (!(sender_.lineFlags() & kSendSecret)) line_->addToHistory(bytes, n);
   line_->serialWriteBlock(bytes, n);
 }
 
@@ -423,6 +429,7 @@ void TermSession::keyDown(KeyEvent key) {
       // Command keys are menu shortcuts; these few act directly.
       if (key.character == '.') {
         sender_.stopSending();
+        scripts_->StopScript();
         return;
       }
       if (key.character == 13) {
@@ -598,7 +605,7 @@ bool TermSession::menuItemEnabled(int menu, int item) const {
     case 320:
       return dialer_->available();
     case 335:
-      return item >= 5 || item <= 2;
+      return item >= 5 || item <= 2 || (item == 3 && scripts_->available());
     default:
       return true;
   }
@@ -619,16 +626,20 @@ void TermSession::EditCopy(int item) {
   }
 }
 
-void TermSession::QuitCommand(bool fromKey) {
+bool TermSession::QuitCommand(bool fromKey) {
   if (fromKey && (settings_->prefs.options() & kConfirmQuit)) {
-    if (!ui_.Confirm("Quit the terminal?")) return;
+    if (!ui_.Confirm("Quit the terminal?")) return false;
   }
   const int answer = settings_->confirmEntrySave([this](const std::string& name) {
-    return ui_.Confirm("Save the changes to \"" + MacRomanToUtf8(name) + "\"?") ? SaveAnswer::kSave
-                                                                                 : SaveAnswer::kDontSave;
+    switch (ui_.AskSaveEntry(name)) {
+      case 1: return SaveAnswer::kSave;
+      case 2: return SaveAnswer::kDontSave;
+      default: return SaveAnswer::kCancel;
+    }
   });
-  if (answer == 0) return;  // cancelled
+  if (answer == 0) return false;  // cancelled: the program keeps running
   running_ = false;
+  return true;
 }
 
 void TermSession::doMenuCommand(int menu, int item, int modifiers, bool fromKey) {
@@ -746,7 +757,10 @@ void TermSession::doMenuCommand(int menu, int item, int modifiers, bool fromKey)
       }
       break;
     case 320:
-      if (item == 4) dialer_->HangUp();
+      if (item == 4) {
+        scripts_->StopScript();
+        dialer_->HangUp();
+      }
       else dialer_->DialMenuCommand(fromKey && shift && item == 1 ? 3 : item, modifiers);
       break;
     case 330:
@@ -777,6 +791,7 @@ void TermSession::doMenuCommand(int menu, int item, int modifiers, bool fromKey)
       if (item >= 5 && item <= 14) runMacro(item - 4);
       else if (item == 1) ui_.OpenDialog(415);
       else if (item == 2) ui_.OpenDialog(414);
+      else if (item == 3) scripts_->RunScriptCommand();
       break;
     case 340:
       switch (item) {

@@ -99,6 +99,29 @@ class ICapture {
   virtual int Close() = 0;
 };
 
+// The script interpreter as the loop, the keys and the menus drive it. A
+// stand-in runs nothing until one is plugged in.
+class IScripts {
+ public:
+  virtual ~IScripts() = default;
+  // The periodic check of a waiting script (every 5 ticks).
+  virtual void WaitCheck() {}
+  // Other passes: a script waiting for a tick.
+  virtual void TimerCheck() {}
+  // A script whose next line is due runs it.
+  virtual void Step() {}
+  // The loop's pass ended without an event: a loaded script starts.
+  virtual void NoEvent() {}
+  // Runs the named script; false when it was not found or not read.
+  virtual bool RunScriptNamed(const std::string& /*name*/) { return false; }
+  // The Macros menu's Run Script item.
+  virtual void RunScriptCommand() {}
+  virtual void StopScript() {}
+  virtual bool available() const { return false; }
+  // The status bar's letter of the command at work (' ' for none).
+  virtual char letter() const { return ' '; }
+};
+
 // The menu items that have a Command key.
 struct CommandKeyItem {
   char key;
@@ -162,6 +185,9 @@ class TermSession : private ISerialHost, private ITermHost, private IPacedLine, 
   // Saves the settings, sends the quit string (unless Option is held),
   // shows the answer for 20 ticks and closes the port.
   void quitProgram(bool optionHeld);
+  // The File menu's Quit, a quit signal or the desktop's logout: the changed
+  // entry's question may cancel it. True when the program is to end.
+  bool QuitCommand(bool fromKey = false);
 
   // One pass of the loop in `mode` ('M', 'S', 'D', 'Z').
   bool doEvent(int mode);
@@ -216,6 +242,9 @@ class TermSession : private ISerialHost, private ITermHost, private IPacedLine, 
   void setTransfers(ITransferCommands* transfers) { transfers_ = transfers ? transfers : &standInTransfers_; }
   // The capture file; nullptr: none.
   void setCapture(ICapture* capture) { capture_ = capture; }
+  // The script interpreter; nullptr restores the stand-in.
+  void setScripts(IScripts* scripts) { scripts_ = scripts ? scripts : &standInScripts_; }
+  IScripts& scripts() { return *scripts_; }
   ICapture* capture() { return capture_; }
   bool capturing() const { return capture_ && capture_->mode() != 0; }
   // Closes the capture (flushed first); a failure is reported with string
@@ -280,12 +309,12 @@ class TermSession : private ISerialHost, private ITermHost, private IPacedLine, 
   bool ScrollKey(Scrollback::Key key, bool option) override;
   bool GoLive() override;
   void PauseAndBreak() override;
+  bool RunScript(std::string_view name) override { return scripts_->RunScriptNamed(std::string(name)); }
 
   void ApplyConfig();
   void SelectDefaultEntry();
   void FillKeyState();
   void EditCopy(int item);
-  void QuitCommand(bool fromKey);
 
   ITermUi& ui_;
   IEventWait& wait_;
@@ -303,6 +332,8 @@ class TermSession : private ISerialHost, private ITermHost, private IPacedLine, 
   IDialerCommands* dialer_ = &standInDialer_;
   ITransferCommands* transfers_ = &standInTransfers_;
   ICapture* capture_ = nullptr;
+  IScripts standInScripts_;
+  IScripts* scripts_ = &standInScripts_;
 
   bool running_ = true;
   bool inBackground_ = false;

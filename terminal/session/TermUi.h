@@ -34,6 +34,9 @@ class ITermUi {
   virtual std::optional<std::string> ChoosePort(const std::string& /*prompt*/) { return std::nullopt; }
   // A question with OK and Cancel (alerts 301, 315); true for the first button.
   virtual bool Confirm(const std::string& /*text*/) { return true; }
+  // Whether to save the changed entry `name` (Mac Roman): 1 save, 2 don't
+  // save, 0 cancel.
+  virtual int AskSaveEntry(const std::string& name) { return Confirm("Save the changes to \"" + name + "\"?") ? 1 : 2; }
   // The File menu's send item shows the stop text while uploading.
   virtual void SendItemChanged(bool /*uploading*/) {}
   virtual void SendingChanged(bool /*sending*/) {}

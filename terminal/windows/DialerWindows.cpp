@@ -483,11 +483,11 @@ bool DialerWindows::ManualDial(std::string& number) {
 bool DialerWindows::Confirm(const std::string& text) { return AlertDialog(&window_, 300, Wx(text), true); }
 
 SaveAnswer DialerWindows::AskSaveEntry(const std::string& name) {
-  wxMessageDialog ask(&window_, "Save the changes to \"" + Wx(name) + "\"?", "Serivue",
-                      wxYES_NO | wxCANCEL | wxICON_QUESTION);
-  ask.SetYesNoCancelLabels("Save", "Don't Save", "Cancel");
-  const int answer = ask.ShowModal();
-  return answer == wxID_YES ? SaveAnswer::kSave : answer == wxID_NO ? SaveAnswer::kDontSave : SaveAnswer::kCancel;
+  switch (window_.AskSaveEntry(name)) {
+    case 1: return SaveAnswer::kSave;
+    case 2: return SaveAnswer::kDontSave;
+    default: return SaveAnswer::kCancel;
+  }
 }
 
 void DialerWindows::StopAlert(const std::string& text) { AlertDialog(&window_, 302, Wx(text)); }

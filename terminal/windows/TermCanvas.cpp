@@ -314,6 +314,8 @@ void TermCanvas::OnPaint(wxPaintEvent&) {
   } else {
     speedEnd_ = formatEnd_ = 0;
   }
+  // The letter of a script's command at work.
+  if (size.x > 446 && session_.scripts().letter() != ' ') text(std::string(1, session_.scripts().letter()), 400);
 }
 
 void TermCanvas::OnSize(wxSizeEvent& event) {

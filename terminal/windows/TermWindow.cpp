@@ -23,6 +23,7 @@
 #include "terminal/windows/SettingsDialogs.h"
 #include "terminal/windows/TermCanvas.h"
 #include "terminal/windows/TermPrinting.h"
+#include "terminal/script/SessionScripts.h"
 #include "terminal/windows/TermTransferHost.h"
 
 namespace terminal {
@@ -60,6 +61,9 @@ TermWindow::TermWindow()
 }
 
 TermWindow::~TermWindow() {
+  if (session_) session_->setScripts(nullptr);
+  if (dialerWindows_) dialerWindows_->dialer().setLoginScript(nullptr);
+  scripts_.reset();
   dialerWindows_.reset();
   if (session_) session_->setTransfers(nullptr);
 }
@@ -84,6 +88,9 @@ void TermWindow::attach(TermSession& session, bool monochrome) {
   SetSizer(row);
   BuildMenus();
   dialerWindows_ = std::make_unique<DialerWindows>(*this, session);
+  scripts_ = std::make_unique<SessionScripts>(session, &dialerWindows_->capture());
+  session.setScripts(scripts_.get());
+  dialerWindows_->dialer().setLoginScript(scripts_.get());
   Bind(wxEVT_MENU, &TermWindow::OnMenu, this);
   Bind(wxEVT_MENU_OPEN, &TermWindow::OnMenuOpen, this);
   Bind(wxEVT_CLOSE_WINDOW, &TermWindow::OnClose, this);
@@ -218,7 +225,6 @@ void TermWindow::adjustMenus() {
           enabled = number == 12 || (it != kDialogOf.end() && hasDialog(it->second));
         }
         if (menuId == 330 && (number == 1 || number == 2)) enabled = session_->dialer().available();
-        if (menuId == 335 && number == 3) enabled = false;  // scripts
         if (menuId == 290 && number == 3) enabled = false;
         if (menuId == 300 && (number == 1 || number == 12 || number == 13)) enabled = false;
         // A transfer's pump takes only the application menu.
@@ -466,6 +472,14 @@ std::optional<std::string> TermWindow::ChoosePort(const std::string& prompt) {
 bool TermWindow::Confirm(const std::string& text) {
   wxMessageDialog ask(this, wxString::FromUTF8(MacRomanToUtf8(text)), "Serivue", wxOK | wxCANCEL | wxICON_QUESTION);
   return ask.ShowModal() == wxID_OK;
+}
+
+int TermWindow::AskSaveEntry(const std::string& name) {
+  wxMessageDialog ask(this, "Save the changes to \"" + wxString::FromUTF8(MacRomanToUtf8(name)) + "\"?", "Serivue",
+                      wxYES_NO | wxCANCEL | wxICON_QUESTION);
+  ask.SetYesNoCancelLabels("Save", "Don't Save", "Cancel");
+  const int answer = ask.ShowModal();
+  return answer == wxID_YES ? 1 : answer == wxID_NO ? 2 : 0;
 }
 
 void TermWindow::SendItemChanged(bool uploading) {

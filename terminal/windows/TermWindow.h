@@ -22,6 +22,7 @@ class TermCanvas;
 class TermTransferHost;
 class TransferCommands;
 class TermPrinting;
+class SessionScripts;
 class DialerWindows;
 
 // wx menu ids stay below 32767: a menu's place in this list x 1000 + item.
@@ -48,6 +49,8 @@ class TermWindow : public wxFrame, public ITermUi {
   TermTransferHost& transferHost() { return *transferHost_; }
   // Page setup and printing (the kept page format).
   TermPrinting& printing() { return *printing_; }
+  // The script interpreter.
+  SessionScripts& scripts() { return *scripts_; }
   // The dialer's and the directory's windows, the dialer and the capture.
   DialerWindows& dialerWindows() { return *dialerWindows_; }
   // The File menu's Receive (6) or Send (8) item text.
@@ -84,6 +87,7 @@ class TermWindow : public wxFrame, public ITermUi {
   void NoteAlert(const std::string& text) override;
   std::optional<std::string> ChoosePort(const std::string& prompt) override;
   bool Confirm(const std::string& text) override;
+  int AskSaveEntry(const std::string& name) override;
   void SendItemChanged(bool uploading) override;
   void AboutBox() override;
   bool PutOnClipboard(const std::string& text) override;
@@ -123,6 +127,7 @@ class TermWindow : public wxFrame, public ITermUi {
   std::unique_ptr<TermTransferHost> transferHost_;
   std::unique_ptr<TransferCommands> transfers_;
   std::unique_ptr<TermPrinting> printing_;
+  std::unique_ptr<SessionScripts> scripts_;
   std::unique_ptr<DialerWindows> dialerWindows_;
 };
 

@@ -1,5 +1,8 @@
 #include "tools/modem-sim/DataModem.h"
 
+#include <pthread.h>
+#include <signal.h>
+
 #include <cctype>
 #include <cstdio>
 #include <cstdlib>
@@ -53,7 +56,12 @@ std::string Escape(const std::string& s) {
 DataModem::DataModem(AtModem& modem) : modem_(modem) {
   modem_.AddCommandHandler([this](const std::string& command, AtReply& reply) { return Command(command, reply); });
   modem_.SetByteFilter([this](char c) { return Byte(c); });
+  // The timer thread takes no signals: the program waits for its own.
+  sigset_t all, old;
+  sigfillset(&all);
+  pthread_sigmask(SIG_SETMASK, &all, &old);
   thread_ = std::thread([this] { Run(); });
+  pthread_sigmask(SIG_SETMASK, &old, nullptr);
 }
 
 DataModem::~DataModem() {

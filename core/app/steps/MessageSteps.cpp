@@ -3,10 +3,6 @@
 // reads the modem's storages over the main window's port; the main window's
 // message notice (WM_USER+302) is filled here.
 
-#include <wx/display.h>
-#include <wx/frame.h>
-#include <wx/sizer.h>
-#include <wx/stattext.h>
 #include <wx/app.h>
 #include <wx/timer.h>
 #include <wx/toplevel.h>
@@ -15,6 +11,7 @@
 #include "core/settings/LanguageResources.h"
 #include "core/settings/Settings.h"
 #include "calls/PinStatus.h"
+#include "calls/windows/PopDlg.h"
 #include "core/app/DashboardApp.h"
 #include "core/windows/DashboardDlg.h"
 #include "core/windows/PageSteps.h"
@@ -48,53 +45,14 @@ platform::WString NameOf(CDashboardDlg* main, const platform::WString& number) {
   return name;
 }
 
-// The message notice's window until the call part's sliding pop-up takes
-// its place: a small window in a corner of the screen with the title and
-// the text (control 1162), without buttons.
-class CNoticeStandIn {
- public:
-  static constexpr int kText = 1162;
-  void Create(wxWindow* parent) {
-    Destroy();
-    m_pFrame = new wxFrame(parent, wxID_ANY, wxString(), wxDefaultPosition, wxSize(240, 110),
-                           wxFRAME_NO_TASKBAR | wxSTAY_ON_TOP | wxBORDER_SIMPLE | wxFRAME_FLOAT_ON_PARENT);
-    auto* sizer = new wxBoxSizer(wxVERTICAL);
-    m_pTitle = new wxStaticText(m_pFrame, wxID_ANY, wxString());
-    m_pText = new wxStaticText(m_pFrame, kText, wxString());
-    sizer->Add(m_pTitle, 0, wxALL, 6);
-    sizer->Add(m_pText, 1, wxLEFT | wxRIGHT | wxBOTTOM | wxEXPAND, 6);
-    m_pFrame->SetSizer(sizer);
-    const wxRect area = wxDisplay(0u).GetClientArea();
-    m_pFrame->Move(area.GetRight() - 250, area.GetBottom() - 120);
-    // It goes with the main window too.
-    m_pFrame->Bind(wxEVT_DESTROY, [this, frame = m_pFrame](wxWindowDestroyEvent& e) {
-      if (e.GetEventObject() == frame && m_pFrame == frame) m_pFrame = nullptr;
-      e.Skip();
-    });
-  }
-  void Destroy() {
-    if (m_pFrame) m_pFrame->Destroy();
-    m_pFrame = nullptr;
-  }
-  void Show(const platform::WString& title, const platform::WString& text) {
-    if (!m_pFrame) return;
-    m_pTitle->SetLabel(ToWx(title));
-    m_pText->SetLabel(ToWx(text));
-    m_pFrame->Layout();
-    m_pFrame->Show();
-    m_pFrame->Raise();
-  }
-  wxWindow* Window() const { return m_pFrame; }
+// The message notice: the sliding pop-up of type 261, made again for
+// every notice (the main window's m_pSmsPopup).
+CPopDlg* g_pSmsPopup = nullptr;
 
- private:
-  wxFrame* m_pFrame = nullptr;
-  wxStaticText* m_pTitle = nullptr;
-  wxStaticText* m_pText = nullptr;
-};
-
-CNoticeStandIn& Notice() {
-  static CNoticeStandIn notice;
-  return notice;
+void DestroyNotice() {
+  CPopDlg* popup = g_pSmsPopup;
+  g_pSmsPopup = nullptr;
+  if (popup && !popup->DestroyPopup()) popup->Destroy();
 }
 
 // WM_USER+302 (1, number): the message notice.
@@ -106,8 +64,22 @@ void ShowMessageNotice(CDashboardDlg* main, const platform::WString& number) {
       FormatSmsNotice(rx ? rx->m_nPopupKind.load() : kPopupSms, rx ? rx->m_nSmsPriority.load() : 0,
                       rx ? rx->VoiceMailCount() : std::string(), number, NameOf(main, number),
                       [](int id) { return LangString(static_cast<uint32_t>(id)); });
-  Notice().Create(main);
-  Notice().Show(t.title, t.text);
+  DestroyNotice();
+  auto* popup = new CPopDlg(261);
+  g_pSmsPopup = popup;
+  popup->Bind(wxEVT_DESTROY, [popup](wxWindowDestroyEvent& e) {
+    if (e.GetEventObject() == popup && g_pSmsPopup == popup) g_pSmsPopup = nullptr;
+    e.Skip();
+  });
+  // Above the call pop-up when that one holds the bottom place.
+  auto* call = dynamic_cast<CPopDlg*>(CallPopupWindow());
+  const int slot = call && call->IsOpen() && call->Slot() == 1 ? 2 : 1;
+  if (!popup->CreatePopup(slot)) return DestroyNotice();
+  popup->SetTitle(ToWx(t.title));
+  popup->SetText(t.text);
+  popup->ShowButtons(false);
+  popup->Show();
+  popup->Raise();
 }
 
 // Runs `then` once `ready` holds (checked every 200 ms), or after `limitMs`.
@@ -355,6 +327,6 @@ void ShowPopup(wxWindow* mainWindow, int which, const platform::WString& number)
 }
 
 // Timer 4: the message notice closes.
-void CloseNewMessagePopup(wxWindow*) { Notice().Destroy(); }
+void CloseNewMessagePopup(wxWindow*) { DestroyNotice(); }
 
-wxWindow* MessageNoticeWindow() { return Notice().Window(); }
+wxWindow* MessageNoticeWindow() { return g_pSmsPopup; }

@@ -1,4 +1,4 @@
-// Printing from the terminal window: text received from a peer is selected
+// Printing and scripts from the terminal window. Printing: text received from a peer is selected
 // with the Edit menu, printed through the printout to PostScript without a
 // dialog, turned into PDF by ps2pdf and read back with pdftotext (each
 // page's header and lines, or no header, and a selection ending at column
@@ -17,6 +17,7 @@
 #include <sstream>
 
 #include "terminal/printing/PrintJob.h"
+#include "terminal/script/SessionScripts.h"
 #include "terminal/session/TermSession.h"
 #include "terminal/tests/PtyPeer.h"
 #include "terminal/tests/TempDir.h"
@@ -220,6 +221,32 @@ TEST_F(PrintWindowTest, MarginsWithoutRoomPrintNothing) {
   // Nothing selected prints nothing either.
   session->scrollback().setSelection(-1, 0, -1, 0);
   EXPECT_NE(window->printing().printToFile(ps), 0);
+}
+
+// A script run from the window: Macros › Run Script is offered, the script
+// sends to the line and writes into the terminal, its letter shows while
+// it waits, and Command-period stops it.
+TEST_F(PrintWindowTest, ScriptRunsFromTheWindowAndCommandPeriodStopsIt) {
+  EXPECT_TRUE(MenuEnabled(335, 3));
+  const std::string path = dir / "hello.qvs";
+  std::ofstream(path) << "send \"hello^M\"\nshow \"sent hello\"\nwait 100 sec\nshow \"not shown\"\n";
+  ASSERT_EQ(window->scripts().runScriptFile(path), 0);
+  const auto end = Clock::now() + std::chrono::seconds(10);
+  std::string got;
+  while (got.find("hello\r") == std::string::npos && Clock::now() < end) {
+    Run(50);
+    got += peer.ReadSome(10);
+  }
+  EXPECT_EQ(got, "hello\r");
+  Run(300);
+  EXPECT_NE(session->terminal().screen().Dump().find("sent hello"), std::string::npos);
+  EXPECT_EQ(window->scripts().letter(), 'w');
+  EXPECT_TRUE(window->scripts().script().running());
+  session->keyDown({'.', -1, kCmdKey});
+  EXPECT_FALSE(window->scripts().script().running());
+  EXPECT_EQ(window->scripts().letter(), ' ');
+  Run(100);
+  EXPECT_EQ(session->terminal().screen().Dump().find("not shown"), std::string::npos);
 }
 
 }  // namespace
