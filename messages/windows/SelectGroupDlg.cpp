@@ -4,7 +4,8 @@
 
 #include <cstring>
 
-#include "core/windows/PageSteps.h"
+#include "core/windows/DashboardDlg.h"
+#include "phonebook/windows/PbPickDlgs.h"
 #include "messages/SmsParsing.h"
 #include "ui/SkinDraw.h"
 
@@ -71,10 +72,14 @@ void CSelectGroupDlg::OnOK() {
   // would end the modal loop).
   wxDialogBase::Show(false);
   m_nShowAgain = 0;
-  if (SaveNumberHook())
+  m_bSaved = false;
+  if (SaveNumberHook()) {
     SaveNumberHook()(*this, number);
-  else
-    RunPbSaveNumberDialog(this, number);
+  } else {
+    CPbSaveNumberDlg save(this, number, g_pMainDlg ? g_pMainDlg->m_pPhonebookPage : nullptr);
+    save.m_onParentNotice = [this](int show) { OnSaveNumberEnd(show); };
+    save.Run();
+  }
   // Cancelled: the picker comes back; saved (or no word): it closes.
   if (m_nShowAgain == 1)
     wxDialogBase::Show(true);
@@ -82,4 +87,8 @@ void CSelectGroupDlg::OnOK() {
     EndModal(wxID_OK);
 }
 
-void CSelectGroupDlg::OnSaveNumberEnd(int show) { m_nShowAgain = show; }
+void CSelectGroupDlg::OnSaveNumberEnd(int show) {
+  // A saved number stays saved: the save-number dialog also says it closed.
+  if (show != 1) m_bSaved = true;
+  m_nShowAgain = m_bSaved ? 0 : show;
+}

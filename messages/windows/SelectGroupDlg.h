@@ -3,8 +3,9 @@
 // 290): list 1201 holds the message's own number (when it has one) and the
 // numbers found in it (g_ExtractedNumbers); OK or a double click hides the
 // picker and passes the chosen number to the phonebook's save-number
-// dialog. The save-number dialog's WM_USER+27 (OnSaveNumberEnd) brings the
-// picker back (1, cancelled) or closes it; without one, the picker closes.
+// dialog (the phonebook's CPbSaveNumberDlg). Its WM_USER+27
+// (OnSaveNumberEnd) brings the picker back (1, cancelled) or closes it
+// (0, saved).
 
 #include <functional>
 #include <vector>
@@ -42,4 +43,5 @@ class CSelectGroupDlg : public CBaseDialog {
   platform::WString m_strNumber;
   wxListCtrl* m_list = nullptr;
   int m_nShowAgain = 0;
+  bool m_bSaved = false;
 };

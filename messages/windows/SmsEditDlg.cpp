@@ -7,12 +7,12 @@
 #include "core/atchannel/AtDispatcher.h"
 #include "core/atchannel/ModemPort.h"
 #include "messages/SmsSender.h"
-#include "messages/windows/ContactPickDlg.h"
 #include "messages/windows/QuickTextDlg.h"
 #include "messages/windows/SmsDlg.h"
 #include "messages/windows/SmsEdit.h"
 #include "messages/windows/SmsProgressWnd.h"
 #include "messages/windows/SmsSound.h"
+#include "phonebook/windows/PbPickDlgs.h"
 #include "platform/win32/TimerService.h"
 #include "ui/SkinDraw.h"
 
@@ -179,9 +179,9 @@ void CSmsEditDlg::OnSend() {
 
 void CSmsEditDlg::OnPick(int mode) {
   // The phonebook's contacts; each number picked comes back as WM_USER+22.
-  CContactPickDlg picker(this, m_ctx.pbData, mode,
-                         [this](const platform::WString& number, int m) { OnPickerResult(number, m); });
-  picker.ShowModal();
+  CPbSelectDlg picker(this, mode, m_ctx.pbData,
+                      [this](const platform::WString& number, int m) { OnPickerResult(number, m); });
+  picker.DoModal();
 }
 
 void CSmsEditDlg::OnQuickTexts() {

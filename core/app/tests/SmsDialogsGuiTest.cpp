@@ -29,7 +29,6 @@
 #include "messages/ModemSmsLists.h"
 #include "messages/SmsData.h"
 #include "messages/SmsPageExchanges.h"
-#include "messages/windows/ContactPickDlg.h"
 #include "messages/windows/SelectGroupDlg.h"
 #include "messages/windows/SmsCopyDlg.h"
 #include "messages/windows/SmsDlg.h"
@@ -45,6 +44,7 @@
 #include "messages/QuickTexts.h"
 #include "messages/SmsParsing.h"
 #include "phonebook/PbData.h"
+#include "phonebook/windows/PbPickDlgs.h"
 #include "calls/PinStatus.h"
 #include <wx/checkbox.h>
 #include "platform/win32/Clock.h"
@@ -636,12 +636,13 @@ TEST_F(SmsDialogsGui, CopyDialogCopiesAndMovesBetweenThePanes) {
     ran = true;
     wxListCtrl* left = d->Pane(0);
     wxListCtrl* right = d->Pane(1);
-    // The modem's memory is read unless the page has read it already; the
-    // opening exchange came first.
+    // The page's lists were dropped: the dialog reads the modem's memory
+    // behind its progress window, after the opening exchange.
     bool hmsgp = false;
     for (const std::string& c : sim.Commands()) hmsgp = hmsgp || c == "AT+HMSGP=,,0";
     EXPECT_TRUE(hmsgp);
-    ASSERT_TRUE(PumpUntil([&] { return !d->Busy() && right->GetItemCount() == 1; }));
+    ASSERT_TRUE(PumpUntil([&] { return AreModemSmsListsLoaded() && !d->Busy() && right->GetItemCount() == 1; }));
+    EXPECT_GE(d->ProgressWindowsOpened(), 1);
     EXPECT_EQ(texts(left), (std::vector<std::string>{"newer on the PC", "older on the PC"}));
     EXPECT_EQ(texts(right), std::vector<std::string>{"on the modem"});
     for (auto [id, name] : {std::pair{CSmsCopyDlg::kStorageLeft, 174}, std::pair{CSmsCopyDlg::kStorageRight, 176}})
@@ -678,6 +679,7 @@ TEST_F(SmsDialogsGui, CopyDialogCopiesAndMovesBetweenThePanes) {
   // opens the dialog once the port is free.
   for (int tries = 0; tries < 20 && !ran; ++tries) {
     PumpUntil([&] { return !page->Exchanges()->Busy() && port->GetState() == CModemPort::kReady; });
+    SetModemSmsListsLoaded(false);
     PressButton(CSmsDlg::kBtnCopy);
     if (!ran) PumpUntil([] { return false; }, 200);
   }
@@ -775,42 +777,42 @@ TEST_F(SmsDialogsGui, NumberPickerRowsAndItsSaveDialog) {
   EXPECT_EQ(passed, (std::vector<std::string>{"67890", "12345;67890;55555"}));
 }
 
-// The compose dialog's contact picker: a row per number of each contact;
+// The compose dialog's contact picker (the phonebook's): a row per contact;
 // the numbers picked join the recipients (1173) or the text (1175).
 TEST_F(SmsDialogsGui, ComposeContactPickerRows) {
-  auto contact = [&](const char* name, const char* mobile, const char* home) {
+  auto contact = [&](const char* name, const char* mobile) {
     PbContactRecord c;
     platform::CopyToBuffer(c.Name, std::size(c.Name), W(name));
     platform::CopyToBuffer(c.Mobile, std::size(c.Mobile), W(mobile));
-    platform::CopyToBuffer(c.Home, std::size(c.Home), W(home));
     ASSERT_TRUE(pb->AddContact(c, nullptr));
   };
-  contact("Ann", "+4421", "+4422");
-  contact("Bob", "+4423", "");
+  contact("Ann", "+4421");
+  contact("Bob", "+4423");
+  contact("Cy", "+4425");
   Open();
   bool ran = false;
   WhenModal<CSmsEditDlg>([&](CSmsEditDlg* d) {
     ran = true;
     std::vector<std::pair<std::string, std::string>> shown;
-    WhenModal<CContactPickDlg>([&](CContactPickDlg* p) {
-      for (const auto& [name, number] : p->Rows())
-        shown.emplace_back(platform::WideToUtf8(name), platform::WideToUtf8(number));
+    WhenModal<CPbSelectDlg>([&](CPbSelectDlg* p) {
+      for (long i = 0; i < p->List()->GetItemCount(); ++i)
+        shown.emplace_back(p->List()->GetItemText(i, 0).ToStdString(), p->List()->GetItemText(i, 1).ToStdString());
       p->List()->SetItemState(0, wxLIST_STATE_SELECTED, wxLIST_STATE_SELECTED);
       p->List()->SetItemState(2, wxLIST_STATE_SELECTED, wxLIST_STATE_SELECTED);
-      p->Pick();
+      PressOk(p);
     });
     Press(d, CSmsEditDlg::kBtnPickNumber);
     EXPECT_EQ(shown, (std::vector<std::pair<std::string, std::string>>{
-                         {"Ann", "+4421"}, {"Ann", "+4422"}, {"Bob", "+4423"}}));
+                         {"Ann", "+4421"}, {"Bob", "+4423"}, {"Cy", "+4425"}}));
     PumpUntil([] { return false; }, 50);  // the recipients' check
     // The recipients' guard ends a number with ";".
-    EXPECT_EQ(EditOf(d, CSmsEditDlg::kRecipients)->GetValue().ToStdString(), "+4421;+4423;");
-    WhenModal<CContactPickDlg>([&](CContactPickDlg* p) {
+    EXPECT_EQ(EditOf(d, CSmsEditDlg::kRecipients)->GetValue().ToStdString(), "+4421;+4425;");
+    WhenModal<CPbSelectDlg>([&](CPbSelectDlg* p) {
       p->List()->SetItemState(1, wxLIST_STATE_SELECTED, wxLIST_STATE_SELECTED);
-      p->Pick();
+      PressOk(p);
     });
     Press(d, CSmsEditDlg::kBtnPickText);
-    EXPECT_EQ(EditOf(d, CSmsEditDlg::kText)->GetValue().ToStdString(), "+4422");
+    EXPECT_EQ(EditOf(d, CSmsEditDlg::kText)->GetValue().ToStdString(), "+4423");
     PressCancel(d);
   });
   PressButton(CSmsDlg::kBtnNew);

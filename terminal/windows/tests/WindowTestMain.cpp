@@ -40,8 +40,10 @@ int StartXvfb(pid_t& pid) {
     const int null = ::open("/dev/null", O_WRONLY);
     dup2(null, 2);
     const std::string fd = std::to_string(fds[1]);
-    execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", "1280x1024x24", "-nolisten", "tcp",
-           static_cast<char*>(nullptr));
+    // -noreset: the probe's disconnect would otherwise make the server
+    // reset, and wx, connecting meanwhile, would be refused.
+    execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-noreset", "-screen", "0", "1280x1024x24", "-nolisten",
+           "tcp", static_cast<char*>(nullptr));
     _exit(127);
   }
   ::close(fds[1]);
