@@ -70,7 +70,7 @@ class DeviceQueriesTest : public AtChannelFixture {
     AtChannelFixture::TearDown();
     platform::SetClock(nullptr);
   }
-  platform::ScaledClock fast{500};
+  platform::ScaledClock fast{20};
   modemsim::PhonebookSim phonebook;
   std::unique_ptr<CDeviceQueries> queries = std::make_unique<CDeviceQueries>(&port, dispatcher);
 };
