@@ -28,7 +28,6 @@ constexpr int kPinButtons[] = {options::kPinLockOn, options::kPinLockOff, option
 
 COptionsDlg::COptionsDlg(wxWindow* parent, Host host)
     : CTabedDialog(kTemplate, parent), m_host(std::move(host)), m_upgrade(std::make_unique<CUpgradeDownload>(*this)) {
-  if (m_host.port && m_host.dispatcher) m_exchange = std::make_unique<CAtExchange>(m_host.port, *m_host.dispatcher);
   Bind(wxEVT_BUTTON, [this](wxCommandEvent& e) { OnCommand(e.GetId()); });
 }
 
@@ -64,7 +63,9 @@ void COptionsDlg::UpdatePukButton() {
 }
 
 bool COptionsDlg::SetVoicePrivacy(int n) {
-  if (!m_exchange) return false;
+  if (!m_host.port || !m_host.dispatcher) return false;
+  // Made when first needed: the page holds nothing of the AT channel before.
+  if (!m_exchange) m_exchange = std::make_unique<CAtExchange>(m_host.port, *m_host.dispatcher);
   const bool inCall = m_host.inCall && m_host.inCall();
   const std::string command = (inCall ? "AT+CPRIV=" : "AT$HVPRIV=") + std::to_string(n);
   // Any answer will do: the page only waits for the modem to have it.
