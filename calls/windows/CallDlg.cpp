@@ -10,6 +10,7 @@
 #include <wx/utils.h>
 
 #include "calls/windows/CallListCtrl.h"
+#include "calls/windows/CallLogDlg.h"
 #include "core/settings/Settings.h"
 #include "phonebook/PbData.h"
 #include "platform/files/OleDate.h"
@@ -33,8 +34,6 @@ wxString DisplayText(const WString& text) {
   return ToWx(out);
 }
 
-constexpr int kColumnStrings[5] = {116, 113, 114, 133, 152};
-constexpr int kColumnWidths[4] = {80, 130, 120, 100};
 
 }  // namespace
 
@@ -94,10 +93,7 @@ bool CCallDlg::OnInitDialog() {
     m_lists.SelectList(m_tabs->GetCurSel());
     RefreshCallList();
   });
-  const int width = m_list->GetClientSize().x;
-  for (int i = 0; i < 5; ++i)
-    m_list->AppendColumn(ToWx(Str(kColumnStrings[i])), wxLIST_FORMAT_LEFT,
-                         i < 4 ? kColumnWidths[i] : std::max(60, width - 430));
+  m_list->AddColumns();
   m_list->Bind(wxEVT_LIST_COL_CLICK, [this](wxListEvent& e) {
     m_lists.OnColumnClick(e.GetColumn());
     RefreshCallList();
@@ -233,6 +229,21 @@ void CCallDlg::OnListCommand(int command) {
       }
       return;
     }
+    case kCmdLog: {
+      CCallLogDlg::Actions a;
+      a.portReady = [this] { return m_ctx.port && m_ctx.port->CheckReady(); };
+      a.dial = [this](const WString& n) { m_logic->DialNumber(n); };
+      a.composeMessage = m_ctx.composeMessage;
+      a.saveNumber = m_ctx.saveNumber;
+      a.nameOf = [this](platform::WStringView n) { return ContactName(WString(n)); };
+      a.confirm = [this](const WString& t) { return Confirm(t); };
+      a.message = [this](int id) { MessageBoxString(id); };
+      CCallLogDlg dlg(this, m_ctx.hist, std::move(a));
+      dlg.DoModal();
+      m_lists.OnListChanged(HIST_ALL);
+      RefreshCallList();
+      return;
+    }
     default:
       return;  // clearing the list is the call log dialog's
   }
@@ -240,19 +251,13 @@ void CCallDlg::OnListCommand(int command) {
 
 void CCallDlg::RefreshCallList() {
   if (!m_list) return;
-  m_list->Freeze();
-  m_list->DeleteAllItems();
-  const WString noName = Str(CCallListModel::kNoName);
-  auto date = [this](double ole) { return FormatDate(ole); };
-  for (int r = 0; r < m_lists.RowCount(); ++r) {
-    m_list->InsertItem(r, ToWx(m_lists.CellText(r, 0, noName, date)));
-    for (int c = 1; c < 5; ++c) m_list->SetItem(r, c, ToWx(m_lists.CellText(r, c, noName, date)));
-  }
-  m_list->Thaw();
+  m_list->Fill(m_lists);
   if (m_lists.m_nCurrentList == HIST_MISSED && IsShownOnScreen()) m_ctx.host->MissedCallIndicator(false);
 }
 
 void CCallDlg::ListChanged(int list) {
+  // An open call log dialog follows the history too.
+  if (CCallLogDlg* log = CCallLogDlg::Current()) log->OnHistoryChanged(list);
   m_lists.OnListChanged(list);
   if (list == m_lists.m_nCurrentList || list == HIST_ALL) RefreshCallList();
 }
@@ -316,11 +321,4 @@ WString CCallDlg::ContactName(const WString& number) {
   return name;
 }
 
-WString CCallDlg::FormatDate(double ole) const {
-  const auto cal = platform::CalendarFromOleDate(ole);
-  if (!cal) return {};
-  wxDateTime t(static_cast<wxDateTime::wxDateTime_t>(cal->day), static_cast<wxDateTime::Month>(cal->month - 1),
-               cal->year, static_cast<wxDateTime::wxDateTime_t>(cal->hour),
-               static_cast<wxDateTime::wxDateTime_t>(cal->minute), static_cast<wxDateTime::wxDateTime_t>(cal->second));
-  return FromWx(t.Format("%x %X"));
-}
+WString CCallDlg::FormatDate(double ole) const { return CCallListCtrl::FormatDate(ole); }

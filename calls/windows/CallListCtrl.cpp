@@ -4,7 +4,10 @@
 
 #include <memory>
 
+#include "calls/CallListModel.h"
+#include "platform/files/OleDate.h"
 #include "ui/SkinDraw.h"
+#include <wx/datetime.h>
 #include "ui/UiEnvironment.h"
 
 namespace {
@@ -30,6 +33,34 @@ std::vector<int> CCallListCtrl::SelectedRows() const {
   long i = -1;
   while ((i = GetNextItem(i, wxLIST_NEXT_ALL, wxLIST_STATE_SELECTED)) != -1) rows.push_back(static_cast<int>(i));
   return rows;
+}
+
+void CCallListCtrl::AddColumns() {
+  static constexpr int kStrings[5] = {116, 113, 114, 133, 152};
+  static constexpr int kWidths[4] = {80, 130, 120, 100};
+  const int width = GetClientSize().x;
+  for (int i = 0; i < 5; ++i)
+    AppendColumn(ToWx(UiEnv().String(kStrings[i])), wxLIST_FORMAT_LEFT, i < 4 ? kWidths[i] : std::max(60, width - 430));
+}
+
+platform::WString CCallListCtrl::FormatDate(double ole) {
+  const auto cal = platform::CalendarFromOleDate(ole);
+  if (!cal) return {};
+  wxDateTime t(static_cast<wxDateTime::wxDateTime_t>(cal->day), static_cast<wxDateTime::Month>(cal->month - 1),
+               cal->year, static_cast<wxDateTime::wxDateTime_t>(cal->hour),
+               static_cast<wxDateTime::wxDateTime_t>(cal->minute), static_cast<wxDateTime::wxDateTime_t>(cal->second));
+  return FromWx(t.Format("%x %X"));
+}
+
+void CCallListCtrl::Fill(const CCallListModel& model) {
+  Freeze();
+  DeleteAllItems();
+  const platform::WString noName = UiEnv().String(CCallListModel::kNoName);
+  for (int r = 0; r < model.RowCount(); ++r) {
+    InsertItem(r, ToWx(model.CellText(r, 0, noName, &CCallListCtrl::FormatDate)));
+    for (int c = 1; c < 5; ++c) SetItem(r, c, ToWx(model.CellText(r, c, noName, &CCallListCtrl::FormatDate)));
+  }
+  Thaw();
 }
 
 wxMenu* CCallListCtrl::BuildMenu() {

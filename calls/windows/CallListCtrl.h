@@ -9,6 +9,8 @@
 
 #include <wx/listctrl.h>
 
+#include "platform/text/WideText.h"
+
 class CCallListCtrl : public wxListCtrl {
  public:
   // Menu 181's commands (32771-32775) as wx menu ids, which end below
@@ -19,6 +21,11 @@ class CCallListCtrl : public wxListCtrl {
   CCallListCtrl(wxWindow* parent, wxWindowID id, const wxPoint& pos, const wxSize& size);
 
   std::vector<int> SelectedRows() const;
+  // The five columns (name, number, start, duration, count).
+  void AddColumns();
+  // Refills the rows from the model's shown list.
+  void Fill(const class CCallListModel& model);
+  static platform::WString FormatDate(double ole);
   // Builds the context menu (menu 181's first sub-menu).
   static wxMenu* BuildMenu();
   // Where the menu's commands go.

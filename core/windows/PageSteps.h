@@ -45,6 +45,10 @@ void CallPageDial(CCallDlg* page, const platform::WString& number);
 void CallPageProgrammingResult(CCallDlg* page, bool success);
 // The activation window (the options page's command 1096), modal.
 void RunActivationDialog(wxWindow* mainWindow);
+// The call-settings dialog (the options page's command 1089) and the
+// number-entry dialog of a voice message (the message page's 1079), modal.
+void RunCallSettingsDialog(wxWindow* mainWindow);
+void RunDialNumberDialog(wxWindow* mainWindow);
 
 // --- Message page (message part) ---
 CTabedDialog* CreateSmsPage(wxWindow* container, CSmsDlg** typed);

@@ -12,6 +12,7 @@
 
 #include "calls/windows/ActivateDlg.h"
 #include "calls/windows/CallDlg.h"
+#include "calls/windows/CallSettingDlgs.h"
 #include "calls/windows/PinDlgs.h"
 #include "calls/windows/PopDlg.h"
 #include "core/app/DashboardApp.h"
@@ -152,6 +153,41 @@ void RunActivationDialog(wxWindow* mainWindow) {
   if (!main || CActivateDlg::Current()) return;
   CMainActivationHost host(main);
   CActivateDlg dlg(main, main->m_pPort, g_AtDispatcher, host, g_strAppDir + "/Call.log");
+  dlg.DoModal();
+}
+
+namespace {
+CallSettingActions MainActions(CDashboardDlg* main) {
+  CallSettingActions a;
+  a.dial = [main](const platform::WString& code) {
+    if (main->TabDialog()) main->TabDialog()->OnDialRequest(code);
+  };
+  a.dialVoiceMessage = [main](const platform::WString& number) {
+    if (main->TabDialog() && main->TabDialog()->SelectCallPage(u"  Voice SMS") && main->m_pCallPage)
+      main->m_pCallPage->Logic().DialWithService(number, 1);
+  };
+  a.inCall = [main] { return CallPageInCall(main->m_pCallPage); };
+  return a;
+}
+}  // namespace
+
+void RunCallSettingsDialog(wxWindow* mainWindow) {
+  CDashboardDlg* main = MainOf(mainWindow);
+  if (!main) return;
+  if (g_bAppLocked) {
+    CPasswordDlg pw(main);
+    pw.m_bShowNotice = 1;
+    if (pw.DoModal() != 1) return;
+    g_bAppLocked = false;
+  }
+  CCallSettingDlg dlg(main, main->m_pPort, g_AtDispatcher, MainActions(main));
+  dlg.DoModal();
+}
+
+void RunDialNumberDialog(wxWindow* mainWindow) {
+  CDashboardDlg* main = MainOf(mainWindow);
+  if (!main) return;
+  CDialNumberDlg dlg(main, MainActions(main));
   dlg.DoModal();
 }
 

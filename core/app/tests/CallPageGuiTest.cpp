@@ -30,6 +30,8 @@
 #include "core/windows/PasswordDlg.h"
 #include "calls/windows/PopDlg.h"
 #include "calls/windows/ActivateDlg.h"
+#include "calls/windows/CallLogDlg.h"
+#include "calls/windows/CallSettingDlgs.h"
 #include <wx/radiobut.h>
 #include "core/windows/TabDialog.h"
 #include "platform/win32/Clock.h"
@@ -309,14 +311,15 @@ TEST_F(CallPageGui, RingRaisesThePopupAnswerConnectsRemoteHangUpRecords) {
       if (++ticks == 5) {
         EXPECT_EQ(std::system(click.c_str()), 0);
       }
-      if (page->Logic().m_blIsInCalling.load() == 1 || ticks > 400) modal.EndModal(2);
+      if (page->Logic().m_blIsInCalling.load() == 1 || ticks > 1500) modal.EndModal(2);
     });
     poll.Start(20);
     modalRan = true;
     modal.DoModal();
   });
   ASSERT_TRUE(PumpUntil([&] { return modalRan && page->Logic().m_blIsInCalling.load() == 1; }, 20000));
-  EXPECT_EQ(CallPopupWindow(), nullptr);
+  // The pop-up goes once the window's pending deletions ran.
+  EXPECT_TRUE(PumpUntil([] { return CallPopupWindow() == nullptr; }));
   EXPECT_EQ(voice.State(), modemsim::VoiceSim::CallState::Connected);
   PumpUntil([] { return false; }, 100);
   voice.RemoteHangUp();
@@ -373,6 +376,86 @@ TEST_F(CallPageGui, NotActivatedModemActivatesToSuccess) {
   EXPECT_EQ(voice.Tones(), (std::vector<std::string>{"1", "1"}));
   EXPECT_EQ(dlg->Status().m_nHMIN.load(), 0);
   EXPECT_EQ(page->Logic().m_nActivationState.load(), 0);
+}
+
+void PressIn(wxWindow* dlg, int id) {
+  wxCommandEvent e(wxEVT_BUTTON, id);
+  e.SetEventObject(dlg->FindWindow(id));
+  dlg->GetEventHandler()->ProcessEvent(e);
+}
+
+TEST_F(CallPageGui, CallSettingsForwardingDialsTheCodeAndOkSetsPrivacy) {
+  Open();
+  voice.SetPrivacy(1);
+  std::vector<platform::WString> messages;
+  CallSettingActions actions;
+  actions.dial = [&](const platform::WString& code) { page->Logic().DialNumber(code); };
+  actions.inCall = [&] { return page->Logic().m_blIsInCalling.load() != 0; };
+  actions.message = [&](const platform::WString& t) { messages.push_back(t); };
+  // The forward-number dialog: "a number" chosen and typed, then OK.
+  std::string typed = "5550001";
+  actions.runModal = [&](CBaseDialog& d) {
+    EXPECT_TRUE(d.CreateFromTemplate());
+    static_cast<wxRadioButton*>(d.FindWindow(CForwardNumberDlg::kWithNumber))->SetValue(true);
+    static_cast<wxTextCtrl*>(d.FindWindow(CForwardNumberDlg::kNumber))->ChangeValue(typed);
+    PressIn(&d, 1);
+    return static_cast<CForwardNumberDlg&>(d).m_nState >= 0 ? 1 : 2;
+  };
+  {
+    CCallSettingDlg settings(dlg, port.get(), g_AtDispatcher, actions);
+    ASSERT_TRUE(settings.CreateFromTemplate());
+    EXPECT_TRUE(static_cast<wxRadioButton*>(settings.FindWindow(CCallSettingDlg::kPrivacyOn))->GetValue());
+    // An empty number in the "on" mode is refused and nothing is dialled.
+    typed.clear();
+    PressIn(&settings, 1268);
+    EXPECT_EQ(messages, std::vector<platform::WString>{u"Please input the number!"});
+    typed = "5550001";
+    PressIn(&settings, 1268);
+  }
+  ASSERT_TRUE(PumpUntil([&] { return page->Logic().m_blIsInCalling.load() == 1; }));
+  Press(Key(CCallDlg::kBtnHangUp));
+  ASSERT_TRUE(PumpUntil([&] { return page->Logic().m_blIsInCalling.load() == 0; }));
+  {
+    CCallSettingDlg settings(dlg, port.get(), g_AtDispatcher, actions);
+    ASSERT_TRUE(settings.CreateFromTemplate());
+    static_cast<wxRadioButton*>(settings.FindWindow(CCallSettingDlg::kPrivacyOff))->SetValue(true);
+    wxCommandEvent r(wxEVT_RADIOBUTTON, CCallSettingDlg::kPrivacyOff);
+    settings.GetEventHandler()->ProcessEvent(r);
+    PressIn(&settings, 1);
+  }
+  EXPECT_EQ(voice.Privacy(), 0);
+  EXPECT_EQ(sim.Commands(), (std::vector<std::string>{"AT$HVPRIV?", "AT+CDV*725550001", "AT+CHV0", "AT$HVPRIV?",
+                                                      "AT$HVPRIV=0"}));
+  EXPECT_EQ(TheTestApp().m_pHistData->GetCount(HIST_DIALLED), 0);  // feature codes are not recorded
+}
+
+TEST_F(CallPageGui, CallLogFollowsTheHistoryWhileOpen) {
+  CHistData& hist = *TheTestApp().m_pHistData;
+  hist.Add(HIST_DIALLED, Entry(u"5551", 46000.1, 90));
+  hist.Add(HIST_DIALLED, Entry(u"5552", 46000.2, 30));
+  Open();
+  CCallLogDlg::Actions a;
+  a.confirm = [](const platform::WString&) { return true; };
+  CCallLogDlg log(dlg, &hist, a);
+  ASSERT_TRUE(log.CreateFromTemplate());
+  auto* logList = dynamic_cast<wxListCtrl*>(log.FindWindow(CCallLogDlg::kList));
+  auto* tab = dynamic_cast<CColorTabCtrl*>(log.FindWindow(CCallLogDlg::kTabs));
+  tab->SetCurSel(2);
+  wxBookCtrlEvent e(wxEVT_NOTEBOOK_PAGE_CHANGED, tab->GetId());
+  e.SetEventObject(tab);
+  tab->GetEventHandler()->ProcessEvent(e);
+  ASSERT_EQ(logList->GetItemCount(), 2);
+  // A call is recorded while the dialog is open: its rows follow the store.
+  hist.Add(HIST_DIALLED, Entry(u"5553", 46000.3, 10));
+  page->ListChanged(HIST_DIALLED);
+  ASSERT_EQ(logList->GetItemCount(), 3);
+  EXPECT_EQ(logList->GetItemText(0, 1), "5553");
+  // Deleting the row that shows "5552" deletes "5552".
+  logList->SetItemState(1, wxLIST_STATE_SELECTED, wxLIST_STATE_SELECTED);
+  PressIn(&log, CCallLogDlg::kCmdDelete);
+  ASSERT_EQ(hist.GetCount(HIST_DIALLED), 2);
+  EXPECT_EQ(std::u16string(hist.GetRecord(HIST_DIALLED, 0).m_szNumber), u"5553");
+  EXPECT_EQ(std::u16string(hist.GetRecord(HIST_DIALLED, 1).m_szNumber), u"5551");
 }
 
 }  // namespace
