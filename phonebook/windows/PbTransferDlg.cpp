@@ -128,6 +128,7 @@ wxListCtrl* CPbTransferDlg::ListOf(int side) const {
 }
 
 void CPbTransferDlg::ShowLists() {
+  m_bShowing = true;
   for (int side : {0, 1}) {
     wxListCtrl* list = ListOf(side);
     const CPbTransferList& model = side == 0 ? m_pTransfer->m_listLeft : m_pTransfer->m_listRight;
@@ -145,6 +146,7 @@ void CPbTransferDlg::ShowLists() {
     }
     list->Thaw();
   }
+  m_bShowing = false;
 }
 
 void CPbTransferDlg::TakeSelection(int side) {
@@ -155,6 +157,7 @@ void CPbTransferDlg::TakeSelection(int side) {
 }
 
 void CPbTransferDlg::OnListClick(int side) {
+  if (m_bShowing) return;
   TakeSelection(side);
   m_pTransfer->OnListClick(side);
 }

@@ -93,5 +93,6 @@ class CPbTransferDlg : public wxDialog, public IPbTransferHost {
   std::unique_ptr<CPbDeviceExchange> m_pDevice;
   std::unique_ptr<CPbTransfer> m_pTransfer;
   bool m_bEnded = false;
+  bool m_bShowing = false;  // the lists are being drawn again: their selection events are ours
   std::shared_ptr<int> m_alive = std::make_shared<int>(0);
 };

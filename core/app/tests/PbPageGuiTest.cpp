@@ -10,6 +10,8 @@
 #include <gtest/gtest.h>
 #include <wx/listctrl.h>
 #include <wx/combobox.h>
+#include <wx/checkbox.h>
+#include <wx/listbox.h>
 #include <wx/radiobut.h>
 #include <wx/textctrl.h>
 #include <wx/timer.h>
@@ -36,6 +38,9 @@
 #include "phonebook/PbText.h"
 #include "phonebook/windows/PbDialogs.h"
 #include "phonebook/windows/PbEditDlg.h"
+#include "phonebook/windows/PbGroupDlgs.h"
+#include "phonebook/windows/PbImportDlgs.h"
+#include "phonebook/windows/PbTransferDlg.h"
 #include "phonebook/windows/PbPickDlgs.h"
 #include "phonebook/windows/PbReadProgressDlg.h"
 #include "phonebook/windows/PbWxUi.h"
@@ -738,4 +743,245 @@ TEST_F(PbPageGui, ContactPickerModes) {
   EXPECT_EQ(picker.DoModal(), 1);
   ASSERT_EQ(picked.size(), 40u);
   EXPECT_EQ(picked.front(), (std::pair<WString, int>{u"1001", 0}));
+}
+
+TEST_F(PbPageGui, TransferBothWaysAndARingingCallClosesIt) {
+  PbContactRecord two = Contact("Twin", "0171");
+  pbtext::CopyField(two.Office, u"030");
+  Add(two);
+  Add(Contact("Solo", "0172"));
+  Add(Contact("Third", "0173"));
+  phonebook.Load("ME", 1, Entry{"111", 129, u"Alpha"});
+  phonebook.Load("ME", 2, Entry{"222", 129, u"Beta"});
+  Open();
+  ClickItem("PC");
+
+  // A two-number contact to the device memory: two entries, the storage
+  // selected before the first write and "AT" before the second.
+  WhenModal<CPbTransferDlg>([&](CPbTransferDlg* t) {
+    wxListCtrl* left = t->ListOf(0);
+    ASSERT_EQ(left->GetItemCount(), 3);
+    EXPECT_EQ(t->ListOf(1)->GetItemCount(), 2);
+    EXPECT_FALSE(t->FindWindow(1086)->IsEnabled());
+    left->SetItemState(0, wxLIST_STATE_SELECTED, wxLIST_STATE_SELECTED);
+    t->OnListClick(0);
+    EXPECT_TRUE(t->FindWindow(1086)->IsEnabled());
+    EXPECT_TRUE(t->FindWindow(CPbTransferDlg::kRightMark)->IsShown());
+    sim.ClearCommands();
+    Press(t, 1086);
+    std::vector<std::string> sent;
+    for (const std::string& c : sim.Commands())
+      if (c.rfind("AT+CPBW", 0) == 0 || c == "AT" || c.rfind("AT+CPBS=", 0) == 0) sent.push_back(c);
+    ASSERT_EQ(sent.size(), 4u);
+    EXPECT_EQ(sent[0], "AT+CPBS=\"ME\"");
+    EXPECT_EQ(sent[1].rfind("AT+CPBW=3,\"0171\"", 0), 0u) << sent[1];
+    EXPECT_EQ(sent[2], "AT");
+    EXPECT_EQ(sent[3].rfind("AT+CPBW=4,\"030\"", 0), 0u) << sent[3];
+    EXPECT_EQ(t->ListOf(1)->GetItemCount(), 4);
+    EXPECT_TRUE(t->IsEnabled());
+
+    // Back to the PC: the chooser asked once, its check box kept for the batch.
+    int asked = 0;
+    std::function<void(CPbTransferOptDlg*)> choose = [&](CPbTransferOptDlg* o) {
+      ++asked;
+      auto* home = dynamic_cast<wxRadioButton*>(o->FindWindow(CPbTransferOptDlg::kHome));
+      home->SetValue(true);
+      dynamic_cast<wxCheckBox*>(o->FindWindow(CPbTransferOptDlg::kApplyAll))->SetValue(true);
+      Press(o, 1);
+    };
+    WhenModal<CPbTransferOptDlg>(choose);
+    wxListCtrl* right = t->ListOf(1);
+    right->SetItemState(0, wxLIST_STATE_SELECTED, wxLIST_STATE_SELECTED);
+    right->SetItemState(1, wxLIST_STATE_SELECTED, wxLIST_STATE_SELECTED);
+    t->OnListClick(1);
+    EXPECT_TRUE(t->FindWindow(1121)->IsShown());
+    Press(t, 1121);
+    EXPECT_EQ(asked, 1);
+    EXPECT_EQ(t->ListOf(0)->GetItemCount(), 5);
+    EXPECT_EQ(t->ListOf(0)->GetItemText(3, 3), "111");  // the home column
+    EXPECT_EQ(t->ListOf(0)->GetItemText(4, 3), "222");
+    t->Close();
+  });
+  PressButton(CPhoneBookDlg::kBtnTransfer);
+  EXPECT_EQ(phonebook.Entries("ME").at(3), (Entry{"0171", 129, u"Twin"}));
+  EXPECT_EQ(phonebook.Entries("ME").at(4), (Entry{"030", 129, u"Twin"}));
+  PumpUntil([] { return false; }, 200);
+  EXPECT_EQ(Captions().front(), "PC(5)");
+  EXPECT_EQ(Captions().back(), Mem() + "(4)");
+
+  // A call ringing during a batch: the batch stops after the current
+  // contact and the dialog closes.
+  bool closed = false;
+  WhenModal<CPbTransferDlg>([&](CPbTransferDlg* t) {
+    wxListCtrl* left = t->ListOf(0);
+    left->SetItemState(1, wxLIST_STATE_SELECTED, wxLIST_STATE_SELECTED);
+    left->SetItemState(2, wxLIST_STATE_SELECTED, wxLIST_STATE_SELECTED);
+    t->OnListClick(0);
+    // The first write's answer comes late; the call rings meanwhile.
+    sim.SetFault("AT+CPBW", modemsim::Fault::Delay, 1, 300);
+    wxTheApp->CallAfter([this] { dlg->Logic().m_bIncomingCall = 1; });
+    Press(t, 1086);
+    EXPECT_TRUE(PumpUntil([&] { return !t->IsModal(); }, 5000));
+    closed = !t->IsModal();
+  });
+  PressButton(CPhoneBookDlg::kBtnTransfer);
+  dlg->Logic().m_bIncomingCall = 0;
+  EXPECT_TRUE(closed);
+  std::map<int, Entry> me = phonebook.Entries("ME");
+  EXPECT_EQ(me.at(5), (Entry{"0172", 129, u"Solo"}));
+  EXPECT_EQ(me.count(6), 0u);
+}
+
+TEST_F(PbPageGui, GroupsDialogsEdgeCases) {
+  AddGroup("Club");
+  AddGroup("Work");
+  Add(Contact("Ann", "1", "Work"));
+  Add(Contact("Bob", "2", "work"));
+  Add(Contact("Cy", "3", ""));
+  Add(Contact("Di", "4", "Club"));
+  Open();
+  ClickItem("PC");
+  TheTestApp().answer = [](long) { return wxYES; };
+
+  WhenModal<CPbGroupDlg>([&](CPbGroupDlg* g) {
+    auto* list = dynamic_cast<wxListBox*>(g->FindWindow(CPbGroupDlg::kList));
+    ASSERT_EQ(list->GetCount(), 2u);
+    EXPECT_EQ(list->GetString(0), "Work");  // reverse slot order
+    TheTestApp().messages.clear();
+    Press(g, CPbGroupDlg::kBtnEdit);  // nothing selected
+    EXPECT_TRUE(Said(LangString(151)));
+
+    // Rename Work to Office: exact matches only; save untouched changes nothing.
+    list->SetSelection(0);
+    WhenModal<CPbGroupEditDlg>([&](CPbGroupEditDlg* e) {
+      EXPECT_EQ(e->GetTitle(), "Edit Group");
+      auto* members = dynamic_cast<wxListBox*>(e->FindWindow(CPbGroupEditDlg::kMembers));
+      EXPECT_EQ(members->GetCount(), 1u);
+      wxTextCtrl* name = EditOf(e, CPbGroupEditDlg::kName);
+      name->SelectAll();
+      name->WriteText("Office");
+      Press(e, CPbGroupEditDlg::kBtnSave);
+    });
+    Press(g, CPbGroupDlg::kBtnEdit);
+    EXPECT_EQ(list->GetString(0), "Office");
+
+    // A new group of 20 characters; its members: Cy joins, the box refuses a 21st.
+    WhenModal<CPbGroupEditDlg>([&](CPbGroupEditDlg* e) {
+      wxTextCtrl* name = EditOf(e, CPbGroupEditDlg::kName);
+      Type(name, "");
+      TheTestApp().messages.clear();
+      Press(e, CPbGroupEditDlg::kBtnSave);
+      EXPECT_TRUE(Said(LangString(3415)));
+      Type(name, "Club");
+      Press(e, CPbGroupEditDlg::kBtnSave);
+      EXPECT_TRUE(Said(LangString(3416)));
+      name->ChangeValue("");
+      Type(name, "ABCDEFGHIJKLMNOPQRST");
+      WhenModal<CPbGroupMemberDlg>([&](CPbGroupMemberDlg* m) {
+        // Only contacts without a group; Bob belongs to "work".
+        ASSERT_EQ(m->Others()->GetItemCount(), 1);
+        EXPECT_EQ(m->Others()->GetItemText(0), "Cy");
+        EXPECT_EQ(m->Members()->GetItemCount(), 0);
+        m->Others()->SetItemState(0, wxLIST_STATE_SELECTED, wxLIST_STATE_SELECTED);
+        Press(m, CPbGroupMemberDlg::kBtnAdd);
+        EXPECT_EQ(m->Members()->GetItemCount(), 1);
+        Press(m, CPbGroupMemberDlg::kBtnSave);
+      });
+      Press(e, CPbGroupEditDlg::kBtnMembers);  // creates the group first
+      EXPECT_EQ(dynamic_cast<wxListBox*>(e->FindWindow(CPbGroupEditDlg::kMembers))->GetCount(), 1u);
+      Press(e, CPbGroupEditDlg::kBtnSave);  // no second group
+      EXPECT_FALSE(e->IsModal());
+    });
+    Press(g, CPbGroupDlg::kBtnNew);
+    EXPECT_EQ(list->GetCount(), 3u);
+
+    // Delete Club: its member loses the group.
+    list->SetStringSelection("Club");
+    Press(g, CPbGroupDlg::kBtnDelete);
+    EXPECT_EQ(list->GetCount(), 2u);
+    Press(g, 2);
+  });
+  PressButton(CPhoneBookDlg::kBtnGroups);
+  PumpUntil([] { return false; }, 300);
+  EXPECT_EQ(Captions(), (std::vector<std::string>{"PC(4)", "ABCDEFGHIJKLMNOPQRST(1)", "Office(1)", Mem() + "(0)"}));
+  CPbData reread(root.string());
+  ASSERT_TRUE(reread.LoadContacts());
+  EXPECT_EQ(pbtext::Field(reread.m_Contacts[0].Group), u"Office");
+  EXPECT_EQ(pbtext::Field(reread.m_Contacts[1].Group), u"work");
+  EXPECT_EQ(pbtext::Field(reread.m_Contacts[2].Group), u"ABCDEFGHIJKLMNOPQRST");
+  EXPECT_EQ(pbtext::Field(reread.m_Contacts[3].Group), u"");
+}
+
+TEST_F(PbPageGui, ImportSourceOutlookDisabledAndNoSource) {
+  Open();
+  ClickItem("PC");
+  WhenModal<CPbImportDlg>([&](CPbImportDlg* d) {
+    EXPECT_TRUE(dynamic_cast<wxRadioButton*>(d->FindWindow(CPbImportDlg::kFile))->GetValue());
+    EXPECT_FALSE(d->FindWindow(CPbImportDlg::kOutlook)->IsEnabled());
+    EXPECT_TRUE(d->FindWindow(CPbImportDlg::kNote)->IsShown());
+    Press(d, 2);
+  });
+  PressButton(CPhoneBookDlg::kBtnImport);
+  // Without a contact source the import says so and opens nothing.
+  TheTestApp().messages.clear();
+  COutlookImportDlg outlook(nullptr, *store, nullptr);
+  EXPECT_EQ(outlook.Run(), 2);
+  EXPECT_TRUE(Said(LangString(419)));
+}
+
+// Pictures of the page and its windows, saved in $DASH_SCREENSHOTS when set.
+TEST_F(PbPageGui, Screenshots) {
+  WritePicture(root / "default.jpg");
+  WritePicture(root / "face.jpg", wxColour(200, 140, 90));
+  AddGroup("Family");
+  AddGroup("Work");
+  PbContactRecord a = Contact("Anna Berg", "+4917012345", "Family");
+  pbtext::CopyField(a.Email, u"anna@berg.example");
+  pbtext::CopyField(a.Photo, W((root / "face.jpg").string()));
+  Add(a);
+  Add(Contact("Ben Ode", "+4930555", "Work"));
+  Add(Contact("Carla Diaz", "0172999", "Family"));
+  phonebook.Load("ME", 1, Entry{"+8613800138000", 129, u"\u5f20\u4f1f"});
+  phonebook.Load("ME", 2, Entry{"5550004", 129, u"Ann Lee"});
+  phonebook.Load("ME", 3, Entry{"5550005", 129, u"Bo Lind"});
+  Open();
+  const char* dir = getenv("DASH_SCREENSHOTS");
+  auto shot = [&](wxWindow* w, const std::string& name) {
+    PumpUntil([] { return false; }, 300);
+    if (w) w->Update();
+    if (dir) EXPECT_TRUE(CDashboardDlg::SaveWindowPicture(w, std::string(dir) + "/" + name + ".png")) << name;
+  };
+  ClickItem("PC");
+  shot(dlg, "phonebook-pc");
+  ClickItem(Mem());
+  shot(dlg, "phonebook-device");
+  ClickItem("PC");
+  SelectRows({0});
+  WhenModal<CPbEditDlg>([&](CPbEditDlg* d) {
+    EXPECT_TRUE(d->PictureShown());
+    shot(d, "phonebook-edit");
+    d->EndModal(2);
+  });
+  PressButton(CPhoneBookDlg::kBtnEdit);
+  WhenModal<CPbTransferDlg>([&](CPbTransferDlg* t) {
+    t->ListOf(0)->SetItemState(0, wxLIST_STATE_SELECTED, wxLIST_STATE_SELECTED);
+    t->OnListClick(0);
+    shot(t, "phonebook-transfer");
+    t->Close();
+  });
+  PressButton(CPhoneBookDlg::kBtnTransfer);
+  // The read's progress window while an answer is held.
+  pblists::SetRead(0, false);
+  sim.SetFault("AT+CPBR=2", modemsim::Fault::Hold);
+  bool seen = false;
+  WhenModal<CPbReadProgressDlg>([&](CPbReadProgressDlg* p) {
+    seen = true;
+    // Entry 1 read, the answer for entry 2 held.
+    EXPECT_TRUE(PumpUntil([&] { return p->Position() == 1 && sim.HeldAnswers() == 1; }, 5000));
+    shot(p, "phonebook-progress");
+    sim.ReleaseHeld();
+  });
+  ClickItem(Mem());
+  EXPECT_TRUE(PumpUntil([&] { return seen && page->ReadProgress() == nullptr; }));
+  EXPECT_EQ(list->GetItemCount(), 3);
 }
