@@ -1,6 +1,9 @@
 // transfer_bench [MiB] [runs]: one file of random bytes moved over two
-// pseudo-terminals joined by a relay, four ways: our YModem-1K send to rb
-// against sb -k to rb, and sx -k to our XModem receive against sx -k to rx.
+// pseudo-terminals joined by a relay: our YModem-1K send to rb against
+// sb -k to rb, sx -k to our XModem receive against sx -k to rx; ZModem: our
+// send to rz and sz to our receive against sz to rz; Kermit with 1000-byte
+// packets: our send to gkermit and gkermit to our receive against gkermit
+// to gkermit.
 // Prints the median seconds and KB/s of each; every copy is compared.
 
 #include <algorithm>
@@ -109,6 +112,82 @@ int main(int argc, char** argv) {
          Peer sender({"sx", "-k", "f.bin"}, a.slave(), theirs, 600, outA.write());
          Peer receiver({"rx", "-c", "f.bin"}, b.slave(), root + "/rx", 600, outB.write());
          return sender.Wait() == 0 && receiver.Wait() == 0 && SamePrefix(data, ReadFile(root + "/rx/f.bin"));
+       }},
+      {"ours Z send -> rz",
+       [&] {
+         PtyPair a, b;
+         OutPipe out;
+         fs::create_directories(root + "/rz");
+         clean(root + "/rz", "");
+         EngineRig rig(a.path(), ours);
+         Relay relay(a.master(), b.master(), {}, {}, out.read());
+         Peer peer({"rz"}, b.slave(), root + "/rz", 600, out.write());
+         const bool sent = rig.engine->xferSend({ours + "/f.bin"}, 'Z') == 0;
+         return peer.Wait() == 0 && sent && ReadFile(root + "/rz/f.bin") == data;
+       }},
+      {"sz -> ours Z receive",
+       [&] {
+         PtyPair a, b;
+         OutPipe out;
+         fs::create_directories(root + "/in");
+         clean(root + "/in", "");
+         EngineRig rig(a.path(), root + "/in");
+         Relay relay(a.master(), b.master(), {}, {}, out.read());
+         Peer peer({"sz", "f.bin"}, b.slave(), theirs, 600, out.write());
+         const bool got = rig.engine->xferReceive('Z') == 0;
+         return peer.Wait() == 0 && got && ReadFile(root + "/in/f.bin") == data;
+       }},
+      {"sz -> rz",
+       [&] {
+         PtyPair a, b;
+         OutPipe outA, outB;
+         fs::create_directories(root + "/rz");
+         clean(root + "/rz", "");
+         Relay relay(a.master(), b.master(), {}, {}, outB.read());
+         Relay back(b.master(), a.master(), {}, {}, outA.read());
+         Peer sender({"sz", "f.bin"}, a.slave(), theirs, 600, outA.write());
+         Peer receiver({"rz"}, b.slave(), root + "/rz", 600, outB.write());
+         return sender.Wait() == 0 && receiver.Wait() == 0 && ReadFile(root + "/rz/f.bin") == data;
+       }},
+      {"ours K send -> gkermit",
+       [&] {
+         PtyPair a, b;
+         OutPipe out;
+         fs::create_directories(root + "/gk");
+         clean(root + "/gk", "");
+         EngineRig rig(a.path(), ours);
+         rig.entry.set_kermitPacket(1000);
+         rig.entry.set_kermitCheck(3);
+         Relay relay(a.master(), b.master(), {}, {}, out.read());
+         Peer peer({"gkermit", "-i", "-P", "-e", "1000", "-r"}, b.slave(), root + "/gk", 600, out.write());
+         const bool sent = rig.engine->kermitSend(ours + "/f.bin") == 0;
+         return peer.Wait() == 0 && sent && ReadFile(root + "/gk/f.bin") == data;
+       }},
+      {"gkermit -> ours K receive",
+       [&] {
+         PtyPair a, b;
+         OutPipe out;
+         fs::create_directories(root + "/in");
+         clean(root + "/in", "");
+         EngineRig rig(a.path(), root + "/in");
+         rig.entry.set_kermitPacket(1000);
+         rig.entry.set_kermitCheck(3);
+         Relay relay(a.master(), b.master(), {}, {}, out.read());
+         Peer peer({"gkermit", "-i", "-P", "-e", "1000", "-s", "f.bin"}, b.slave(), theirs, 600, out.write());
+         const bool got = rig.engine->kermitReceive() == 0;
+         return peer.Wait() == 0 && got && ReadFile(root + "/in/f.bin") == data;
+       }},
+      {"gkermit -> gkermit",
+       [&] {
+         PtyPair a, b;
+         OutPipe outA, outB;
+         fs::create_directories(root + "/gk");
+         clean(root + "/gk", "");
+         Relay relay(a.master(), b.master(), {}, {}, outB.read());
+         Relay back(b.master(), a.master(), {}, {}, outA.read());
+         Peer sender({"gkermit", "-i", "-P", "-e", "1000", "-s", "f.bin"}, a.slave(), theirs, 600, outA.write());
+         Peer receiver({"gkermit", "-i", "-P", "-e", "1000", "-r"}, b.slave(), root + "/gk", 600, outB.write());
+         return sender.Wait() == 0 && receiver.Wait() == 0 && ReadFile(root + "/gk/f.bin") == data;
        }},
   };
   std::printf("%zu MiB, %d runs each, median\n", mib, runs);

@@ -143,19 +143,22 @@ TEST_F(TransferCommandsTest, ItemsFollowTheEngine) {
     bool enabled;
   } rows[] = {
       {216, 1, false},  // capture: not built here
-      {216, 2, false},  // Kermit
+      {216, 2, true},   // Kermit
       {216, 3, true}, {216, 4, true}, {216, 5, true},
-      {216, 6, false},  // ZModem without its protocol
+      {216, 6, true},   // ZModem
       {217, 1, true},   // the text upload
-      {217, 2, false}, {217, 3, true}, {217, 4, true}, {217, 5, true}, {217, 6, true},
-      {217, 7, false},
+      {217, 2, true}, {217, 3, true}, {217, 4, true}, {217, 5, true}, {217, 6, true},
+      {217, 7, true},
   };
   for (const Row& r : rows) {
     EXPECT_EQ(session->menuItemEnabled(r.menu, r.item), r.enabled) << r.menu << "/" << r.item;
   }
   session->settings().entry.set_receiveProtocol('X');
-  session->settings().entry.set_sendProtocol('Z');
+  session->settings().entry.set_sendProtocol('K');
   EXPECT_TRUE(session->menuItemEnabled(290, 6));
+  EXPECT_TRUE(session->menuItemEnabled(290, 8));
+  // Without an open line the transfers are off.
+  session->line().closePort();
   EXPECT_FALSE(session->menuItemEnabled(290, 8));
   // Choosing a disabled item from the keyboard does nothing but beep.
   session->doMenuCommand(290, 8, 0, true);

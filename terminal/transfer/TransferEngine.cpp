@@ -18,8 +18,12 @@
 #include "terminal/transfer/files/DownloadFolder.h"
 #include "terminal/transfer/files/TextRules.h"
 #include "terminal/transfer/files/TransferFiles.h"
+#include "terminal/transfer/bplus/Bplus.h"
+#include "terminal/transfer/kermit/Kermit.h"
 #include "terminal/transfer/xymodem/XyModemReceiver.h"
 #include "terminal/transfer/xymodem/XyModemSender.h"
+#include "terminal/transfer/zmodem/ZmodemReceiver.h"
+#include "terminal/transfer/zmodem/ZmodemSender.h"
 
 namespace terminal {
 
@@ -84,6 +88,27 @@ TransferEngine::TransferEngine(ITransferHost& host, SerialLine& line, DialRec& e
     : host_(host), line_(line), entry_(entry), prefs_(prefs) {
   files_ = std::make_unique<TransferFiles>(*this);
   buf_.assign(1500, 0);
+  zmodem_.waitReceiverInit = [this] {
+    line_.serialUnread(1);  // the '*' that announced the receiver's header
+    return ZmodemSender(*this).zmodemSendInit();
+  };
+  zmodem_.sendFile = [this](std::span<const uint8_t> block0, size_t textLength) {
+    return ZmodemSender(*this).zmodemSendFile(block0.first(std::min(textLength, block0.size())));
+  };
+  zmodem_.finish = [this] { ZmodemSender(*this).zmodemSendEnd(); };
+  zmodem_.receive = [this] {
+    if (!files_->checkDownloadFolder()) return -1;
+    xferOpenWindow();
+    return ZmodemReceiver(*this).run();
+  };
+}
+
+bool TransferEngine::AutoStartHeader() {
+  // The serial poll saw "*" and ZDLE: a 'B' and a valid hex header must follow.
+  uint8_t b = 0;
+  if (!xferTimedRead(&b, 1, 30) || (b & 0x7F) != 'B') return false;
+  std::array<uint8_t, 4> header{};
+  return ZmodemFrames(*this).readHexHeader(header) >= 0;
 }
 
 TransferEngine::~TransferEngine() = default;
@@ -173,7 +198,8 @@ int TransferEngine::sendSubmenuItem() const {
 }
 
 int TransferEngine::receiveMenuCommand(int item) {
-  if (running_ || item <= 2) return 7;
+  if (running_ || item < 2) return 7;
+  if (item == 2) return kermitReceive();
   showPendingInput(100);
   switch (item) {
     case 3: return xferReceive('x');
@@ -184,8 +210,9 @@ int TransferEngine::receiveMenuCommand(int item) {
 }
 
 int TransferEngine::sendMenuCommand(int item) {
-  if (running_ || item < 3 || item > 7) return 1;
+  if (running_ || item < 2 || item > 7) return 1;
   const std::vector<std::string> chosen = host_.ChooseSendFiles(item >= 5, false);
+  if (item == 2) return chosen.empty() ? 1 : kermitSend(chosen.front());
   if (chosen.empty()) {
     if (item <= 6) line_.serialPutByte(ctl::CAN);
     return 1;
@@ -252,10 +279,21 @@ int TransferEngine::xferReceive(char letter) {
   bool zmodem = false;
   if (letter == 'z' || letter == 'Z') {
     zmodem = true;
-    if (zmodem_.receive) {
+    bool go = true;
+    if (letter == 'z') {
+      // Anything but a ZModem header ends the auto-start without a transfer.
+      go = zmodem_.receive && AutoStartHeader();
+      if (go) {
+        st_.zmodemSeen = true;
+        line_.forceEightBits(0);
+        forcedEight_ = true;
+      } else {
+        r = 0;
+      }
+    }
+    if (!go) {
+    } else if (zmodem_.receive) {
       r = zmodem_.receive();
-    } else if (letter == 'z') {
-      r = 0;  // no ZModem receiver: the auto-start does nothing
     } else {
       xferOpenWindow();
       xferMessage("ZModem is not available");
@@ -303,7 +341,9 @@ int TransferEngine::xferSend(const std::vector<std::string>& files, char letter)
   if (letter == 'Z' && !zmodem_.sendFile) {
     xferMessage("ZModem is not available");
   } else {
+    if (letter == 'Z') ZmodemPrelude();
     if (!st_.isXModem) files_->batchTotals(files);
+    if (letter == 'Z') ZmodemFrames(*this).sendHexHeader(zm::ZRQINIT, 0);
     r = XyModemSender(*this).sendBatch(files);
   }
   files_->closeSendFile();
@@ -316,6 +356,93 @@ int TransferEngine::xferSend(const std::vector<std::string>& files, char letter)
   running_ = false;
   host_.TransferEvent(false);
   return r == 0 ? 0 : 1;
+}
+
+void TransferEngine::ZmodemPrelude() {
+  // The auto-start text, then what the far side says until a header starts.
+  if (!autoStartText_.empty()) line_.sendPstr(autoStartText_);
+  line_.serialWriteWait();
+  xferWaitSeconds(1);
+  for (;;) {
+    uint8_t b = 0;
+    if (!xferTimedRead(&b, 1, 240)) break;
+    if (b == '*') {
+      line_.serialUnread(1);
+      break;
+    }
+    b &= 0x7F;
+    host_.TerminalBytes(&b, 1);
+  }
+}
+
+void TransferEngine::BeginRun() {
+  running_ = true;
+  host_.TransferEvent(true);
+  const int debug = st_.debugLevel;
+  st_ = XferState{};
+  st_.debugLevel = debug;
+  cancelRequest_ = false;
+}
+
+void TransferEngine::EndRun() {
+  running_ = false;
+  host_.TransferEvent(false);
+}
+
+int TransferEngine::bplusEnq() {
+  if (running_) return -1;
+  // The B-Plus state lives from the ENQ across the host's packets.
+  const BplusState keep = st_.b;
+  const bool agreed = st_.bplusAgreed;
+  BeginRun();
+  st_.b = keep;
+  st_.bplusAgreed = agreed;
+  st_.protocol = 'B';
+  const int r = Bplus(*this).bplusEnq();
+  EndRun();
+  return r;
+}
+
+int TransferEngine::bplusStart() {
+  if (running_) return -1;
+  const BplusState keep = st_.b;
+  const bool agreed = st_.bplusAgreed;
+  BeginRun();
+  st_.b = keep;
+  st_.bplusAgreed = agreed;
+  st_.protocol = 'B';
+  st_.timeoutTenths = static_cast<int16_t>(entry_.receiveTimeout() * 10);
+  const int r = Bplus(*this).bplusStart();
+  files_->closeReceived();
+  files_->closeSendFile();
+  xferCloseWindow();
+  EndRun();
+  return r;
+}
+
+int TransferEngine::kermitReceive() {
+  if (running_) return 7;
+  BeginRun();
+  st_.protocol = 'K';
+  st_.direction = 'R';
+  const int r = Kermit(*this).recsw();
+  files_->closeReceived();
+  xferCloseWindow();
+  EndRun();
+  return r == 0 ? 0 : 7;
+}
+
+int TransferEngine::kermitSend(const std::string& path) {
+  if (running_) return 1;
+  BeginRun();
+  st_.protocol = 'K';
+  st_.direction = 'S';
+  st_.retryLimit = entry_.retries() != 0 ? entry_.retries() : 5;
+  const int r = Kermit(*this).kermitSend(path);
+  files_->closeSendFile();
+  xferCloseWindow();
+  EndRun();
+  return r;
 }
 
 // ---- timed reads and the event pump ---------------------------------------------

@@ -83,6 +83,8 @@ class TransferEngine {
   // A log file of its own, in place of the Preferences folder's.
   void setLogFile(const std::string& path) { logFile_ = path; }
   void setEntryName(const std::string& name) { entryName_ = name; }
+  // The entry's ZModem auto-start text, sent before a ZModem send.
+  void setAutoStartText(const std::string& text) { autoStartText_ = text; }
   const std::string& entryName() const { return entryName_; }
   // The speed the dialer or the port set-up recorded; 0 takes the line's.
   void setConnectionSpeed(uint32_t speed) { connectSpeed_ = speed; }
@@ -99,10 +101,11 @@ class TransferEngine {
   // item that the entry's protocol letter chooses.
   int receiveSubmenuItem() const;
   int sendSubmenuItem() const;
-  // Receive submenu: 3 XModem, 4 YModem, 5 YModem-G, 6 ZModem (1 capture and
-  // 2 Kermit are the program's). Returns the transfer's result.
+  // Receive submenu: 2 Kermit, 3 XModem, 4 YModem, 5 YModem-G, 6 ZModem (1,
+  // capture, is the program's). Returns the transfer's result.
   int receiveMenuCommand(int item);
-  // Send submenu: 3 XModem, 4 XModem-1K, 5 YModem, 6 YModem-1K, 7 ZModem.
+  // Send submenu: 2 Kermit (the first chosen file), 3 XModem, 4 XModem-1K,
+  // 5 YModem, 6 YModem-1K, 7 ZModem.
   int sendMenuCommand(int item);
   bool running() const { return running_; }
 
@@ -110,6 +113,14 @@ class TransferEngine {
   // cancelled. Send: 'x', 'X', 'y', 'Y', 'Z'; 0 done, non-zero failed.
   int xferReceive(char letter);
   int xferSend(const std::vector<std::string>& files, char letter);
+  // Kermit: receives until the sender's break (0 done, 7 failed); sends
+  // one file (0 done, 1 aborted).
+  int kermitReceive();
+  int kermitSend(const std::string& path);
+  // CIS B-Plus, driven by the serial poll: an ENQ (-1 when answered, else
+  // the byte that followed) and a DLE (the host's packet served; 0 done).
+  int bplusEnq();
+  int bplusStart();
 
   // Services of the protocols.
   bool xferTimedRead(uint8_t* buf, size_t count, uint32_t ticks);
@@ -164,6 +175,10 @@ class TransferEngine {
 
  private:
   void WaitForInput(int ticks, int slices = 1);
+  bool AutoStartHeader();
+  void BeginRun();
+  void EndRun();
+  void ZmodemPrelude();
   bool InputWaiting();
   void PrepareLine(uint8_t flow, bool force8);
   void RestoreLine();
@@ -179,6 +194,7 @@ class TransferEngine {
   TextLookup texts_;
   ZmodemSeam zmodem_;
   std::string downloadFolder_, logFolder_, logFile_, entryName_;
+  std::string autoStartText_ = "rz\r";
   uint32_t connectSpeed_ = 0;
   int clashDefault_ = 0;
   bool running_ = false;

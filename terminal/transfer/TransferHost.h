@@ -50,6 +50,8 @@ class ITransferHost {
   // connection); -1 when none.
   virtual int WakeDescriptor() { return -1; }
   virtual bool InBackground() { return false; }
+  // The Option (Alt) key is held: ZModem shows each frame's name.
+  virtual bool OptionKeyDown() { return false; }
 
   // Named sound n of string list 350; false when it is missing.
   virtual bool PlaySound(int /*n*/) { return false; }

@@ -18,6 +18,70 @@ constexpr uint8_t SOH = 0x01, STX = 0x02, EOT = 0x04, ACK = 0x06, BS = 0x08, XON
                   XOFF = 0x13, NAK = 0x15, CAN = 0x18, SUB = 0x1A;
 }
 
+// The ZModem part of the transfer state.
+struct ZmodemState {
+  std::array<uint8_t, 4> txHeader{}, rxHeader{};
+  int64_t rxPos = 0;
+  int rxFrameType = 0;
+  uint8_t rxHeaderFormat = 0;
+  bool rxCrc32 = false, txCrc32 = false, txDataCrc32 = false;
+  int rxDataCount = 0;
+  uint8_t lastSent = 0;
+  bool afterTimeout = false;
+  // The sender's attention string, with room for its terminator.
+  std::array<uint8_t, 33> attn{};
+  // Receiving.
+  int initType = 1 /* ZRINIT */;
+  int errorBudget = 20;
+  uint8_t zf2 = 0;
+  // Sending.
+  uint8_t rxFlags = 0;
+  int rxBufLen = 0;
+};
+
+// The Kermit part of the transfer state.
+struct KermitState {
+  char state = 'S';
+  int seq = 0;
+  int tries = 0, oldTries = 0;
+  int myMaxLen = 90, peerMaxLen = 90;
+  int checkWanted = 1, checkInUse = 1, checkLen = 1;
+  uint8_t eol = '\r';
+  int padCount = 0;
+  uint8_t padChar = 0;
+  uint8_t qctl = '#', qbin = '&', rept = '~';
+  bool qbinInUse = false, reptInUse = false;
+  uint8_t qbinOffer = 'Y';
+  int qbinState = -1;
+  bool longPackets = false;
+  bool sevenBit = false;
+  int rawCount = 0;
+};
+
+// The CIS B-Plus part of the transfer state.
+struct BplusState {
+  bool useCrc = false;
+  int sendWindow = 1;
+  int maxData = 511;
+  int blockUnits = 4;
+  std::array<uint8_t, 8> quoteSet{}, hostQuoteSet{};
+  std::array<uint8_t, 256> quoteTable{};
+  int seqNum = 0;
+  struct Slot {
+    int seq = 0;
+    int length = 0;  // data bytes - 1
+    std::array<uint8_t, 1032> data{};
+  };
+  std::array<Slot, 3> slots{};
+  int slotNext = 0, slotOldest = 0, outstanding = 0;
+  bool aborting = false;
+  bool packetPending = false;
+  bool engaged = false;
+  bool justResynced = false;
+  int rxLength = 0;  // bytes of the packet in the transfer buffer
+  uint16_t check = 0;
+};
+
 struct XferState {
   // Shared by every protocol.
   int cancelled = 0;
@@ -52,6 +116,9 @@ struct XferState {
   int debugLevel = 0;
   int64_t estCps = 0;
   bool bplusAgreed = false;  // B-Plus transport parameters agreed ('+')
+  ZmodemState z;
+  KermitState k;
+  BplusState b;
 
   // XModem and YModem.
   bool firstBlock = true;

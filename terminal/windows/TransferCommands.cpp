@@ -20,12 +20,12 @@ TransferCommands::~TransferCommands() = default;
 
 bool TransferCommands::protocolAvailable(char letter) const {
   switch (letter) {
-    case 'x': case 'X': case 'y': case 'Y': case 'G': case 'g':
+    case 'x': case 'X': case 'y': case 'Y': case 'G': case 'g': case 'K': case 'k':
       return true;
     case 'Z': case 'z':
       return static_cast<bool>(engine_->zmodem().receive) || static_cast<bool>(engine_->zmodem().sendFile);
     default:
-      return false;  // Kermit and CIS B-Plus are not in the engine yet
+      return false;
   }
 }
 
@@ -59,6 +59,7 @@ void TransferCommands::Prepare() {
   engine_->setDownloadFolder(downloadFolder());
   engine_->setLogFolder(session_.prefsFolder());
   engine_->setEntryName(MacRomanToUtf8(session_.settings().currentEntryName));
+  engine_->setAutoStartText(GetItem(session_.settings().entryList, kAutoStartItem));
   engine_->setConnectionSpeed(session_.connectionSpeed());
   session_.scrollToLive();
 }
@@ -125,6 +126,17 @@ void TransferCommands::ZmodemAutoStart() {
   if (engine_->running()) return;
   Prepare();
   Finish(engine_->xferReceive('z'));
+}
+
+void TransferCommands::BplusEnq() {
+  if (engine_->running()) return;
+  engine_->bplusEnq();
+}
+
+void TransferCommands::BplusStart() {
+  if (engine_->running()) return;
+  Prepare();
+  Finish(engine_->bplusStart());
 }
 
 void TransferCommands::TransferKey(uint8_t character, int modifiers) {

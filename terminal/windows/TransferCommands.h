@@ -32,6 +32,8 @@ class TransferCommands : public ITransferCommands {
   void Pump(int sleepTicks) override { engine_->pumpForSerial(sleepTicks); }
   void ServeProgress() override { engine_->serveProgressRequest(); }
   void ZmodemAutoStart() override;
+  void BplusStart() override;
+  void BplusEnq() override;
   void TransferKey(uint8_t character, int modifiers) override;
 
   // The File menu's Receive and Send texts for the entry's protocols.

@@ -1,11 +1,20 @@
+// xfer bplus --line TTY [--folder DIR] [--idle SECONDS] [FILE]
+//   answers a CIS B-Plus host as the terminal does: ENQ, the host's '+',
+//   a download into DIR, or an upload of FILE (the user's choice, whatever
+//   name the host asks for); ends after one transfer or when the line was
+//   quiet for SECONDS (default 10).
 // xfer send|receive --protocol L --line TTY [--folder DIR]
 //      [--settings FILE --entry NAME] [--on-exists new|skip|overwrite]
 //      [--log FILE] [FILES]
 // Runs one transfer of the terminal's engine on a serial line. Messages go
 // to stderr; Ctrl-C cancels; the exit status is the transfer's result.
 
+#include <poll.h>
 #include <signal.h>
 #include <unistd.h>
+
+#include <algorithm>
+#include <cstdlib>
 
 #include <cstdio>
 #include <cstring>
@@ -17,6 +26,7 @@
 #include "terminal/settings/ProgramResources.h"
 #include "terminal/settings/SettingsFile.h"
 #include "terminal/serial/SerialLine.h"
+#include "terminal/mac/TickClock.h"
 #include "terminal/transfer/TransferEngine.h"
 
 using namespace terminal;
@@ -31,6 +41,8 @@ void OnInterrupt(int) {
 
 class ToolHost : public ITransferHost {
  public:
+  std::vector<std::string> uploads;
+  std::vector<std::string> ChooseSendFiles(bool, bool) override { return uploads; }
   void TerminalLine(const std::string& text) override { std::cerr << text << "\n"; }
   void TerminalBytes(const uint8_t* bytes, size_t n) override {
     std::cerr.write(reinterpret_cast<const char*>(bytes), static_cast<std::streamsize>(n));
@@ -51,14 +63,28 @@ class ToolSerialHost : public ISerialHost {
   void ServeProgressRequest() override {
     if (engine) engine->serveProgressRequest();
   }
+  void BplusEnq() override {
+    if (engine) engine->bplusEnq();
+  }
+  void BplusStart() override {
+    if (!engine) return;
+    lastResult = engine->bplusStart();
+    const XferState& st = engine->state();
+    if (!st.diskName.empty() || !st.sendName.empty()) transferred = true;
+  }
+  int lastResult = 0;
+  bool transferred = false;
 };
 
 int Usage() {
-  std::cerr << "usage: xfer send|receive --protocol L --line TTY [--folder DIR]\n"
+  std::cerr << "usage: xfer bplus --line TTY [--folder DIR] [--idle SECONDS] [FILE]\n"
+               "       xfer send|receive --protocol L --line TTY [--folder DIR]\n"
                "            [--settings FILE --entry NAME] [--on-exists new|skip|overwrite]\n"
                "            [--log FILE] [FILES]\n"
-               "  receive protocols: x (XModem), y (YModem), G (YModem-G)\n"
-               "  send protocols:    x (XModem), X (XModem-1K), y (YModem), Y (YModem-1K)\n";
+               "  receive protocols: x (XModem), y (YModem), G (YModem-G), Z (ZModem),\n"
+               "                     z (ZModem started by the sender's header), K (Kermit)\n"
+               "  send protocols:    x (XModem), X (XModem-1K), y (YModem), Y (YModem-1K),\n"
+               "                     Z (ZModem), K (Kermit)\n";
   return 2;
 }
 
@@ -67,8 +93,8 @@ int Usage() {
 int main(int argc, char** argv) {
   if (argc < 2) return Usage();
   const std::string command = argv[1];
-  if (command != "send" && command != "receive") return Usage();
-  std::string protocol, tty, folder = ".", settingsPath, entryName, onExists = "new", logFile;
+  if (command != "send" && command != "receive" && command != "bplus") return Usage();
+  std::string protocol, tty, folder = ".", settingsPath, entryName, onExists = "new", logFile, idle = "10";
   std::vector<std::string> files;
   for (int i = 2; i < argc; ++i) {
     const std::string a = argv[i];
@@ -85,17 +111,23 @@ int main(int argc, char** argv) {
     else if (a == "--entry") ok = value(entryName);
     else if (a == "--on-exists") ok = value(onExists);
     else if (a == "--log") ok = value(logFile);
+    else if (a == "--idle") ok = value(idle);
     else if (a.size() > 1 && a[0] == '-' && a != "-") ok = false;
     else files.push_back(a);
     if (!ok) return Usage();
   }
-  const std::string receiveLetters = "xyG", sendLetters = "xXyY";
+  const std::string receiveLetters = "xyGzZK", sendLetters = "xXyYZK";
+  if (command == "bplus") {
+    if (!protocol.empty() || tty.empty() || files.size() > 1) return Usage();
+    protocol = "B";
+  }
   if (protocol.size() != 1 || tty.empty()) return Usage();
   const char letter = protocol[0];
-  if (command == "receive" && (receiveLetters.find(letter) == std::string::npos || !files.empty())) return Usage();
-  if (command == "send" && (sendLetters.find(letter) == std::string::npos || files.empty())) return Usage();
-  if (command == "send" && (letter == 'x' || letter == 'X') && files.size() != 1) {
-    std::cerr << "xfer: XModem sends one file\n";
+  if (command == "bplus") {
+  } else if (command == "receive" && (receiveLetters.find(letter) == std::string::npos || !files.empty())) return Usage();
+  else if (command == "send" && (sendLetters.find(letter) == std::string::npos || files.empty())) return Usage();
+  if (command == "send" && (letter == 'x' || letter == 'X' || letter == 'K') && files.size() != 1) {
+    std::cerr << "xfer: XModem and Kermit send one file\n";
     return 2;
   }
   int clash = 1;
@@ -145,6 +177,7 @@ int main(int argc, char** argv) {
     engine.setTexts([&settings](int16_t list, int item) { return GetItem(settings.ReadList(list), item); });
   }
   engine.setEntryName(entryName);
+  if (!settingsPath.empty()) engine.setAutoStartText(GetItem(settings.entryList, kAutoStartItem));
   engine.setDownloadFolder(folder);
   engine.setClashDefault(clash);
   if (!logFile.empty()) engine.setLogFile(logFile);
@@ -156,7 +189,22 @@ int main(int argc, char** argv) {
   sigaction(SIGINT, &sa, nullptr);
   sigaction(SIGTERM, &sa, nullptr);
 
-  const int result = command == "receive" ? engine.xferReceive(letter) : engine.xferSend(files, letter);
+  int result;
+  if (command == "bplus") {
+    // The serial poll as the terminal runs it, with B-Plus allowed.
+    entry.set_xferFlags(static_cast<uint8_t>(entry.xferFlags() | 8));
+    host.uploads = files;
+    const long quietTicks = std::max(1L, std::atol(idle.c_str())) * 60;
+    uint32_t lastData = TickCount();
+    while (!serialHost.transferred) {
+      if (line.serialPoll()) lastData = TickCount();
+      if (line.dataArrived()) lastData = std::max(lastData, line.lastDataTick());
+      if (static_cast<long>(TickCount() - lastData) > quietTicks) break;
+      ::poll(nullptr, 0, 5);
+    }
+    result = serialHost.transferred ? serialHost.lastResult : 1;
+  } else if (letter == 'K') result = command == "receive" ? engine.kermitReceive() : engine.kermitSend(files.front());
+  else result = command == "receive" ? engine.xferReceive(letter) : engine.xferSend(files, letter);
   g_engine = nullptr;
   return result;
 }

@@ -100,6 +100,11 @@ class Relay {
       fprintf(f, "\n");
       fclose(f);
     }
+    if (const char* dump = getenv("XFER_RELAY_DUMP")) {
+      FILE* f = fopen((std::string(dump) + (from == a_ ? ".peer" : ".us")).c_str(), "a");
+      fwrite(buf, 1, static_cast<size_t>(got), f);
+      fclose(f);
+    }
     std::vector<uint8_t> out;
     std::uniform_real_distribution<double> u(0, 1);
     for (ssize_t i = 0; i < got; ++i) {
@@ -207,6 +212,7 @@ class Peer {
 class RecordingHost : public ITransferHost {
  public:
   void TerminalLine(const std::string& text) override {
+    if (getenv("XFER_LINES")) fprintf(stderr, "%s\n", text.c_str());
     std::lock_guard<std::mutex> l(m_);
     lines.push_back(text);
   }
