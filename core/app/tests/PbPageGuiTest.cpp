@@ -985,3 +985,46 @@ TEST_F(PbPageGui, Screenshots) {
   EXPECT_TRUE(PumpUntil([&] { return seen && page->ReadProgress() == nullptr; }));
   EXPECT_EQ(list->GetItemCount(), 3);
 }
+
+TEST_F(PbPageGui, GroupViewNewDeviceEditAndDeleteAll) {
+  AddGroup("Work");
+  Add(Contact("Ann", "1", "Work"));
+  phonebook.Load("ME", 1, Entry{"111", 129, u"Alpha"});
+  phonebook.Load("ME", 2, Entry{"222", 129, u"Beta"});
+  Open();
+  TheTestApp().answer = [](long) { return wxYES; };
+
+  // A new contact in a group view starts in that group; delete all there deletes nothing.
+  ClickItem("Work");
+  WhenModal<CPbEditDlg>([&](CPbEditDlg* d) {
+    EXPECT_EQ(dynamic_cast<wxComboBox*>(d->FindWindow(CPbEditDlg::kGroup))->GetValue(), "Work");
+    d->EndModal(2);
+  });
+  PressButton(CPhoneBookDlg::kBtnNew);
+  PressButton(CPhoneBookDlg::kBtnDeleteAll);
+  EXPECT_EQ(list->GetItemCount(), 1);
+  EXPECT_EQ(Captions().front(), "PC(1)");
+
+  // A device entry edited in the dialog: only name and number can change; an
+  // empty name goes to the modem as string 179.
+  ClickItem(Mem());
+  SelectRows({1});
+  WhenModal<CPbEditDlg>([&](CPbEditDlg* d) {
+    EXPECT_FALSE(d->FindWindow(CPbEditDlg::kHome)->IsEnabled());
+    EXPECT_FALSE(d->FindWindow(CPbEditDlg::kBtnPhoto)->IsEnabled());
+    EditOf(d, CPbEditDlg::kName)->ChangeValue("Bea");
+    Press(d, 1);
+  });
+  PressButton(CPhoneBookDlg::kBtnEdit);
+  EXPECT_EQ(phonebook.Entries("ME").at(2), (Entry{"222", 129, u"Bea"}));
+  EXPECT_EQ(Column(0), (std::vector<std::string>{"Alpha", "Bea"}));
+  page->OnAddContact(Contact("", "333"));
+  EXPECT_EQ(phonebook.Entries("ME").at(3).name, LangString(179));
+  EXPECT_EQ(Column(0).back(), platform::WideToUtf8(LangString(179)));
+
+  // Delete all in the device view empties the modem's phonebook and the list.
+  PressButton(CPhoneBookDlg::kBtnDeleteAll);
+  EXPECT_TRUE(phonebook.Entries("ME").empty());
+  EXPECT_EQ(list->GetItemCount(), 0);
+  EXPECT_EQ(Captions().back(), Mem() + "(0)");
+}
