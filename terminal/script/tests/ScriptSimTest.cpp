@@ -192,5 +192,21 @@ TEST_F(ScriptSimTest, ScriptsAreFoundByMacrosAndRefusedWhenBinaryOrHuge) {
   EXPECT_NE(session->terminal().screen().Dump().find("hello"), std::string::npos);
 }
 
+TEST(ScriptVariablesTest, DateAndTimeForms) {
+  setenv("TZ", "UTC", 1);
+  tzset();
+  const std::time_t t = 1797552000 + 14 * 3600 + 5 * 60 + 9;  // 2026-12-18 14:05:09 UTC
+  const std::pair<uint16_t, const char*> cases[] = {
+      {kVarDate, "12/18/26"}, {kVarDay, "18"},    {kVarDay2, "18"},      {kVarMonth2, "12"},
+      {kVarTime, "2:05:09 PM"}, {kVarYear, "2026"}, {kVarYear2, "26"}, {kVarHourMinute, "14_05"},
+  };
+  for (const auto& [code, text] : cases) EXPECT_EQ(ScriptDateVariable(code, t), text) << std::hex << code;
+  const std::time_t early = 1796083200 + 9 * 3600;  // 2026-12-01 09:00 UTC
+  EXPECT_EQ(ScriptDateVariable(kVarDay, early), "1");
+  EXPECT_EQ(ScriptDateVariable(kVarDay2, early), "01");
+  EXPECT_EQ(ScriptDateVariable(kVarTime, early), "9:00:00 AM");
+  EXPECT_EQ(ScriptDateVariable(kVarHourMinute, early), "09_00");
+}
+
 }  // namespace
 }  // namespace terminal::test

@@ -223,6 +223,40 @@ TEST_F(PrintWindowTest, MarginsWithoutRoomPrintNothing) {
   EXPECT_NE(window->printing().printToFile(ps), 0);
 }
 
+// Starts a program without waiting for it; its pid.
+pid_t SpawnAsync(std::vector<std::string> args) {
+  std::vector<char*> argv;
+  for (auto& a : args) argv.push_back(a.data());
+  argv.push_back(nullptr);
+  pid_t pid = -1;
+  if (posix_spawnp(&pid, argv[0], nullptr, nullptr, argv.data(), environ) != 0) return -1;
+  return pid;
+}
+
+// The page-setup and print dialogs (GTK's own) open from the File menu and
+// close with Escape as a person would; a cancelled print prints nothing and
+// reports nothing.
+TEST_F(PrintWindowTest, PageSetupAndPrintDialogsOpenAndCancel) {
+  Receive(5);
+  window->runMenuId(MenuId(300, 9));
+  for (const auto& [item, title] : std::vector<std::pair<int, std::string>>{{14, "Page Setup"}, {15, "Print"}}) {
+    // Escape until the dialog is gone (a key that comes before the dialog
+    // takes the focus is lost).
+    const std::string closer =
+        "seen=0; for i in $(seq 80); do w=$(xdotool search --onlyvisible --name '^" + title +
+        "$' | head -1); if [ -n \"$w\" ]; then seen=1; xdotool windowfocus --sync $w key Escape; "
+        "elif [ $seen = 1 ]; then exit 0; fi; sleep 0.25; done; exit 1";
+    const pid_t xdo = SpawnAsync({"sh", "-c", closer});
+    ASSERT_GT(xdo, 0);
+    window->runMenuId(MenuId(290, item));  // returns once the dialog closed
+    int status = -1;
+    waitpid(xdo, &status, 0);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << title;
+  }
+  Run(100);
+  EXPECT_EQ(session->terminal().screen().Dump().find("###"), std::string::npos) << session->terminal().screen().Dump();
+}
+
 // A script run from the window: Macros › Run Script is offered, the script
 // sends to the line and writes into the terminal, its letter shows while
 // it waits, and Command-period stops it.
