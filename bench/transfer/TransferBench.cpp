@@ -1,9 +1,9 @@
-// transfer_bench [MiB] [runs]: one file of random bytes moved over two
+// transfer_bench [MiB] [runs] [filter]: one file of random bytes moved over two
 // pseudo-terminals joined by a relay: our YModem-1K send to rb against
 // sb -k to rb, sx -k to our XModem receive against sx -k to rx; ZModem: our
 // send to rz and sz to our receive against sz to rz; Kermit with 1000-byte
 // packets: our send to gkermit and gkermit to our receive against gkermit
-// to gkermit.
+// to gkermit. A filter runs only the ways whose name contains it.
 // Prints the median seconds and KB/s of each; every copy is compared.
 
 #include <algorithm>
@@ -44,6 +44,7 @@ bool SamePrefix(const std::vector<uint8_t>& want, const std::vector<uint8_t>& go
 int main(int argc, char** argv) {
   const size_t mib = argc > 1 ? static_cast<size_t>(std::atoi(argv[1])) : 4;
   const int runs = argc > 2 ? std::atoi(argv[2]) : 3;
+  const std::string filter = argc > 3 ? argv[3] : "";
   const std::string root = MakeTempDir("bench");
   const std::string ours = root + "/ours", theirs = root + "/theirs";
   fs::create_directories(ours);
@@ -193,6 +194,7 @@ int main(int argc, char** argv) {
   std::printf("%zu MiB, %d runs each, median\n", mib, runs);
   std::printf("%-26s %10s %10s\n", "way", "seconds", "KB/s");
   for (const Way& w : ways) {
+    if (std::string(w.name).find(filter) == std::string::npos) continue;
     std::vector<double> times;
     bool ok = true;
     for (int i = 0; i < runs; ++i) {

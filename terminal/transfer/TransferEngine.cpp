@@ -404,7 +404,9 @@ int TransferEngine::bplusEnq() {
 }
 
 int TransferEngine::bplusStart() {
-  if (running_) return -1;
+  // Only a host that was answered on its ENQ starts a packet: a DLE in
+  // other text does not hold the terminal for the packet's wait.
+  if (running_ || !st_.b.engaged) return -1;
   const BplusState keep = st_.b;
   const bool agreed = st_.bplusAgreed;
   BeginRun();

@@ -3,6 +3,7 @@
 // phonebook over the main window's port; the save-number dialog.
 
 #include <wx/app.h>
+#include <wx/timer.h>
 #include <wx/toplevel.h>
 
 #include "core/app/DashboardApp.h"
@@ -15,8 +16,40 @@
 #include "messages/windows/SmsDlg.h"
 #include "messages/windows/SmsEditDlg.h"
 #include "phonebook/windows/PbDialogs.h"
+#include "ui/HoverButton.h"
 #include "phonebook/windows/PhoneBookDlg.h"
 #include "ui/UiEnvironment.h"
+
+namespace {
+
+// Runs `then` once, `ms` later, on the window's thread.
+void After(int ms, std::function<void()> then) {
+  auto* timer = new wxTimer();
+  timer->Bind(wxEVT_TIMER, [timer, then](wxTimerEvent&) {
+    const std::function<void()> run = then;
+    wxTheApp->CallAfter([timer] { delete timer; });
+    run();
+  });
+  timer->StartOnce(ms);
+}
+
+// The phonebook page's pictures for --screenshots: the PC view, then the
+// device memory (read first when the start-up read did not run).
+void AddPageScenes() {
+  auto scene = [](int view) {
+    return [view](CDashboardDlg& main, std::function<void(wxWindow*)> shot) {
+      CPhoneBookDlg* page = main.m_pPhonebookPage;
+      if (!page || !main.TabDialog()) return shot(nullptr);
+      main.TabDialog()->OnCommand(0, main.TabDialog()->Button(CTabDialog::kBtnPhonebook));
+      page->SelectView(view);
+      After(600, [&main, shot] { shot(&main); });
+    };
+  };
+  CDashboardDlg::AddScreenshotScene({"phonebook-pc", scene(CPhoneBookDlg::kViewPc)});
+  CDashboardDlg::AddScreenshotScene({"phonebook-device", scene(CPhoneBookDlg::kViewDevice)});
+}
+
+}  // namespace
 
 CTabedDialog* CreatePhonebookPage(wxWindow* container, CPhoneBookDlg** typed) {
   *typed = nullptr;
@@ -45,6 +78,8 @@ CTabedDialog* CreatePhonebookPage(wxWindow* container, CPhoneBookDlg** typed) {
   InstallPbDialogs();
   auto* page = new CPhoneBookDlg(container, std::move(host));
   *typed = page;
+  static const bool scenes = (AddPageScenes(), true);
+  (void)scenes;
   return page;
 }
 

@@ -235,6 +235,16 @@ TEST(BplusChecks, Fixtures) {
   EXPECT_EQ(BplusQuoteTable({0, 0, 0, 0, 0x80, 0, 0, 0})[0x80], 0x60);
 }
 
+// A DLE before any ENQ was answered is text: nothing waits for a packet.
+TEST_F(BplusScriptTest, DleBeforeEnqIsText) {
+  Run([&](Host& h) {
+    h.Send({'a', DLE, 'B', '1', 'x'});
+    EXPECT_EQ(h.Read(300), -1);
+  });
+  EXPECT_EQ(rig_->results, std::vector<int>({-1}));
+  EXPECT_FALSE(rig_->engine->windowOpen());
+}
+
 // A lone ENQ is answered; ENQ followed at once by text is text.
 TEST_F(BplusScriptTest, EnqAloneAndWithText) {
   Run([&](Host& h) {

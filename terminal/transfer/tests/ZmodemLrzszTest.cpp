@@ -6,6 +6,8 @@
 #include <filesystem>
 
 #include "terminal/transfer/files/FileNames.h"
+#include "terminal/transfer/files/MacBinary.h"
+#include "terminal/transfer/files/TextRules.h"
 #include "terminal/transfer/tests/PeerDirsTest.h"
 
 namespace terminal::test {
@@ -128,6 +130,20 @@ TEST_F(ZmodemLrzszTest, BatchToRz) {
       EXPECT_TRUE(rig.engine->state().escapeControls);
     }
   }
+}
+
+// A YModem send that meets rz: the receiver's '*' makes it a ZModem send.
+TEST_F(ZmodemLrzszTest, YModemSendServedByZmodem) {
+  const auto names = MakeFiles({5000, 70000}, ours_);
+  std::vector<std::string> paths;
+  for (auto& n : names) paths.push_back(ours_ + "/" + n);
+  EngineRig rig(a_.path(), ours_);
+  Relay relay(a_.master(), b_.master(), {}, {}, out_.read());
+  Peer peer({"rz"}, b_.slave(), theirs_, 90, out_.write());
+  EXPECT_EQ(rig.engine->xferSend(paths, 'Y'), 0) << rig.host.AllLines();
+  EXPECT_EQ(peer.Wait(), 0) << Tail(peer.Errors());
+  EXPECT_TRUE(rig.engine->state().zmodemSeen);
+  for (auto& n : names) EXPECT_EQ(ReadFile(theirs_ + "/" + n), ReadFile(ours_ + "/" + n)) << n;
 }
 
 // The sender's management option (ZF1) against a file we already hold:
@@ -268,6 +284,74 @@ TEST_F(ZmodemLrzszTest, CancelledReceiveResumes) {
   EXPECT_EQ(rig.engine->state().resumeOffset, static_cast<int64_t>(part.size()));
 }
 
+// Resume of a text file (sz -a: CR LF on the line, LF stored) and of a
+// MacBinary image (data fork and Finder information stored apart): the
+// cancelled receive keeps "name•", the next one continues where it stopped
+// and ends with the whole file.
+TEST_F(ZmodemLrzszTest, TextAndMacBinaryResume) {
+  std::string text;
+  for (int i = 0; text.size() < 1500000; ++i) text += "line " + std::to_string(i) + " of the text file\n";
+  const std::vector<uint8_t> textBytes(text.begin(), text.end());
+  const auto fork = RandomBytes(1500000, 31);
+  MacBinaryHeader h;
+  h.name = "r.dat";  // the name stored is the header's
+  h.type = FourCC("APPL");
+  h.creator = FourCC("TEST");
+  h.dataLen = static_cast<uint32_t>(fork.size());
+  const auto head = BuildMacBinary(h);
+  std::vector<uint8_t> image(head.begin(), head.end());
+  image.insert(image.end(), fork.begin(), fork.end());
+  image.resize(static_cast<size_t>(Padded128(static_cast<int64_t>(image.size()))), 0);
+  struct Case {
+    const char* name;
+    std::vector<std::string> flags;
+    std::vector<uint8_t> source, stored;
+    const char* resumeText;
+  } cases[] = {{"text", {"-a"}, textBytes, textBytes, "Resume TEXT transfer."},
+               {"MacBinary", {"-b"}, image, fork, "Resume MacBinary transfer."}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    Drain();
+    Clear(ours_);
+    Clear(theirs_);
+    WriteFile(theirs_ + "/r.dat", c.source);
+    const std::string marked = ours_ + "/r.dat" + std::string(kIncompleteMark);
+    {
+      EngineRig rig(a_.path(), ours_);
+      std::atomic<bool> done{false};
+      std::thread watcher([&] {
+        while (!done) {
+          std::error_code ec;
+          if (fs::file_size(ours_ + "/r.dat", ec) > 300000 && !ec) {
+            rig.engine->requestCancel();
+            return;
+          }
+          ::poll(nullptr, 0, 2);
+        }
+      });
+      int status = -1;
+      std::string errors;
+      std::vector<std::string> args = c.flags;
+      args.push_back("r.dat");
+      EXPECT_EQ(ReceiveFromSz(args, rig, status, errors, {}, Noise{.stallAt = 600000, .stallMs = 1500}), 7);
+      done = true;
+      watcher.join();
+    }
+    ASSERT_TRUE(fs::exists(marked)) << testing::PrintToString(ListFolder(ours_));
+    Drain();
+    EngineRig rig(a_.path(), ours_);
+    int status = -1;
+    std::string errors;
+    std::vector<std::string> args = c.flags;
+    args.push_back("r.dat");
+    EXPECT_EQ(ReceiveFromSz(args, rig, status, errors), 0) << rig.host.AllLines();
+    EXPECT_EQ(status, 0) << Tail(errors);
+    EXPECT_EQ(ReadFile(ours_ + "/r.dat"), c.stored);
+    EXPECT_NE(rig.host.AllLines().find(c.resumeText), std::string::npos) << rig.host.AllLines();
+    EXPECT_GT(rig.engine->state().resumeOffset, 0);
+  }
+}
+
 // The serial poll sees sz's header and starts our receive.
 class AutoStartRig : public EngineRig {
  public:
@@ -300,6 +384,34 @@ TEST_F(ZmodemLrzszTest, AutoStartWithoutHeaderDoesNothing) {
   EXPECT_EQ(rig.engine->xferReceive('z'), 0);
   EXPECT_FALSE(rig.engine->windowOpen());
   EXPECT_TRUE(ListFolder(ours_).empty());
+}
+
+// Our send under seeded damage towards rz: rz asks again with ZRPOS and
+// our sender goes back; rz's copy is whole, or the send failed.
+TEST_F(ZmodemLrzszTest, SendNoiseRecoversByZrpos) {
+  struct Case {
+    uint32_t seed;
+    Noise toPeer;
+  } cases[] = {{1, {.seed = 1, .flip = 0.0002, .quietUntil = 2000}},
+               {2, {.seed = 2, .drop = 0.0002, .quietUntil = 2000}}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.seed);
+    Drain();
+    Clear(theirs_);
+    const auto data = RandomBytes(150000, c.seed + 40);
+    WriteFile(ours_ + "/s.bin", data);
+    EngineRig rig(a_.path(), ours_);
+    Relay relay(a_.master(), b_.master(), c.toPeer, {}, out_.read());
+    Peer peer({"rz"}, b_.slave(), theirs_, 90, out_.write());
+    const int r = rig.engine->xferSend({ours_ + "/s.bin"}, 'Z');
+    const int status = peer.Wait();
+    if (r == 0) {
+      EXPECT_EQ(status, 0) << Tail(peer.Errors());
+      EXPECT_EQ(ReadFile(theirs_ + "/s.bin"), data);
+      EXPECT_GT(rig.engine->state().errorCount, 0) << "no ZRPOS was needed";
+    }
+    EXPECT_EQ(r, 0) << rig.host.AllLines();
+  }
 }
 
 // Seeded damage on the line: ZModem recovers by ZRPOS; a file is intact,
