@@ -126,7 +126,10 @@ ResourceFile MakeProgramResources() {
                          "Download folder:", "Capture the text in:"}));
   r.Add(kStrListType, kFileNamesListId, std::nullopt,
         BuildStringList({"Serivue Settings", "Serivue Transfer Log", "", "", "",
-                         "Date\tTime\tDir\tSpeed\tBytes\tSecs\tCPS\tEff\tEntry\tFile"}));
+                         "Date\tTime\tDir\tSpeed\tBytes\tSecs\tCPS\tEff\tEntry\tFile", "Sounds"}));
+  // The folders of helper programs for received files, under the
+  // Preferences folder.
+  r.Add(kStrListType, 450, std::nullopt, BuildStringList({"Helpers"}));
   // The File menu's receive and send texts; item 11 is the send item's text
   // while a text file is being uploaded (its normal text is the menu's own).
   r.Add(kStrListType, 320, std::nullopt,
@@ -144,12 +147,13 @@ ResourceFile MakeProgramResources() {
   // Text-file creators offered by the file types dialog: name, creator.
   r.Add(kStrListType, 345, std::nullopt,
         BuildStringList({"Serivue", "qLNK", "Text editor", "ttxt", "Word processor", "MSWD", ""}));
-  r.Add(kStrListType, kSoundsListId, std::nullopt, BuildStringList({"", "Transfer Done", "Bell"}));
+  r.Add(kStrListType, kSoundsListId, std::nullopt, BuildStringList({"Connect", "Transfer Done", "Bell"}));
   r.Add(kStrListType, kErrorsListId, std::nullopt,
         BuildStringList({"", "", "reading the serial port", "", "opening the serial port", "reading the text file",
                          "writing the capture file", "writing the capture file",
                          "the selection is too large", "", "opening the append file", "", "", "",
-                         "", "", "creating the settings file", "adding to the settings file",
+                         "", "opening the received file with its helper", "creating the settings file",
+                         "adding to the settings file",
                          "writing the settings file", "saving the entry",
                          "saving the settings", "adding an entry",
                          "upgrading the entry lists", "removing the entry", "removing the macro set",

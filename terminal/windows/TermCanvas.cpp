@@ -1,4 +1,5 @@
 #include "terminal/windows/TermCanvas.h"
+#include "terminal/windows/TermDrag.h"
 
 #include <wx/dcclient.h>
 #include <wx/dcmemory.h>
@@ -390,16 +391,20 @@ void TermCanvas::StatusClick(int x) {
   if (chosen != wxID_NONE) session_.doMenuCommand(MenuOf(chosen), ItemOf(chosen), 0, false);
 }
 
+bool TermCanvas::pointOverSelection(const wxPoint& p) {
+  int line = 0, column = 0;
+  const bool inText = TextPoint(p, line, column) && p.x >= 0 && p.y >= 0 && p.x < GetClientSize().x;
+  const Scrollback& back = session_.scrollback();
+  if (!inText || line < 0 || !back.hasSelection()) return false;
+  const auto a = back.selectionStart(), b = back.selectionEnd();
+  const auto before = [](int l1, int c1, int l2, int c2) { return l1 < l2 || (l1 == l2 && c1 < c2); };
+  return !before(line, column, a.line, a.column) && before(line, column, b.line, b.column);
+}
+
 void TermCanvas::UpdatePointer(const wxPoint& p) {
   int line = 0, column = 0;
   const bool inText = TextPoint(p, line, column) && p.x >= 0 && p.y >= 0 && p.x < GetClientSize().x;
-  bool overSelection = false;
-  const Scrollback& back = session_.scrollback();
-  if (inText && line >= 0 && back.hasSelection()) {
-    const auto a = back.selectionStart(), b = back.selectionEnd();
-    const auto before = [](int l1, int c1, int l2, int c2) { return l1 < l2 || (l1 == l2 && c1 < c2); };
-    overSelection = !before(line, column, a.line, a.column) && before(line, column, b.line, b.column);
-  }
+  const bool overSelection = pointOverSelection(p);
   const PointerShape shape =
       TermPointerShape(inText, optionDown_, session_.sender().remoteTargetSet(), overSelection);
   if (static_cast<int>(shape) == pointer_) return;
@@ -425,6 +430,11 @@ void TermCanvas::OnMouse(wxMouseEvent& event) {
       return;
     }
     if (line < 0) return;
+    // A plain press on the selection drags it out once the mouse moves.
+    if (event.LeftDown() && modifiers == 0 && pointOverSelection(event.GetPosition())) {
+      pressOnSelection_ = true;
+      return;
+    }
     session_.clickInText(line, column, modifiers, event.LeftDClick(), event.ShiftDown());
     if (!(modifiers & kOptionKey)) {
       const auto s = session_.scrollback().selectionStart();
@@ -434,6 +444,19 @@ void TermCanvas::OnMouse(wxMouseEvent& event) {
       CaptureMouse();
     }
     return;
+  }
+  if (pressOnSelection_) {
+    if (event.Dragging()) {
+      pressOnSelection_ = false;
+      DragSelectionOut(*this, session_);
+      return;
+    }
+    if (event.LeftUp()) {
+      // Released without moving: an ordinary click there.
+      pressOnSelection_ = false;
+      if (line >= 0) session_.clickInText(line, column, modifiers, false, false);
+      return;
+    }
   }
   if (event.Dragging() && dragging_ && line >= 0) {
     session_.scrollback().setSelection(anchorLine_, anchorColumn_, line, column);

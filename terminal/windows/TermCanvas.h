@@ -45,6 +45,11 @@ class TermCanvas : public wxWindow {
   void setCursorShown(bool shown);
   void setMonochrome(bool on) { monochrome_ = on; }
   bool optionDown() const { return optionDown_; }
+  // Whether a point of the text area lies on the selection.
+  bool pointOverSelection(const wxPoint& p);
+  // While the selection is being dragged out of this window.
+  bool draggingOut() const { return draggingOut_; }
+  void setDraggingOut(bool on) { draggingOut_ = on; }
   // The pointer shape shown now (tests read it).
   int pointerShape() const { return pointer_; }
 
@@ -87,6 +92,8 @@ class TermCanvas : public wxWindow {
   int speedEnd_ = 0, formatEnd_ = 0;
   int anchorLine_ = -1, anchorColumn_ = 0;
   bool dragging_ = false;
+  bool pressOnSelection_ = false;  // a press on the selection: a drag out once it moves
+  bool draggingOut_ = false;
   // The Option (Super) key is held: followed by its own key events, since
   // X servers need not map it to a modifier.
   bool optionDown_ = false;

@@ -1,5 +1,6 @@
 #include "terminal/windows/TermTransferHost.h"
 
+#include "terminal/files/HelperApp.h"
 #include "terminal/session/TermSession.h"
 #include "terminal/windows/TermWindow.h"
 
@@ -23,5 +24,13 @@ void TermTransferHost::EntryChanged() { session_.settings().entryChanged = true;
 void TermTransferHost::PrefsChanged() { session_.settingsChanged = true; }
 
 void TermTransferHost::TransferEvent(bool) { window_.adjustMenus(); }
+
+void TermTransferHost::OpenWithHelper(const std::string& path) {
+  // A helper program of the file's extension, when there is one; a failure
+  // is reported and the file stays as it is.
+  std::string why;
+  const int err = OpenWithHelperApp(session_.prefsFolder(), session_.settings().ReadList(450), path, "", &why);
+  if (err != 0 && err != -43) session_.reportErrorIndexed(err, 16);
+}
 
 }  // namespace terminal

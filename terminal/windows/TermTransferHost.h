@@ -23,6 +23,7 @@ class TermTransferHost : public WxTransferHost {
   void EntryChanged() override;
   void PrefsChanged() override;
   void TransferEvent(bool started) override;
+  void OpenWithHelper(const std::string& path) override;
 
  private:
   TermWindow& window_;

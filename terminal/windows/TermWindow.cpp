@@ -6,6 +6,7 @@
 #include <wx/filedlg.h>
 #include <wx/fontenum.h>
 #include <wx/msgdlg.h>
+#include <wx/sound.h>
 #include <wx/sizer.h>
 #include <wx/stattext.h>
 #include <wx/textctrl.h>
@@ -20,6 +21,9 @@
 #include "terminal/mac/TickClock.h"
 #include "terminal/windows/AboutDialog.h"
 #include "terminal/windows/DialerWindows.h"
+#include "terminal/windows/TermFindWindow.h"
+#include "terminal/windows/TermDrag.h"
+#include "terminal/files/SoundFiles.h"
 #include "terminal/windows/SettingsDialogs.h"
 #include "terminal/windows/TermCanvas.h"
 #include "terminal/windows/TermPrinting.h"
@@ -76,6 +80,7 @@ void TermWindow::attach(TermSession& session, bool monochrome) {
   canvas_ = new TermCanvas(this, session);
   canvas_->setMonochrome(monochrome);
   canvas_->SetName("text");
+  canvas_->SetDropTarget(new TermDropTarget(*canvas_, session));
   printing_ = std::make_unique<TermPrinting>(this, session, canvas_->termFont());
   scrollBar_ = new wxScrollBar(this, wxID_ANY, wxDefaultPosition, wxDefaultSize, wxSB_VERTICAL);
   scrollBar_->SetName("scrollback");
@@ -226,7 +231,8 @@ void TermWindow::adjustMenus() {
         }
         if (menuId == 330 && (number == 1 || number == 2)) enabled = session_->dialer().available();
         if (menuId == 290 && number == 3) enabled = false;
-        if (menuId == 300 && (number == 1 || number == 12 || number == 13)) enabled = false;
+        if (menuId == 300 && number == 1) enabled = false;
+        if (menuId == 300 && number == 13) enabled = !find_.text().empty();
         // A transfer's pump takes only the application menu.
         if (busy && menuId != 280) enabled = false;
         if (!item->IsSubMenu()) item->Enable(enabled);
@@ -255,11 +261,46 @@ void TermWindow::setFileMenuText(int item, const std::string& text) {
   GetMenuBar()->SetLabel(MenuId(290, item), wxString::FromUTF8(text));
 }
 
-bool TermWindow::playSound(int) { return false; }
+bool TermWindow::playSound(int n) {
+  // Named sound n: a WAV file; silence where no sound device plays it.
+  if (!session_) return false;
+  SettingsFile& s = session_->settings();
+  const std::string path = SoundFilePath(session_->prefsFolder(), GetItem(s.ReadList(kSoundsListId), n),
+                                         GetItem(s.ReadList(kFileNamesListId), 7));
+  if (path.empty()) return false;
+  wxSound sound(wxString::FromUTF8(path));
+  if (sound.IsOk()) sound.Play(wxSOUND_SYNC);
+  return true;
+}
+
+void TermWindow::OpenFind() {
+  if (findWindow_) {
+    findWindow_->Raise();
+    findWindow_->text().SetFocus();
+    return;
+  }
+  findWindow_ = new TermFindWindow(this, *session_, find_);
+  findWindow_->Bind(wxEVT_CLOSE_WINDOW, [this](wxCloseEvent& e) {
+    findWindow_ = nullptr;
+    e.Skip();
+  });
+  findWindow_->Show();
+  findWindow_->text().SetFocus();
+}
+
+void TermWindow::FindAgain() {
+  if (!find_.findNext(*session_)) Beep(6);
+}
 
 void TermWindow::runMenuId(int id) {
   if (!session_) return;
   const int menu = MenuOf(id), item = ItemOf(id);
+  if (menu == 300 && (item == 12 || item == 13)) {
+    if (item == 12) OpenFind();
+    else FindAgain();
+    adjustMenus();
+    return;
+  }
   if (menu == 450) {
     SetItem(session_->settings().entryList, kFontNameItem, fontNames_[id].utf8_string());
     session_->settings().entryChanged = true;

@@ -13,6 +13,7 @@
 #include <memory>
 #include <set>
 
+#include "terminal/session/FindText.h"
 #include "terminal/session/TermUi.h"
 
 namespace terminal {
@@ -24,6 +25,7 @@ class TransferCommands;
 class TermPrinting;
 class SessionScripts;
 class DialerWindows;
+class TermFindWindow;
 
 // wx menu ids stay below 32767: a menu's place in this list x 1000 + item.
 constexpr int kMenuIds[] = {0, 216, 217, 218, 280, 290, 300, 320, 330, 335, 340, 410, 400, 450};
@@ -57,6 +59,11 @@ class TermWindow : public wxFrame, public ITermUi {
   void setFileMenuText(int item, const std::string& text);
   // Named sound n of string list 350; false when it is missing.
   bool playSound(int n);
+  // The Edit menu's Find (the find window 350) and Find Again.
+  void OpenFind();
+  void FindAgain();
+  TermFindWindow* findWindow() { return findWindow_; }
+  FindText& find() { return find_; }
   // The zoom box (maximise): the zoom state toggles and the window takes
   // the rectangle stored for it.
   void zoomChanged(bool zoomed);
@@ -121,6 +128,8 @@ class TermWindow : public wxFrame, public ITermUi {
   std::map<int, wxString> fontNames_;
   bool scrollPending_ = false;
   wxFrame* sendLine_ = nullptr;
+  TermFindWindow* findWindow_ = nullptr;
+  FindText find_;
   wxString sendItemText_;  // the send item's normal text
   bool placing_ = false;    // sizes set by the program are not stored
   bool hiddenInBackground_ = false;

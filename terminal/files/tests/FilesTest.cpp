@@ -16,6 +16,7 @@
 
 #include "terminal/files/CaptureFile.h"
 #include "terminal/files/HelperApp.h"
+#include "terminal/files/SoundFiles.h"
 #include "terminal/mac/TickClock.h"
 #include "terminal/tests/PtyPeer.h"
 #include "terminal/tests/TempDir.h"
@@ -161,6 +162,21 @@ TEST(HelperApp, TheReceivedFilesPathGoesToTheProgramOfItsExtension) {
   EXPECT_EQ(Slurp(out), received);
   EXPECT_EQ(OpenWithHelperApp(dir.path(), folders, dir / "y.unknown", ""), -43);
   EXPECT_EQ(OpenWithHelperApp(dir.path(), {"Missing"}, received, ""), -43);
+}
+
+TEST(SoundFiles, NamedSoundsAreWavFilesOfThePreferencesOrTheSoundsFolder) {
+  TempDir dir;
+  std::filesystem::create_directories(dir / "Sounds");
+  std::ofstream(dir / "Connect.wav") << "RIFF";
+  std::ofstream(dir / "Sounds/Bell") << "RIFF";
+  std::ofstream(dir / "Sounds/Connect.wav") << "RIFF";
+  EXPECT_EQ(SoundFilePath(dir.path(), "Connect", "Sounds"), dir / "Connect.wav");  // the Preferences folder first
+  EXPECT_EQ(SoundFilePath(dir.path(), "Bell", "Sounds"), dir / "Sounds/Bell");
+  EXPECT_EQ(SoundFilePath(dir.path(), "Bell", dir / "Sounds"), dir / "Sounds/Bell");  // an absolute folder
+  EXPECT_EQ(SoundFilePath(dir.path(), "Bell", ""), "");
+  EXPECT_EQ(SoundFilePath(dir.path(), "", "Sounds"), "");
+  EXPECT_EQ(SoundFilePath(dir.path(), "Sounds/Bell", ""), "");  // plain names only
+  EXPECT_EQ(SoundFilePath(dir.path(), "Sounds", ""), "");        // a folder is not a sound
 }
 
 }  // namespace
