@@ -65,6 +65,12 @@ int SessionScripts::runScriptFile(const std::string& path) {
     session_.reportError(err, "reading the script \"" + name + "\"");
   }
   if (err != 0) return err;
+  // The settings file's keyword and message lists count from the first
+  // script on (the window is built before the settings are read).
+  if (!script_->running()) {
+    script_ = std::make_unique<Script>(*this, List(kKeywordsList, ScriptKeywordList()),
+                                       List(kMessagesList, ScriptMessageList()));
+  }
   script_->load(std::move(text));
   return 0;
 }

@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 #include <stdlib.h>
 
+#include <algorithm>
 #include <chrono>
 #include <filesystem>
 #include <fstream>
@@ -190,6 +191,23 @@ TEST_F(ScriptSimTest, ScriptsAreFoundByMacrosAndRefusedWhenBinaryOrHuge) {
   EXPECT_TRUE(scripts->script().running());
   RunScript();
   EXPECT_NE(session->terminal().screen().Dump().find("hello"), std::string::npos);
+}
+
+TEST_F(ScriptSimTest, SettingsFileListsGiveKeywordsAndFolders) {
+  // List 400 with one more spelling of the show command, list 420 naming
+  // another folder.
+  StringList keywords = ScriptKeywordList();
+  const auto at = std::find_if(keywords.begin(), keywords.end(), [](const std::string& k) { return k.substr(2) == "sec"; });
+  keywords.insert(at, std::string("\x31\x4F") + "say");
+  ResourceFile& file = session->settings().file();
+  ASSERT_TRUE(file.Add(kStrListType, 400, std::nullopt, BuildStringList(keywords)));
+  ASSERT_TRUE(file.Add(kStrListType, 420, std::nullopt, BuildStringList({"Mine"})));
+  std::filesystem::create_directories(dir / "prefs/Mine");
+  std::ofstream(dir / "prefs/Mine/say.qvs") << "SAY \"said it\"\n";
+  ASSERT_EQ(scripts->runScriptNamed("say.qvs"), 0);
+  RunScript();
+  EXPECT_NE(session->terminal().screen().Dump().find("said it"), std::string::npos);
+  for (const auto& line : ui.log) EXPECT_EQ(line.find("alert"), std::string::npos) << line;
 }
 
 TEST(ScriptVariablesTest, DateAndTimeForms) {
