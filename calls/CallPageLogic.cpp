@@ -36,11 +36,6 @@ bool HasOk(const std::vector<std::string>& lines) {
   return !lines.empty() && lines.front().find("OK") != std::string::npos;
 }
 
-std::vector<std::string> Copy(const char (*lines)[kAtLineSize], uint16_t count) {
-  std::vector<std::string> out;
-  for (uint16_t i = 0; i < count; ++i) out.emplace_back(lines[i]);
-  return out;
-}
 
 }  // namespace
 
@@ -414,6 +409,13 @@ int CCallPageLogic::OccupiedSlots() const {
   int n = 0;
   for (const HistRecord& s : m_callSlots) n += s.m_szNumber[0] != 0;
   return n;
+}
+
+bool CCallPageLogic::IsConnectedParty(const WString& number) const {
+  if (!m_blIsInCalling || number.empty()) return false;
+  for (const HistRecord& s : m_callSlots)
+    if (s.m_szNumber[0] != 0 && s.m_byCount != HIST_MISSED && SlotNumber(s) == WStringView(number)) return true;
+  return false;
 }
 
 void CCallPageLogic::UpdateCallSlot(int kind, const WString& number) {

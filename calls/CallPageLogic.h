@@ -92,6 +92,8 @@ class CCallPageLogic {
   void ResetCurrentCall();
   HistRecord Slot(int i) const { return m_callSlots[i]; }
   int OccupiedSlots() const;
+  // A party of the call under way (a slot answered or dialled) has `number`.
+  bool IsConnectedParty(const platform::WString& number) const;
 
   // ---- state (read by the window and by other parts) ----
   std::atomic<int> m_blIsInCalling{0};

@@ -40,6 +40,10 @@ RULES = {
     "core/app/": (WINDOWS + AREA_WINDOWS + ["core/app/"], [], True),
     "terminal/": (TERMINAL_LOGIC, TERMINAL_UPPER, False),
     "terminal/transfer/": (TERMINAL_LOGIC, TERMINAL_UPPER[1:], False),
+    # Above the session and the transfer engine, below the windows, no wx.
+    "terminal/dialer/": (TERMINAL_LOGIC, TERMINAL_UPPER[1:], False),
+    "terminal/files/": (TERMINAL_LOGIC, TERMINAL_UPPER[1:], False),
+    "terminal/script/": (TERMINAL_LOGIC, TERMINAL_UPPER[1:], False),
     "terminal/transfer/windows/": (TERMINAL_LOGIC + ["ui/"], ["terminal/app/"], True),
     "terminal/windows/": (TERMINAL_LOGIC + ["ui/"], ["terminal/app/"], True),
     # The terminal's one tests/ folder tests every layer, windows included.

@@ -100,6 +100,7 @@ bool CPopDlg::DestroyPopup() {
   if (!m_bOpen) return false;
   m_slideTimer.Stop();
   m_bOpen = 0;
+  if (m_onClosed) m_onClosed();
   m_nSlot = 0;
   // One window per announcement: the next one makes a new pop-up.
   Destroy();

@@ -37,6 +37,8 @@ class CPopDlg : public CBaseDialog {
   // The buttons' work: true ends the pop-up.
   std::function<bool()> m_onAnswer, m_onHangUp;
   std::function<void()> m_onMute;
+  // The window is going (its tune stops).
+  std::function<void()> m_onClosed;
 
   bool OnInitDialog() override;
 

@@ -15,6 +15,7 @@
 #include "calls/windows/CallSettingDlgs.h"
 #include "calls/windows/PinDlgs.h"
 #include "calls/windows/PopDlg.h"
+#include "calls/windows/RingTone.h"
 #include "core/app/DashboardApp.h"
 #include "core/atchannel/AtDispatcher.h"
 #include "core/mainwindow/StatusIndicators.h"
@@ -199,7 +200,19 @@ void RunPinInputDialog(wxWindow* parent, CPinStatus& pin) {
 
 namespace {
 CPopDlg* g_pCallPopup = nullptr;
+
+CRingTone& Ring() {
+  static CRingTone tone;
+  return tone;
 }
+
+// The ring tune of Call_szSoundFile, or the program's own.
+std::string RingTuneFile() {
+  const platform::WString set(Call_szSoundFile);
+  if (!set.empty()) return UiEnv().ResolvePath(set);
+  return g_strAppDir + "/wav/orvovendalAnthem.mid";
+}
+}  // namespace
 
 void ShowCallPopupWindow(wxWindow* mainWindow) {
   CDashboardDlg* main = MainOf(mainWindow);
@@ -213,6 +226,8 @@ void ShowCallPopupWindow(wxWindow* mainWindow) {
     }
     return text;
   };
+  // A late "+CLIP" of the call just answered announces nobody new.
+  if (page && page->Logic().IsConnectedParty(page->Logic().m_strCallNumber)) return;
   // Every ring repeats RING and "+CLIP": an open pop-up keeps its place and
   // its buttons (a click on it is not lost) and shows the caller.
   if (g_pCallPopup && g_pCallPopup->IsOpen()) {
@@ -222,9 +237,15 @@ void ShowCallPopupWindow(wxWindow* mainWindow) {
   auto* popup = new CPopDlg(260);
   g_pCallPopup = popup;
   popup->Bind(wxEVT_DESTROY, [popup](wxWindowDestroyEvent& e) {
-    if (e.GetEventObject() == popup && g_pCallPopup == popup) g_pCallPopup = nullptr;
+    if (e.GetEventObject() == popup && g_pCallPopup == popup) {
+      g_pCallPopup = nullptr;
+      Ring().Stop();
+    }
     e.Skip();
   });
+  // Mute stops the ring, a WAV tune as well as a MIDI one.
+  popup->m_onMute = [] { Ring().Stop(); };
+  popup->m_onClosed = [] { Ring().Stop(); };
   popup->m_onAnswer = [main, page] {
     if (!page) return false;
     main->Logic().KillWindowTimer(CMainWindowLogic::kTimerCallPopup);
@@ -242,6 +263,8 @@ void ShowCallPopupWindow(wxWindow* mainWindow) {
   popup->SetText(callerText());
   popup->ShowButtons(true);
   popup->Show();
+  // No ring during a call (a waiting call); silence without a sound device.
+  if (Call_nAlertTone != 0 && !CallPageInCall(page)) Ring().Play(RingTuneFile(), true);
 }
 
 wxWindow* CallPopupWindow() { return g_pCallPopup; }

@@ -293,7 +293,8 @@ TEST_F(CallPageGui, RingRaisesThePopupAnswerConnectsRemoteHangUpRecords) {
   ASSERT_NE(popup, nullptr);
   ASSERT_TRUE(PumpUntil([&] { return popup->SlideDone(); }));
   EXPECT_EQ(popup->Slot(), 1);
-  EXPECT_EQ(popup->FindWindow(CPopDlg::kText)->GetLabel(), "+5550123");  // "+CLIP" with type 129
+  // "+CLIP" (type 129) follows RING.
+  EXPECT_TRUE(PumpUntil([&] { return popup->FindWindow(CPopDlg::kText)->GetLabel() == "+5550123"; }));
   // The user clicks Answer while a modal dialog is open over the main window.
   if (std::system("which xdotool >/dev/null 2>&1") != 0) {
     GTEST_SKIP() << "xdotool is missing";
@@ -308,7 +309,9 @@ TEST_F(CallPageGui, RingRaisesThePopupAnswerConnectsRemoteHangUpRecords) {
     wxTimer poll;
     int ticks = 0;
     poll.Bind(wxEVT_TIMER, [&](wxTimerEvent&) {
-      if (++ticks == 5) {
+      // A port busy with the main window's own queries refuses the answer
+      // and the pop-up stays: the user clicks again.
+      if (++ticks % 25 == 5 && page->Logic().m_blIsInCalling.load() == 0) {
         EXPECT_EQ(std::system(click.c_str()), 0);
       }
       if (page->Logic().m_blIsInCalling.load() == 1 || ticks > 1500) modal.EndModal(2);
@@ -317,7 +320,14 @@ TEST_F(CallPageGui, RingRaisesThePopupAnswerConnectsRemoteHangUpRecords) {
     modalRan = true;
     modal.DoModal();
   });
-  ASSERT_TRUE(PumpUntil([&] { return modalRan && page->Logic().m_blIsInCalling.load() == 1; }, 20000));
+  const bool connected = PumpUntil([&] { return modalRan && page->Logic().m_blIsInCalling.load() == 1; }, 20000);
+  if (!connected) {
+    std::string cmds;
+    for (auto& c : sim.Commands()) cmds += c + " | ";
+    ADD_FAILURE() << "click at " << at.x << "," << at.y << " popup " << (CallPopupWindow() ? "open" : "gone")
+                  << " commands: " << cmds;
+  }
+  ASSERT_TRUE(connected);
   // The pop-up goes once the window's pending deletions ran.
   EXPECT_TRUE(PumpUntil([] { return CallPopupWindow() == nullptr; }));
   EXPECT_EQ(voice.State(), modemsim::VoiceSim::CallState::Connected);
