@@ -133,6 +133,12 @@ class TransferEngine {
   void showPendingInput(size_t max = 100);
   // Cancel asked by the user from outside the pump (a signal).
   void requestCancel() { cancelRequest_ = true; }
+  // A protocol took the user's cancel and now tells the peer: its writes
+  // and reads work again until the cancel is marked once more.
+  void takeCancel() {
+    cancelRequest_ = false;
+    st_.cancelled = 0;
+  }
 
   // The transfer window and messages.
   void xferOpenWindow();

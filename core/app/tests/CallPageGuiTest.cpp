@@ -20,6 +20,7 @@
 #include "calls/windows/CallDlg.h"
 #include "calls/windows/CallListCtrl.h"
 #include "calls/windows/PinDlgs.h"
+#include "core/app/tests/DashboardGui.h"
 #include "core/app/tests/TestApp.h"
 #include "core/atchannel/AtDispatcher.h"
 #include "core/atchannel/ModemPort.h"
@@ -46,18 +47,7 @@ namespace fs = std::filesystem;
 
 namespace {
 
-const fs::path kBuiltPack = fs::path(DASH_BINARY_DIR) / "bin/lang/en.lang";
-
-bool PumpUntil(const std::function<bool()>& done, int ms = 15000) {
-  const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
-  while (std::chrono::steady_clock::now() < end) {
-    if (done()) return true;
-    wxTheApp->ProcessPendingEvents();
-    wxTheApp->Yield(true);
-    std::this_thread::sleep_for(std::chrono::milliseconds(5));
-  }
-  return done();
-}
+using dashgui::PumpUntil;
 
 void Mouse(wxWindow* w, wxEventType t) {
   wxMouseEvent e(t);
@@ -87,13 +77,7 @@ class CallPageGui : public ::testing::Test {
  protected:
   void SetUp() override {
     root = testsupport::MakeTempDir("callpage-gui");
-    fs::create_directories(root / "lang");
-    fs::copy_file(kBuiltPack, root / "lang/en.lang");
-    setenv("DASHBOARD_APP_DIR", root.c_str(), 1);
-    setenv("XDG_CONFIG_HOME", (root / "config").c_str(), 1);
-    ASSERT_TRUE(TheTestApp().SetAppDirectory());
-    LoadSettings();
-    ASSERT_TRUE(TheTestApp().SelectLanguageDll());
+    ASSERT_NO_FATAL_FAILURE(dashgui::UseProgramFolder(root));
     Main_nCall = 1;
     ASSERT_EQ(SaveSettings(), 0);
     g_bAppLocked = false;
@@ -104,23 +88,8 @@ class CallPageGui : public ::testing::Test {
     ASSERT_TRUE(sim.Start());
   }
   void Open() {
-    port = std::make_unique<CModemPort>();
-    ASSERT_TRUE(port->Open(platform::Utf8ToWide(sim.AtPortPath()).c_str(), true));
-    CreateAtDispatchEvents();
     CDashboardDlg::Context ctx;
-    ctx.port = port.get();
-    ctx.services.findPort = [this](char16_t* name, size_t cap) {
-      platform::CopyToBuffer(name, cap, platform::Utf8ToWide(sim.AtPortPath()));
-      return true;
-    };
-    ctx.services.waitForModem = [this] {
-      return port->Open(platform::Utf8ToWide(sim.AtPortPath()).c_str(), true) ? 1 : 0;
-    };
-    dlg = new CDashboardDlg(nullptr, ctx);
-    g_pMainDlg = dlg;
-    g_AtDispatcher.StartThreads(port.get(), &dlg->Logic().m_bIncomingCall);
-    ASSERT_TRUE(dlg->CreateFromTemplate());
-    dlg->Show();
+    ASSERT_NO_FATAL_FAILURE(dashgui::OpenDashboard(sim, port, ctx, dlg));
     ASSERT_TRUE(PumpUntil([&] { return port->GetState() == CModemPort::kReady; }));
     page = dlg->m_pCallPage;
     ASSERT_NE(page, nullptr);
@@ -138,22 +107,9 @@ class CallPageGui : public ::testing::Test {
   }
   void TearDown() override {
     CCallListCtrl::MenuHook() = nullptr;
-    g_AtDispatcher.StopThreads();
-    delete dlg;
-    g_pMainDlg = nullptr;
-    if (port) port->Close();
-    port.reset();
-    CloseAtDispatchEvents();
-    sim.Unplug();
+    dashgui::CloseDashboard(sim, port, dlg);
     TheTestApp().m_pHistData.reset();
-    platform::SetClock(nullptr);
-    TheTestApp().messages.clear();
-    TheTestApp().answer = nullptr;
-    SetLanguagePack(nullptr);
-    g_strAppDir.clear();
-    std::error_code ec;
-    fs::current_path("/", ec);
-    fs::remove_all(root, ec);
+    dashgui::LeaveProgramFolder(root);
   }
   wxWindow* Key(int id) { return page->FindWindow(id); }
   void SelectTab(int index) {

@@ -13,6 +13,7 @@
 #include <functional>
 #include <thread>
 
+#include "core/app/tests/DashboardGui.h"
 #include "core/app/tests/TestApp.h"
 #include "core/windows/PageSteps.h"
 #include "core/windows/QmiGlueWindow.h"
@@ -27,16 +28,7 @@ namespace {
 
 constexpr const char* kAdapter = "HSDPA Wireless Ethernet Adapter 7002";
 
-bool PumpUntil(const std::function<bool()>& done, int ms = 10000) {
-  const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
-  while (std::chrono::steady_clock::now() < end) {
-    if (done()) return true;
-    wxTheApp->ProcessPendingEvents();
-    wxTheApp->Yield(true);
-    std::this_thread::sleep_for(std::chrono::milliseconds(5));
-  }
-  return done();
-}
+bool PumpUntil(const std::function<bool()>& done, int ms = 10000) { return dashgui::PumpUntil(done, ms); }
 
 }  // namespace
 

@@ -13,6 +13,7 @@
 #include <filesystem>
 #include <functional>
 
+#include "core/app/tests/DashboardGui.h"
 #include "core/app/tests/TestApp.h"
 #include "core/settings/LanguageResources.h"
 #include "core/settings/Settings.h"
@@ -23,8 +24,6 @@
 namespace fs = std::filesystem;
 
 namespace {
-
-const fs::path kBuiltPack = fs::path(DASH_BINARY_DIR) / "bin/lang/en.lang";
 
 // Runs `answer` on the modal dialog of type T once it is up.
 template <typename T>
@@ -64,13 +63,7 @@ class SmallDialogs : public ::testing::Test {
  protected:
   void SetUp() override {
     root = testsupport::MakeTempDir("small-dialogs");
-    fs::create_directories(root / "lang");
-    fs::copy_file(kBuiltPack, root / "lang/en.lang");
-    setenv("DASHBOARD_APP_DIR", root.c_str(), 1);
-    setenv("XDG_CONFIG_HOME", (root / "config").c_str(), 1);
-    ASSERT_TRUE(TheTestApp().SetAppDirectory());
-    LoadSettings();
-    ASSERT_TRUE(TheTestApp().SelectLanguageDll());
+    ASSERT_NO_FATAL_FAILURE(dashgui::UseProgramFolder(root));
   }
   void TearDown() override {
     TheTestApp().messages.clear();

@@ -19,6 +19,7 @@
 #include <functional>
 #include <thread>
 
+#include "core/app/tests/DashboardGui.h"
 #include "core/app/tests/TestApp.h"
 #include "core/atchannel/AtDispatcher.h"
 #include "core/atchannel/ModemPort.h"
@@ -60,18 +61,7 @@ using platform::W;
 
 namespace {
 
-const fs::path kBuiltPack = fs::path(DASH_BINARY_DIR) / "bin/lang/en.lang";
-
-bool PumpUntil(const std::function<bool()>& done, int ms = 15000) {
-  const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
-  while (std::chrono::steady_clock::now() < end) {
-    if (done()) return true;
-    wxTheApp->ProcessPendingEvents();
-    wxTheApp->Yield(true);
-    std::this_thread::sleep_for(std::chrono::milliseconds(5));
-  }
-  return done();
-}
+using dashgui::PumpUntil;
 
 
 // Runs `answer` on the modal dialog of type T once it is up.
@@ -138,13 +128,7 @@ class SmsDialogsGui : public ::testing::Test {
  protected:
   void SetUp() override {
     root = testsupport::MakeTempDir("smspage-gui");
-    fs::create_directories(root / "lang");
-    fs::copy_file(kBuiltPack, root / "lang/en.lang");
-    setenv("DASHBOARD_APP_DIR", root.c_str(), 1);
-    setenv("XDG_CONFIG_HOME", (root / "config").c_str(), 1);
-    ASSERT_TRUE(TheTestApp().SetAppDirectory());
-    LoadSettings();
-    ASSERT_TRUE(TheTestApp().SelectLanguageDll());
+    ASSERT_NO_FATAL_FAILURE(dashgui::UseProgramFolder(root));
     Main_nCall = 1;
     ASSERT_EQ(SaveSettings(), 0);
     g_bAppLocked = false;
@@ -160,25 +144,10 @@ class SmsDialogsGui : public ::testing::Test {
     ASSERT_TRUE(sim.Start());
   }
   void Open() {
-    port = std::make_unique<CModemPort>();
-    ASSERT_TRUE(port->Open(platform::Utf8ToWide(sim.AtPortPath()).c_str(), true));
-    CreateAtDispatchEvents();
     CDashboardDlg::Context ctx;
-    ctx.port = port.get();
     ctx.smsData = store.get();
     ctx.pbData = pb.get();
-    ctx.services.findPort = [this](char16_t* name, size_t cap) {
-      platform::CopyToBuffer(name, cap, platform::Utf8ToWide(sim.AtPortPath()));
-      return true;
-    };
-    ctx.services.waitForModem = [this] {
-      return port->Open(platform::Utf8ToWide(sim.AtPortPath()).c_str(), true) ? 1 : 0;
-    };
-    dlg = new CDashboardDlg(nullptr, ctx);
-    g_pMainDlg = dlg;
-    g_AtDispatcher.StartThreads(port.get(), &dlg->Logic().m_bIncomingCall);
-    ASSERT_TRUE(dlg->CreateFromTemplate());
-    dlg->Show();
+    ASSERT_NO_FATAL_FAILURE(dashgui::OpenDashboard(sim, port, ctx, dlg));
     ASSERT_TRUE(PumpUntil([&] { return port->GetState() == CModemPort::kReady; }));
     page = dlg->m_pSmsPage;
     ASSERT_NE(page, nullptr);
@@ -192,25 +161,12 @@ class SmsDialogsGui : public ::testing::Test {
     ASSERT_TRUE(tree && list && preview && search);
   }
   void TearDown() override {
-    g_AtDispatcher.StopThreads();
-    delete dlg;
-    g_pMainDlg = nullptr;
-    if (port) port->Close();
-    port.reset();
-    CloseAtDispatchEvents();
-    sim.Unplug();
+    dashgui::CloseDashboard(sim, port, dlg);
     store.reset();
     pb.reset();
     TheTestApp().m_pSmsTemplates.reset();
     FreeModemSmsLists();
-    platform::SetClock(nullptr);
-    TheTestApp().messages.clear();
-    TheTestApp().answer = nullptr;
-    SetLanguagePack(nullptr);
-    g_strAppDir.clear();
-    std::error_code ec;
-    fs::current_path("/", ec);
-    fs::remove_all(root, ec);
+    dashgui::LeaveProgramFolder(root);
   }
 
   // The tree item whose caption starts with string `id`.

@@ -114,7 +114,9 @@ int Bplus::readPkt(bool afterHeader, bool noNak) {
     switch (state) {
       case 0: {
         if (!b_.aborting && Cancelled()) {
+          e_.takeCancel();
           send_failure("AAborted by user");
+          st_.cancelled = 1;
           return 0;
         }
         const int c = readByte();
@@ -343,8 +345,10 @@ int Bplus::get_ACK() {
     switch (state) {
       case 1: {
         if (!b_.aborting && Cancelled()) {
+          e_.takeCancel();
           ReSync();
           send_failure("AAborted by user");
+          st_.cancelled = 1;
           return 0;
         }
         const int c = readByte();

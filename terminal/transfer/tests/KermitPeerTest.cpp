@@ -190,9 +190,9 @@ TEST_F(KermitPeerTest, OfferedPathStaysInTheFolder) {
   EXPECT_EQ(ListFolder(root_), std::vector<std::string>({"ours", "theirs"}));
 }
 
-// A cancel sends the error packet: the peer ends at once, and what was
-// received is kept incomplete.
-TEST_F(KermitPeerTest, CancelEndsThePeer) {
+// A cancel sends the error packet with its text, our side ends at once, and
+// what was received is kept incomplete.
+TEST_F(KermitPeerTest, CancelSendsTheErrorPacket) {
   WriteFile(theirs_ + "/c.bin", RandomBytes(3000000, 5));
   EngineRig rig(a_.path(), ours_);
   rig.entry.set_kermitPacket(1000);
@@ -207,15 +207,15 @@ TEST_F(KermitPeerTest, CancelEndsThePeer) {
       ::poll(nullptr, 0, 2);
     }
   });
-  int status = -1;
-  std::string errors;
+  Relay relay(a_.master(), b_.master(), {}, {}, out_.read());
+  Peer peer({"gkermit", "-i", "-P", "-S", "-s", "c.bin"}, b_.slave(), theirs_, 20, out_.write());
   const auto t0 = std::chrono::steady_clock::now();
-  EXPECT_EQ(Run({"gkermit", "-i", "-P", "-s", "c.bin"}, [&] { return rig.engine->kermitReceive(); }, status, errors), 7);
+  EXPECT_EQ(rig.engine->kermitReceive(), 7);
+  EXPECT_LT(std::chrono::steady_clock::now() - t0, std::chrono::seconds(15));
   done = true;
   watcher.join();
-  EXPECT_NE(status, 0);
-  EXPECT_NE(status, 124) << "the peer ran into its time-out";
-  EXPECT_LT(std::chrono::steady_clock::now() - t0, std::chrono::seconds(30));
+  EXPECT_NE(peer.Wait(), 0);
+  EXPECT_NE(rig.host.AllLines().find("Cancelled by user"), std::string::npos) << rig.host.AllLines();
   EXPECT_FALSE(fs::exists(ours_ + "/c.bin"));
   EXPECT_TRUE(fs::exists(ours_ + "/c.bin" + std::string(kIncompleteMark)));
 }
@@ -249,6 +249,37 @@ TEST_F(KermitPeerTest, NoiseRecoversOrFailsCleanly) {
     }
     if (r == 0) {
       EXPECT_TRUE(fs::exists(ours_ + "/n.bin")) << rig.host.AllLines();
+    }
+  }
+}
+
+// Our send under seeded damage both ways: gkermit's NAKs and our repeats
+// bring the file over whole, or the send fails.
+TEST_F(KermitPeerTest, SendNoiseRecoversByNak) {
+  struct Case {
+    uint32_t seed;
+    Noise toPeer, toUs;
+  } cases[] = {
+      {4, {.seed = 4, .flip = 0.0005, .quietUntil = 300}, {}},
+      {5, {}, {.seed = 5, .drop = 0.01, .quietUntil = 100}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.seed);
+    Drain();
+    Clear(theirs_);
+    const auto data = RandomBytes(40000, c.seed);
+    WriteFile(ours_ + "/N.BIN", data);
+    EngineRig rig(a_.path(), ours_);
+    rig.entry.set_kermitPacket(1000);
+    rig.entry.set_kermitCheck(3);
+    Relay relay(a_.master(), b_.master(), c.toPeer, c.toUs, out_.read());
+    Peer peer({"gkermit", "-i", "-P", "-b", "2", "-e", "1000", "-r"}, b_.slave(), theirs_, 90, out_.write());
+    const int r = rig.engine->kermitSend(ours_ + "/N.BIN");
+    const int status = peer.Wait();
+    EXPECT_EQ(r, 0) << rig.host.AllLines();
+    if (r == 0) {
+      EXPECT_EQ(status, 0) << Tail(peer.Errors());
+      EXPECT_EQ(OnlyFile(theirs_), data);
     }
   }
 }

@@ -100,4 +100,6 @@ std::vector<std::string> WxTransferHost::ChooseSendFiles(bool many, bool textOnl
   return chosen;
 }
 
+bool WxTransferHost::OptionKeyDown() { return wxGetKeyState(WXK_ALT); }
+
 }  // namespace terminal

@@ -36,6 +36,7 @@ class WxTransferHost : public ITransferHost {
   void TerminalLine(const std::string& text) override;
   void TerminalBytes(const uint8_t* bytes, size_t n) override;
   TransferEvents PumpEvents() override;
+  bool OptionKeyDown() override;
   void Beep() override;
   int AskClash(const std::string& name) override;
   bool ChooseDownloadFolder(std::string& folder) override;

@@ -278,9 +278,9 @@ spent:
 }
 
 int ZmodemReceiver::CancelPath() {
+  e_.takeCancel();  // the peer is told, and its answer read
   SendAttn();
   e_.files().closeReceived();
-  st_.cancelled = 0;  // the answers below are read
   f_.sendHexHeader(ZABORT, 0);
   std::array<uint8_t, 4> hdr{};
   const int16_t saved = st_.timeoutTenths;

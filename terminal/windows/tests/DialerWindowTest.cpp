@@ -22,6 +22,7 @@
 #include "terminal/windows/ItemDialog.h"
 #include "terminal/windows/TermWindow.h"
 #include "terminal/windows/WxEventWait.h"
+#include "terminal/windows/tests/WindowTestSupport.h"
 #include "tools/modem-sim/AtModem.h"
 #include "tools/modem-sim/DataModem.h"
 
@@ -32,18 +33,6 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
-struct Step {
-  int number;
-  std::function<void(ItemDialog&)> act;
-};
-
-void Press(ItemDialog& d, int item) {
-  auto* button = dynamic_cast<wxButton*>(d.FindWindow(item));
-  ASSERT_NE(button, nullptr) << "dialog " << d.number() << " item " << item;
-  wxCommandEvent click(wxEVT_BUTTON, item);
-  click.SetEventObject(button);
-  button->GetEventHandler()->ProcessEvent(click);
-}
 wxTextCtrl* Field(ItemDialog& d, int item) { return dynamic_cast<wxTextCtrl*>(d.FindWindow(item)); }
 
 pid_t Spawn(std::vector<std::string> args) {
@@ -58,18 +47,10 @@ pid_t Spawn(std::vector<std::string> args) {
 class DialerWindowTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    setenv("XDG_CONFIG_HOME", dir.path().c_str(), 1);
     ASSERT_TRUE(sim.Start());
     data.SetDialDelay(50);
-    window = new TermWindow;
-    session = std::make_unique<TermSession>(*window, wait);
-    window->attach(*session, false);
-    window->Show();
-    StartOptions o;
-    o.programFolder = dir / "program";
-    o.prefsFolder = dir / "prefs";
-    o.portPath = sim.AtPortPath();
-    o.optionHeld = true;
+    OpenTermWindow(dir, wait, window, session);
+    StartOptions o = HeldStart(dir, sim.AtPortPath());
     ASSERT_TRUE(session->start(o));
     window->MacrosChanged();
     // The start-up entry counts as unchanged (no save question on selecting
@@ -84,13 +65,7 @@ class DialerWindowTest : public ::testing::Test {
     session.reset();
     sim.Unplug();
   }
-  void Run(int ms) {
-    const auto end = Clock::now() + std::chrono::milliseconds(ms);
-    while (Clock::now() < end) {
-      if (session && window) session->runOnce();
-      else WxEventWait().WaitForEvent(1);
-    }
-  }
+  void Run(int ms) { RunSession(session.get(), window, ms); }
   // Runs `action` while the steps drive the dialogs it opens.
   void WithDialogs(const std::function<void()>& action, std::vector<Step> steps) {
     size_t next = 0;

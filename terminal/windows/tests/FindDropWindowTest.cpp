@@ -19,27 +19,18 @@
 #include "terminal/windows/TermFindWindow.h"
 #include "terminal/windows/TermWindow.h"
 #include "terminal/windows/WxEventWait.h"
+#include "terminal/windows/tests/WindowTestSupport.h"
 
 extern char** environ;
 
 namespace terminal::test {
 namespace {
 
-using Clock = std::chrono::steady_clock;
-
 class FindDropWindowTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    setenv("XDG_CONFIG_HOME", dir.path().c_str(), 1);
-    window = new TermWindow;
-    session = std::make_unique<TermSession>(*window, wait);
-    window->attach(*session, false);
-    window->Show();
-    StartOptions o;
-    o.programFolder = dir / "program";
-    o.prefsFolder = dir / "prefs";
-    o.portPath = peer.path();
-    o.optionHeld = true;
+    OpenTermWindow(dir, wait, window, session);
+    StartOptions o = HeldStart(dir, peer.path());
     ASSERT_TRUE(session->start(o));
     Run(300);
   }
@@ -49,13 +40,7 @@ class FindDropWindowTest : public ::testing::Test {
     Run(100);
     session.reset();
   }
-  void Run(int ms) {
-    const auto end = Clock::now() + std::chrono::milliseconds(ms);
-    while (Clock::now() < end) {
-      if (session && window) session->runOnce();
-      else WxEventWait().WaitForEvent(1);
-    }
-  }
+  void Run(int ms) { RunSession(session.get(), window, ms); }
   int Xdo(std::vector<std::string> args) {
     args.insert(args.begin(), "xdotool");
     std::vector<char*> argv;

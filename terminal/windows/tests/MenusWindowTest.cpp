@@ -28,26 +28,11 @@
 #include "terminal/windows/TermTransferHost.h"
 #include "terminal/windows/TermWindow.h"
 #include "terminal/windows/WxEventWait.h"
+#include "terminal/windows/tests/WindowTestSupport.h"
 
 namespace terminal::test {
 namespace {
 
-using Clock = std::chrono::steady_clock;
-
-// One step of a dialog script: when the innermost open dialog is `number`,
-// `act` runs (and usually presses a button).
-struct Step {
-  int number;
-  std::function<void(ItemDialog&)> act;
-};
-
-void Press(ItemDialog& d, int item) {
-  auto* button = dynamic_cast<wxButton*>(d.FindWindow(item));
-  ASSERT_NE(button, nullptr) << "dialog " << d.number() << " item " << item;
-  wxCommandEvent click(wxEVT_BUTTON, item);
-  click.SetEventObject(button);
-  button->GetEventHandler()->ProcessEvent(click);
-}
 void SetText(ItemDialog& d, int item, const char* text) { dynamic_cast<wxTextCtrl*>(d.FindWindow(item))->SetValue(text); }
 void Choose(ItemDialog& d, int item, const wxString& text) {
   auto* c = dynamic_cast<wxChoice*>(d.FindWindow(item));
@@ -64,11 +49,7 @@ std::vector<wxString> Choices(ItemDialog& d, int item) {
 class MenusWindowTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    setenv("XDG_CONFIG_HOME", dir.path().c_str(), 1);
-    window = new TermWindow;
-    session = std::make_unique<TermSession>(*window, wait);
-    window->attach(*session, false);
-    window->Show();
+    OpenTermWindow(dir, wait, window, session);
   }
   void TearDown() override {
     window->Destroy();
@@ -77,22 +58,12 @@ class MenusWindowTest : public ::testing::Test {
     session.reset();
   }
   void Start(const std::string& port) {
-    StartOptions o;
-    o.programFolder = dir / "program";
-    o.prefsFolder = dir / "prefs";
-    o.portPath = port;
-    o.optionHeld = true;
+    StartOptions o = HeldStart(dir, port);
     ASSERT_TRUE(session->start(o));
     window->MacrosChanged();
     Run(200);
   }
-  void Run(int ms) {
-    const auto end = Clock::now() + std::chrono::milliseconds(ms);
-    while (Clock::now() < end) {
-      if (session && window) session->runOnce();
-      else WxEventWait().WaitForEvent(1);
-    }
-  }
+  void Run(int ms) { RunSession(session.get(), window, ms); }
   // Runs a menu command while the steps drive the dialogs it opens; every
   // step must have run.
   void RunMenu(int menu, int item, std::vector<Step> steps) {

@@ -25,6 +25,7 @@
 #include "terminal/windows/TermPrinting.h"
 #include "terminal/windows/TermWindow.h"
 #include "terminal/windows/WxEventWait.h"
+#include "terminal/windows/tests/WindowTestSupport.h"
 
 extern char** environ;
 
@@ -69,16 +70,8 @@ std::vector<std::string> Pages(const std::string& text) {
 class PrintWindowTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    setenv("XDG_CONFIG_HOME", dir.path().c_str(), 1);
-    window = new TermWindow;
-    session = std::make_unique<TermSession>(*window, wait);
-    window->attach(*session, false);
-    window->Show();
-    StartOptions o;
-    o.programFolder = dir / "program";
-    o.prefsFolder = dir / "prefs";
-    o.portPath = peer.path();
-    o.optionHeld = true;
+    OpenTermWindow(dir, wait, window, session);
+    StartOptions o = HeldStart(dir, peer.path());
     ASSERT_TRUE(session->start(o));
     session->settings().currentEntryName = "Print Test BBS";
     Run(200);
@@ -94,13 +87,7 @@ class PrintWindowTest : public ::testing::Test {
     }
     session.reset();
   }
-  void Run(int ms) {
-    const auto end = Clock::now() + std::chrono::milliseconds(ms);
-    while (Clock::now() < end) {
-      if (session && window) session->runOnce();
-      else WxEventWait().WaitForEvent(1);
-    }
-  }
+  void Run(int ms) { RunSession(session.get(), window, ms); }
   // The peer sends `n` numbered lines; the loop runs until the last shows.
   void Receive(int n) {
     std::string text;

@@ -36,6 +36,7 @@
 #include "terminal/windows/TermCanvas.h"
 #include "terminal/windows/TermWindow.h"
 #include "terminal/windows/WxEventWait.h"
+#include "terminal/windows/tests/WindowTestSupport.h"
 #include "tools/modem-sim/AtModem.h"
 
 extern char** environ;
@@ -54,11 +55,7 @@ std::string ShotPath(const std::string& name) {
 class TermWindowTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    setenv("XDG_CONFIG_HOME", dir.path().c_str(), 1);
-    window = new TermWindow;
-    session = std::make_unique<TermSession>(*window, wait);
-    window->attach(*session, false);
-    window->Show();
+    OpenTermWindow(dir, wait, window, session);
   }
   void TearDown() override {
     window->Destroy();
@@ -68,11 +65,7 @@ class TermWindowTest : public ::testing::Test {
   }
   // Starts the session on `port`; `prefs` adjusts the settings first.
   void Start(const std::string& port, const std::function<void(PrefsRec&)>& prefs = {}) {
-    StartOptions o;
-    o.programFolder = dir / "program";
-    o.prefsFolder = dir / "prefs";
-    o.portPath = port;
-    o.optionHeld = true;  // no initialisation string
+    StartOptions o = HeldStart(dir, port);
     ASSERT_TRUE(session->start(o));
     if (prefs) {
       prefs(session->settings().prefs);

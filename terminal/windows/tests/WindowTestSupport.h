@@ -1,0 +1,71 @@
+#pragma once
+// What the terminal window tests share: the window and its session opened
+// on a scratch configuration folder, the start options of a session with a
+// scratch program and preferences folder on a given port, the program's
+// loop for a while, and dialog scripts of steps that press buttons.
+
+#include <gtest/gtest.h>
+#include <stdlib.h>
+#include <wx/button.h>
+
+#include <chrono>
+#include <functional>
+#include <memory>
+#include <string>
+
+#include "terminal/session/TermSession.h"
+#include "terminal/tests/TempDir.h"
+#include "terminal/windows/ItemDialog.h"
+#include "terminal/windows/TermWindow.h"
+#include "terminal/windows/WxEventWait.h"
+
+namespace terminal::test {
+
+// One step of a dialog script: when the innermost open dialog is `number`,
+// `act` runs (and usually presses a button).
+struct Step {
+  int number;
+  std::function<void(ItemDialog&)> act;
+};
+
+// Presses button `item` of the dialog.
+inline void Press(ItemDialog& d, int item) {
+  auto* button = dynamic_cast<wxButton*>(d.FindWindow(item));
+  ASSERT_NE(button, nullptr) << "dialog " << d.number() << " item " << item;
+  wxCommandEvent click(wxEVT_BUTTON, item);
+  click.SetEventObject(button);
+  button->GetEventHandler()->ProcessEvent(click);
+}
+
+// Shows a new window with its session, the configuration in `dir`.
+inline void OpenTermWindow(const TempDir& dir, WxEventWait& wait, TermWindow*& window,
+                           std::unique_ptr<TermSession>& session) {
+  setenv("XDG_CONFIG_HOME", dir.path().c_str(), 1);
+  window = new TermWindow;
+  session = std::make_unique<TermSession>(*window, wait);
+  window->attach(*session, false);
+  window->Show();
+}
+
+// A start on `port` with the program and preferences folders in `dir` and
+// no initialisation string.
+inline StartOptions HeldStart(const TempDir& dir, const std::string& port) {
+  StartOptions o;
+  o.programFolder = dir / "program";
+  o.prefsFolder = dir / "prefs";
+  o.portPath = port;
+  o.optionHeld = true;
+  return o;
+}
+
+// The program's loop for `ms` milliseconds (events only, once the window
+// or the session is gone).
+inline void RunSession(TermSession* session, TermWindow* window, int ms) {
+  const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
+  while (std::chrono::steady_clock::now() < end) {
+    if (session && window) session->runOnce();
+    else WxEventWait().WaitForEvent(1);
+  }
+}
+
+}  // namespace terminal::test
