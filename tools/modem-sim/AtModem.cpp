@@ -493,6 +493,10 @@ std::vector<std::string> AtModem::Answer(const std::string& raw, std::vector<std
   if (c == "AT+CAD?") return ok({std::to_string(s.cad)});
   if (c == "AT+CLCK=\"SC\",2") return ok({"+CLCK: " + std::to_string(s.simLock)});
   if (c == "AT+PRL") return ok({"+PRL: 10021"});
+  if (StartsWith(c, "AT+CPRIV=") || StartsWith(c, "AT$HVPRIV=")) {
+    s.voicePrivacy = value(c[2] == '+' ? "AT+CPRIV=" : "AT$HVPRIV=");
+    return {"OK"};
+  }
   if (auto pinAnswer = AnswerPinCommand(s.pin, c)) return *pinAnswer;
   return {"ERROR"};
 }

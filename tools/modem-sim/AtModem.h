@@ -43,6 +43,7 @@ struct AtModemState {
   int cad = 0;
   int sysMode = 2, acqOrder = 0;
   int simLock = 0;
+  int voicePrivacy = 0;  // "AT+CPRIV=n" (in a call) or "AT$HVPRIV=n"
   int volume = 0;
   bool pcOnline = false;
   SimNetwork network;  // announced once the radio is on, and on each change
