@@ -32,6 +32,35 @@ UsageLimitSettings CurrentUsageLimitSettings() {
   return s;
 }
 
+void StoreUsageLimitSettings(const UsageLimitSettings& s) {
+  Internet_nPromptEnable = s.promptEnable;
+  Internet_nPromptDisconnEnable = s.disconnEnable;
+  Internet_nPromptPwdConfirm = s.pwdConfirm;
+  Internet_nPromptYear = s.year;
+  Internet_nPromptMonth = s.month;
+  Internet_nPromptDay = s.day;
+  Internet_nPromptFluxOrDuration = s.fluxOrDuration;
+  Internet_nPromptFluxVal = s.fluxVal;
+  Internet_nPromptDurationVal = s.durationVal;
+}
+
+bool UsageDialogSettingsValid(const UsageLimitSettings& s) {
+  auto flag = [](int32_t v) { return v == 0 || v == 1; };
+  return flag(s.promptEnable) && flag(s.fluxOrDuration) && flag(s.disconnEnable) && flag(s.pwdConfirm) &&
+         s.year != 0 && s.month != 0 && s.day != 0 && UsageStartIsDate(s);
+}
+
+UsageLimitSettings UsageDialogDefaults(int year, int month, int day) {
+  UsageLimitSettings s;
+  s.year = year;
+  s.month = month;
+  s.day = day;
+  s.fluxOrDuration = 0;
+  s.fluxVal = 50;
+  s.durationVal = 600;
+  return s;
+}
+
 bool UsageLimitActive(const UsageLimitSettings& s) { return s.promptEnable != 0 || s.disconnEnable != 0; }
 
 bool UsageStartIsDate(const UsageLimitSettings& s) { return s.year > 0 && StartDate(s).has_value(); }

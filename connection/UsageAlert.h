@@ -22,6 +22,15 @@ struct UsageLimitSettings {
 
 // The settings as they stand in the settings globals.
 UsageLimitSettings CurrentUsageLimitSettings();
+// Writes `s` into the settings globals (Internet_nReachUsageLimit untouched).
+void StoreUsageLimitSettings(const UsageLimitSettings& s);
+// Whether the usage-alert dialog can show the settings as they are: the
+// options 0 or 1, the kind 0 or 1, and a calendar date. Otherwise the
+// dialog resets them.
+bool UsageDialogSettingsValid(const UsageLimitSettings& s);
+// The dialog's reset: all options off, the start date given, volume kind,
+// 50 megabytes, 10 hours.
+UsageLimitSettings UsageDialogDefaults(int year, int month, int day);
 
 // Whether a limit is watched at all: the prompt or the disconnect option on.
 bool UsageLimitActive(const UsageLimitSettings& s);

@@ -9,6 +9,8 @@
 #include "core/app/DashboardApp.h"
 #include "core/settings/LanguageResources.h"
 #include "core/settings/Settings.h"
+#include "core/windows/DashboardDlg.h"
+#include "core/windows/PageSteps.h"
 #include "messages/windows/NewSmsDlg.h"
 #include "platform/files/FileIo.h"
 #include "platform/ipc/LocalChannel.h"
@@ -106,6 +108,11 @@ void CPackUiEnvironment::ReloadSettings() { LoadSettings(); }
 int CPackUiEnvironment::MessageBox(const platform::WString& text, long style) { return AppMessageBox(text, style); }
 
 void CPackUiEnvironment::ShowHelp() { TheApp().WinHelp(); }
+
+void CPackUiEnvironment::ShowAbout(void*) {
+  if (g_pMainDlg) RunAboutDialog(nullptr, g_pMainDlg->Status().m_strFirmwareVersion, g_pMainDlg->Status().m_strDeviceId);
+  else RunAboutDialog(nullptr, {}, {});
+}
 
 void CPackUiEnvironment::OnViewMessageClick() { CloseNewSmsPopupOnClick(); }
 

@@ -29,6 +29,9 @@ class CPackUiEnvironment : public IUiEnvironment {
   int MessageBox(const platform::WString& text, long style) override;
   // The application's help command (CDashboardApp::WinHelp).
   void ShowHelp() override;
+  // The About box (every skinned dialog's system menu), with the main
+  // window's modem texts.
+  void ShowAbout(void* parent) override;
   // The new-message pop-up drops its message and closes.
   void OnViewMessageClick() override;
 

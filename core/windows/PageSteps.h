@@ -7,7 +7,9 @@
 // page that says it is not built yet, its typed pointer stays null, every
 // operation on it does nothing, and a dialog step answers as the window
 // needs. The core's small dialogs (exit choice, hot-key window) are built:
-// SmallDialogs.cpp defines their steps.
+// SmallDialogs.cpp defines their steps. The options pages are built
+// (OptionsSteps.cpp); the dialogs they open that belong to later parts are
+// steps of OptionDialogSteps.cpp.
 
 #include "platform/text/WideText.h"
 
@@ -77,6 +79,26 @@ void OptionsPageUpdateCommandStates(COptionsDlg* page, int state);
 void OptionsPageCommand(COptionsDlg* page, int command);
 // Enables its unblock button 2090 (the SIM card waits for its PUK).
 void OptionsPageEnablePuk(COptionsDlg* page, bool enable);
+// A dial-up connection came up: the upgrade check (1282) is enabled again.
+void OptionsPageConnectionUp(COptionsDlg* page);
+// A dial-up connection ended: a running upgrade download stops.
+void OptionsPageStopDownload(COptionsDlg* page);
+
+// --- Dialogs the options page opens ---
+// Each runs modally over `parent` (core/app/steps/OptionDialogSteps.cpp).
+// The dialogs of parts not built yet say so in a box; those parts replace
+// their lines there.
+void RunProfileDialog(wxWindow* parent);
+void RunSmsSettingDialog(wxWindow* parent);
+void RunCallSettingDialog(wxWindow* parent);
+void RunNetModeDialog(wxWindow* parent);
+void RunCdmaModeDialog(wxWindow* parent);
+void RunDiagnosticsDialog(wxWindow* parent);
+// The PIN lock dialog (mode 0 on, 1 off) and the PIN change dialog (mode 0
+// change, 1 unblock with the PUK) on the card's port; 1 when it ended with
+// OK.
+int RunPinLockDialog(wxWindow* parent, CPinStatus& pin, int mode);
+int RunPinChangeDialog(wxWindow* parent, CPinStatus& pin, int mode);
 
 // --- Dialogs and pop-ups ---
 void RunAboutDialog(wxWindow* parent, const platform::WString& firmware, const platform::WString& deviceId);

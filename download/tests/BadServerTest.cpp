@@ -16,7 +16,7 @@
 
 #include "download/DownloadManager.h"
 #include "download/HttpMultiDownload.h"
-#include "download/tests/NginxServer.h"
+#include "tests/support/NginxServer.h"
 #include "download/tests/ScriptedServer.h"
 #include "download/tests/TestSupport.h"
 #include "platform/win32/Clock.h"

@@ -5,7 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "download/HttpMultiDownload.h"
-#include "download/tests/NginxServer.h"
+#include "tests/support/NginxServer.h"
 #include "download/tests/TestSupport.h"
 
 namespace {

@@ -8,7 +8,7 @@
 
 #include "download/DownloadManager.h"
 #include "download/HttpMultiDownload.h"
-#include "download/tests/NginxServer.h"
+#include "tests/support/NginxServer.h"
 #include "download/tests/TestSupport.h"
 #include "platform/win32/Event.h"
 

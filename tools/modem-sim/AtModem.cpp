@@ -258,8 +258,15 @@ void AtModem::Run() {
     }
     if (fds[2].revents) break;
     if (fds[1].revents & POLLIN) {
-      // The data port: what the host sends there is taken and dropped.
-      [[maybe_unused]] ssize_t r = ::read(dataMaster_, buf, sizeof buf);
+      // The data port: what the host sends there goes to the data handler
+      // (the dial dialogue), or is dropped.
+      const ssize_t r = ::read(dataMaster_, buf, sizeof buf);
+      std::function<std::string(const std::string&)> handler;
+      {
+        std::lock_guard<std::mutex> lock(m_);
+        handler = dataHandler_;
+      }
+      if (r > 0 && handler) WriteData(handler(std::string(buf, static_cast<size_t>(r))));
     }
     if (!(fds[0].revents & POLLIN)) {
       if (fds[0].revents & (POLLHUP | POLLERR)) {
@@ -394,6 +401,21 @@ void AtModem::Handle(const std::string& command) {
   Write(out);
 }
 
+void AtModem::SetDataHandler(std::function<std::string(const std::string&)> handler) {
+  std::lock_guard<std::mutex> lock(m_);
+  dataHandler_ = std::move(handler);
+}
+
+void AtModem::WriteData(const std::string& bytes) {
+  size_t done = 0;
+  while (done < bytes.size() && dataMaster_ >= 0) {
+    const ssize_t n = ::write(dataMaster_, bytes.data() + done, bytes.size() - done);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) break;
+    done += static_cast<size_t>(n);
+  }
+}
+
 void AtModem::AddAnswerer(Answerer answerer) {
   std::lock_guard<std::mutex> lock(m_);
   answerers_.push_back(std::move(answerer));
@@ -471,6 +493,10 @@ std::vector<std::string> AtModem::Answer(const std::string& raw, std::vector<std
   if (c == "AT+CAD?") return ok({std::to_string(s.cad)});
   if (c == "AT+CLCK=\"SC\",2") return ok({"+CLCK: " + std::to_string(s.simLock)});
   if (c == "AT+PRL") return ok({"+PRL: 10021"});
+  if (StartsWith(c, "AT+CPRIV=") || StartsWith(c, "AT$HVPRIV=")) {
+    s.voicePrivacy = value(c[2] == '+' ? "AT+CPRIV=" : "AT$HVPRIV=");
+    return {"OK"};
+  }
   if (auto pinAnswer = AnswerPinCommand(s.pin, c)) return *pinAnswer;
   return {"ERROR"};
 }

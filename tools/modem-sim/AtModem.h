@@ -43,6 +43,7 @@ struct AtModemState {
   int cad = 0;
   int sysMode = 2, acqOrder = 0;
   int simLock = 0;
+  int voicePrivacy = 0;  // "AT+CPRIV=n" (in a call) or "AT$HVPRIV=n"
   int volume = 0;
   bool pcOnline = false;
   SimNetwork network;  // announced once the radio is on, and on each change
@@ -126,6 +127,13 @@ class AtModem {
   void ReleaseHeld();
   size_t HeldAnswers();
 
+  // The data port: `handler` gets what the host writes there and returns
+  // the bytes to answer (unset: what arrives is dropped). Runs on the
+  // modem's thread without its lock.
+  void SetDataHandler(std::function<std::string(const std::string& bytes)> handler);
+  // Writes `bytes` to the data port.
+  void WriteData(const std::string& bytes);
+
   // Commands received so far, without their CR.
   std::vector<std::string> Commands();
   void ClearCommands();
@@ -167,6 +175,7 @@ class AtModem {
   std::function<AtReply(const std::string&, bool)> bodyHandler_;
   std::string body_;
   std::vector<Answerer> answerers_;
+  std::function<std::string(const std::string&)> dataHandler_;
   std::mutex writeM_;
   uint64_t written_ = 0;
 

@@ -5,6 +5,7 @@ dash_library(modemsim SOURCES
   ${CMAKE_CURRENT_LIST_DIR}/SmsStorage.cpp
   ${CMAKE_CURRENT_LIST_DIR}/SmsPdu.cpp
   ${CMAKE_CURRENT_LIST_DIR}/SimNetwork.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/DialupSim.cpp
   LIBS platform_devices)
 dash_program(modem-sim SOURCES ${CMAKE_CURRENT_LIST_DIR}/main.cpp LIBS modemsim modemsim_qmi)
 

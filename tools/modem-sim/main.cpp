@@ -17,6 +17,7 @@
 #include "tools/modem-sim/AtModem.h"
 #include "tools/modem-sim/ControlServer.h"
 #include "tools/modem-sim/DataModem.h"
+#include "tools/modem-sim/DialupSim.h"
 #include "tools/modem-sim/PhonebookSim.h"
 #include "tools/modem-sim/VoiceSim.h"
 #include "tools/modem-sim/SmsStorage.h"
@@ -66,6 +67,7 @@ int main(int argc, char** argv) {
   voice.Attach(modem);
   modemsim::SmsStorage sms(modem);
   modemsim::DataModem dataCalls(modem);
+  modemsim::DialupSim dialup(modem);
   for (int i = 1; i < argc; ++i) {
     std::string a = argv[i];
     auto next = [&]() -> std::string {

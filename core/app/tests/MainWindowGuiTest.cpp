@@ -23,6 +23,7 @@
 #include "core/atchannel/ModemPort.h"
 #include "core/settings/LanguageResources.h"
 #include "core/settings/Settings.h"
+#include "core/windows/AboutDlg.h"
 #include "core/windows/DashboardDlg.h"
 #include "core/windows/PasswordDlg.h"
 #include "core/windows/SmallDialogs.h"
@@ -171,8 +172,14 @@ TEST_F(MainWindowGui, TabButtonsRefusalsPasswordAndSlide) {
   ASSERT_FALSE(TheTestApp().messages.empty());
   EXPECT_EQ(TheTestApp().messages.back(), W("Please connect the internet call first!"));
   EXPECT_EQ(PageIndex(), 5);
-  // Device information: no page shown.
+  // Device information: its window, no page shown.
+  bool deviceInfo = false;
+  WhenModal<CDeviceInfoDlg>([&](CDeviceInfoDlg* d) {
+    deviceInfo = true;
+    PressOk(d);
+  });
   ClickTab(CTabDialog::kBtnDeviceInfo);
+  EXPECT_TRUE(deviceInfo);
   EXPECT_EQ(PageIndex(), 5);
 
   // Locked: the messages tab asks for the password; Cancel keeps the page.

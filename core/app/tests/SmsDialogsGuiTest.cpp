@@ -731,6 +731,26 @@ TEST_F(SmsDialogsGui, NumberPickerRowsAndItsSaveDialog) {
   CSelectGroupDlg::SaveNumberHook() = nullptr;
   EXPECT_TRUE(closed);
   EXPECT_EQ(passed, (std::vector<std::string>{"67890", "12345;67890;55555"}));
+
+  // The phonebook's save-number dialog, cancelled: the picker comes back.
+  bool saveShown = false, back = false;
+  WhenModal<CSelectGroupDlg>([&](CSelectGroupDlg* d) {
+    auto* numbers = dynamic_cast<wxListCtrl*>(d->FindWindow(CSelectGroupDlg::kList));
+    numbers->SetItemState(3, wxLIST_STATE_SELECTED, wxLIST_STATE_SELECTED);
+    WhenModal<CPbSaveNumberDlg>([&](CPbSaveNumberDlg* save) {
+      saveShown = true;
+      EXPECT_EQ(platform::FromBuffer(save->m_szNumber, std::size(save->m_szNumber)), u"55555");
+      EXPECT_FALSE(d->IsShown());
+      PressCancel(save);
+    });
+    PressOk(d);
+    back = d->IsShown() && d->IsModal();
+    PressCancel(d);
+  });
+  ClickRow(0);  // the page refilled its list after the first save
+  PressButton(CSmsDlg::kBtnSaveNumber);
+  EXPECT_TRUE(saveShown);
+  EXPECT_TRUE(back);
 }
 
 // The compose dialog's contact picker (the phonebook's): a row per contact;

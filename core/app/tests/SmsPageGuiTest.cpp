@@ -395,8 +395,10 @@ TEST_F(SmsPageGui, ModemRowsOpenDeleteAndCall) {
   // Call: the tab container shows the call page.
   ClickRow(0);
   PressButton(CSmsDlg::kBtnCall);
-  PumpUntil([&] { return !dlg->TabDialog()->Sliding(); });
-  EXPECT_EQ(dlg->TabDialog()->CurrentPage(), dlg->TabDialog()->Page(3));
+  // The container may start its slide a moment later.
+  EXPECT_TRUE(PumpUntil([&] {
+    return !dlg->TabDialog()->Sliding() && dlg->TabDialog()->CurrentPage() == dlg->TabDialog()->Page(3);
+  }));
   dlg->TabDialog()->SelectPage(page);
 
   // Delete one modem row: the progress window, "AT+CMGD=", the row gone.

@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "download/tests/NginxServer.h"
+#include "tests/support/NginxServer.h"
 #include "download/tests/TestSupport.h"
 
 extern char** environ;

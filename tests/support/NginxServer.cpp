@@ -1,4 +1,4 @@
-#include "download/tests/NginxServer.h"
+#include "tests/support/NginxServer.h"
 
 #include <arpa/inet.h>
 #include <netinet/in.h>
