@@ -182,7 +182,7 @@ void CSmsReceiver::HandleCmti(const std::string& line) {
     platform::CsLock lock(m_cs);
     m_strReadMem = name;
   }
-  // The command names the storage the Part knows, never the modem's own text.
+  // The command names the storage the page knows, never the modem's own text.
   SendReadCommand("AT+CPMS=\"" + name + "\"\r", 1);
 }
 

@@ -228,7 +228,7 @@ class TermSession : private ISerialHost, private ITermHost, private IPacedLine, 
   StringList macroTitles() const;
   void setSendFormat(char letter);
 
-  // Parts.
+  // The session's parts.
   SettingsFile& settings() { return *settings_; }
   SerialLine& line() { return *line_; }
   Terminal& terminal() { return term_; }
