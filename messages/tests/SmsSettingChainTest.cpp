@@ -32,6 +32,7 @@ class SmsSettingChainTest : public SmsChannelFixture {
     OpenChannel();
   }
   void StopLogic() override {
+    sink.StopSteps();  // the steps still queued run while the chain exists
     chain.reset();
     g_strAppDir.clear();
   }
