@@ -106,6 +106,14 @@ CTabedDialog* CreateConnectPage(wxWindow* container, int index, CConnectDlg** ty
     return true;
   };
   host.openWebPage = overrides.openWebPage ? overrides.openWebPage : std::function<void()>(OpenStartPage);
+  // The options page's upgrade road: its check comes back with a connection,
+  // and a download stops when the connection ends.
+  host.enableUpgradeCheck = [main] {
+    if (main) OptionsPageConnectionUp(main->m_pOptionsPage);
+  };
+  host.stopDownload = [main] {
+    if (main) OptionsPageStopDownload(main->m_pOptionsPage);
+  };
   host.redrawMain = [main] {
     if (main) main->Refresh();
   };
@@ -127,6 +135,10 @@ CTabedDialog* CreateConnectPage(wxWindow* container, int index, CConnectDlg** ty
 
 void ConnectPageConnect(CConnectDlg* page) {
   if (page) page->OnConnect();
+}
+
+void ConnectPageReloadProfiles(CConnectDlg* page) {
+  if (page) page->RefreshDialProfiles();
 }
 
 bool ConnectPageSearchWaiting(CConnectDlg* page, bool close) { return page && page->SearchWaiting(close); }
