@@ -396,6 +396,9 @@ namespace {
 wxString Label(wxWindow* d, int id) { return d->FindWindow(id) ? d->FindWindow(id)->GetLabel() : wxString("?"); }
 
 TEST_F(OptionsGui, DiagnosticsWritesTheReportAndShowsEachCheck) {
+  const fs::path devices = root / "sim-devices";
+  fs::create_directories(devices);
+  setenv("DASHBOARD_SIM_DEVICES", devices.c_str(), 1);
   bool ran = false;
   WhenModal<CDiagnosticsDlg>([&](CDiagnosticsDlg* d) {
     EXPECT_TRUE(Label(d, CDiagnosticsDlg::kModem).empty());
@@ -413,6 +416,28 @@ TEST_F(OptionsGui, DiagnosticsWritesTheReportAndShowsEachCheck) {
   ASSERT_GE(report.size(), 4u);
   EXPECT_EQ(report.substr(0, 4), std::string("\xFF\xFE" "C\0", 4));
   EXPECT_TRUE(Messages().empty());
+
+  // The simulated modem under the searched ids: found, with its
+  // diagnostics interface.
+  ASSERT_TRUE(sim.RegisterDiagnosticsIds(devices.string(), "sim"));
+  WhenModal<CDiagnosticsDlg>([&](CDiagnosticsDlg* d) {
+    Press(d, CDiagnosticsDlg::kRun);
+    EXPECT_EQ(Label(d, CDiagnosticsDlg::kModem), "..................OK");
+    EXPECT_EQ(Label(d, CDiagnosticsDlg::kPort), "..................OK");
+    Press(d, 1);
+  });
+  Press(page, COptionsDlg::kDiagnostics);
+  const std::string again = ReadAll(root / "DeviceTest.txt");
+  auto wide = [](const std::string& s) {
+    std::string out;
+    for (char c : s) out += std::string{c, '\0'};
+    return out;
+  };
+  EXPECT_NE(again.find(wide("USB Wireless Modem:True")), std::string::npos);
+  EXPECT_NE(again.find(wide("USB Wireless Application:True")), std::string::npos);
+  EXPECT_NE(again.find(wide("USB Wireless Diagnostics:True")), std::string::npos);
+  sim.Unregister();
+  unsetenv("DASHBOARD_SIM_DEVICES");
 }
 
 TEST_F(OptionsGui, DiagnosticsReportThatCannotBeWritten) {
