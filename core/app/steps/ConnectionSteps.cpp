@@ -138,8 +138,15 @@ void ConnectPageConnect(CConnectDlg* page) {
   if (page) page->OnConnect();
 }
 
+// WM_USER+56: the store read again and the list the page shows rebuilt:
+// its dial-up list, or its NDIS list while the NDIS road is chosen (the
+// page connects by the index in the list it shows).
 void ConnectPageReloadProfiles(CConnectDlg* page) {
-  if (page) page->RefreshDialProfiles();
+  CConnProfile* store = TheApp().GetDialProfileStore();
+  if (!page || !store) return;
+  page->ReloadDialStore(store);
+  if (page->Logic().ConnectionType() == PROFILE_CONN_NDIS) page->Logic().OnShowNdisProfiles();
+  else page->RefreshDialProfiles();
 }
 
 bool ConnectPageSearchWaiting(CConnectDlg* page, bool close) { return page && page->SearchWaiting(close); }
@@ -152,17 +159,7 @@ void RunProfileDialog(wxWindow* parent) {
   host.ndisStore = app.GetNdisProfileStore();
   host.ras = CConnectDlg::TestOverrides().ras ? CConnectDlg::TestOverrides().ras : &DialUpService();
   host.modemName = [] { return platform::FromBuffer(g_szModemFriendlyName, std::size(g_szModemFriendlyName)); };
-  host.refreshConnectPage = [] {
-    CConnectDlg* page = g_pMainDlg ? g_pMainDlg->m_pConnectPage : nullptr;
-    CConnProfile* store = TheApp().GetDialProfileStore();
-    if (!page || !store) return;
-    page->ReloadDialStore(store);
-    // The list the page shows is rebuilt: its dial-up list, or its NDIS
-    // list while the NDIS road is chosen (the page connects by the index
-    // in the list it shows).
-    if (page->Logic().ConnectionType() == PROFILE_CONN_NDIS) page->Logic().OnShowNdisProfiles();
-    else page->RefreshDialProfiles();
-  };
+  host.refreshConnectPage = [] { ConnectPageReloadProfiles(g_pMainDlg ? g_pMainDlg->m_pConnectPage : nullptr); };
   CProfileDlg dlg(parent, std::move(host));
   dlg.DoModal();
 }
