@@ -75,7 +75,7 @@ CTabedDialog* CreateOptionsPage(wxWindow* container, int index, COptionsDlg** ty
   *typed = nullptr;
   auto* main = dynamic_cast<CDashboardDlg*>(wxGetTopLevelParent(container));
   if (!main) return new CPlaceholderPage(COptionsDlg::kTemplate, container, index == 1 ? u"Options" : u"Help");
-  static const bool scenes = (AddNetModeScene(), true);
+  static const bool scenes = (AddScenes(), AddNetModeScene(), true);
   (void)scenes;
   COptionsDlg::Host host;
   host.provisioningState = [main] { return main->Status().m_nHMIN.load(); };
@@ -94,8 +94,6 @@ CTabedDialog* CreateOptionsPage(wxWindow* container, int index, COptionsDlg** ty
   host.selectCallPage = [main] { main->CallAfter([main] { main->SelectPage(IMainWindowView::Page::Call); }); };
   auto* page = new COptionsDlg(container, std::move(host));
   *typed = page;
-  static const bool scenes = (AddScenes(), true);
-  (void)scenes;
   return page;
 }
 
