@@ -2,6 +2,7 @@
 
 #include <wx/app.h>
 #include <wx/datetime.h>
+#include <wx/fontenum.h>
 #include <wx/imaglist.h>
 #include <wx/msgdlg.h>
 #include <wx/notebook.h>
@@ -75,6 +76,15 @@ wxWindow* CCallDlg::CreateControl(const UiControlTemplate& c) {
   return CTabedDialog::CreateControl(c);
 }
 
+wxFont CCallDlg::DisplayFont() {
+  // The display's face where it is installed. A missing face name is not
+  // safe to pass on: fontconfig may match it to a symbol font, which shows
+  // the digits as pictures; a bold sans face stands in.
+  static const bool impact = wxFontEnumerator::IsValidFacename("Impact");
+  if (impact) return wxFont(wxFontInfo(20).FaceName("Impact"));
+  return wxFont(wxFontInfo(20).Family(wxFONTFAMILY_SWISS).Bold());
+}
+
 bool CCallDlg::OnInitDialog() {
   CTabedDialog::OnInitDialog();
   m_edNumber = dynamic_cast<wxTextCtrl*>(FindWindow(kNumber));
@@ -83,7 +93,7 @@ bool CCallDlg::OnInitDialog() {
   m_list = dynamic_cast<CCallListCtrl*>(FindWindow(kList));
   m_slider = dynamic_cast<CVolumeSliderCtrl*>(FindWindow(kVolume));
   if (!m_edNumber || !m_stDisplay || !m_tabs || !m_list || !m_slider) return false;
-  m_stDisplay->SetFont(wxFont(wxFontInfo(20).FaceName("Impact")));
+  m_stDisplay->SetFont(DisplayFont());
 
   m_tabs->InsertItem(0, ToWx(Str(132)), 0);
   m_tabs->InsertItem(1, ToWx(Str(130)), 1);

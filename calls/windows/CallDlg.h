@@ -9,6 +9,8 @@
 #include <memory>
 #include <string>
 
+#include <wx/font.h>
+
 #include "calls/CallListModel.h"
 #include "calls/CallPageLogic.h"
 #include "core/windows/TabedDialog.h"
@@ -56,6 +58,9 @@ class CCallDlg : public CTabedDialog, public ICallPageView {
   CCallDlg(wxWindow* parent, Context context);
   ~CCallDlg() override;
   bool OnInitDialog() override;
+  // The display's font (control 1140), with a stand-in where its face is
+  // not installed.
+  static wxFont DisplayFont();
   bool CanLeavePage() override;
 
   CCallPageLogic& Logic() { return *m_logic; }

@@ -57,6 +57,10 @@ class IMainWindowView {
   virtual void SetCallerNumber(const platform::WString&) {}
   virtual void ShowCallText(const platform::WString&) {}
   virtual void CallEnded() {}
+  // The handset's "2": the call page hangs up its call (button 1044's
+  // work) / answers the ringing call (WM_USER+48).
+  virtual void HangUpCall() {}
+  virtual void AnswerCall() {}
   // "Programming Successful" / "Programming Unsuccessful": the network's
   // activation result for the call page and the activation window.
   virtual void ProgrammingResult(bool /*success*/) {}

@@ -190,9 +190,17 @@ void CMainWindowLogic::OnHandsetNotify(void* ctx, Lines lines, uint16_t count) {
       self.PostIndicator(indicators::kHandset, 1);
       break;
     case HandsetEvent::HangUp:
+      // During a call the handset hangs up; while the call pop-up shows,
+      // it answers.
       self.PostToWindow([&self] {
-        if (self.m_view.CallInProgress()) return;  // the call page hangs up itself
-        if (self.m_view.CloseCallPopup()) self.m_bCallPopupShown = 0;
+        if (self.m_view.CallInProgress()) {
+          self.m_view.HangUpCall();
+          return;
+        }
+        if (self.m_view.CloseCallPopup()) {
+          self.m_bCallPopupShown = 0;
+          self.m_view.AnswerCall();
+        }
       });
       break;
     case HandsetEvent::None:

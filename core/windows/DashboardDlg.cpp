@@ -348,9 +348,15 @@ std::vector<CDashboardDlg::ScreenshotScene>& Scenes() {
   static std::vector<CDashboardDlg::ScreenshotScene> scenes;
   return scenes;
 }
+std::string& ScenePrefix() {
+  static std::string prefix;
+  return prefix;
+}
 }  // namespace
 
 void CDashboardDlg::AddScreenshotScene(ScreenshotScene scene) { Scenes().push_back(std::move(scene)); }
+
+void CDashboardDlg::SetScenePrefix(std::string prefix) { ScenePrefix() = std::move(prefix); }
 
 void CDashboardDlg::ScreenshotsWhenReady(const std::string& dir) {
   m_strScreenshotDir = dir;
@@ -359,6 +365,7 @@ void CDashboardDlg::ScreenshotsWhenReady(const std::string& dir) {
 
 void CDashboardDlg::RunScene(size_t index) {
   m_sceneLimit.Stop();
+  while (index < Scenes().size() && Scenes()[index].name.rfind(ScenePrefix(), 0) != 0) ++index;
   m_nScene = index;
   const int token = ++m_nSceneToken;
   if (index >= Scenes().size()) {
@@ -497,6 +504,10 @@ bool CDashboardDlg::CallInProgress() { return CallPageInCall(m_pCallPage); }
 void CDashboardDlg::SetCallerNumber(const platform::WString& n) { CallPageSetCallerNumber(m_pCallPage, n); }
 void CDashboardDlg::ShowCallText(const platform::WString& t) { CallPageShowText(m_pCallPage, t); }
 void CDashboardDlg::CallEnded() { CallPageCallEnded(m_pCallPage); }
+
+void CDashboardDlg::HangUpCall() { CallPageHangUp(m_pCallPage); }
+
+void CDashboardDlg::AnswerCall() { CallPageAnswer(m_pCallPage); }
 void CDashboardDlg::UpdateOptionsCommands() { OptionsPageUpdateCommandStates(m_pOptionsPage, 0); }
 void CDashboardDlg::RunActivation() {
   // The options page's activation command; the activation window itself

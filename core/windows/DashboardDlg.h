@@ -116,6 +116,9 @@ class CDashboardDlg : public CBaseDialog, public IMainWindowView, public IModemS
     std::function<void(CDashboardDlg& main, std::function<void(wxWindow*)> shot)> run;
   };
   static void AddScreenshotScene(ScreenshotScene scene);
+  // Only the scenes whose names begin with `prefix` run (one part's
+  // gallery); empty: all of them.
+  static void SetScenePrefix(std::string prefix);
   void ScreenshotsWhenReady(const std::string& dir);
   // A picture of `window` as it shows on the screen, saved as PNG.
   static bool SaveWindowPicture(wxWindow* window, const std::string& path);
@@ -154,6 +157,8 @@ class CDashboardDlg : public CBaseDialog, public IMainWindowView, public IModemS
   void SetCallerNumber(const platform::WString& number) override;
   void ShowCallText(const platform::WString& text) override;
   void CallEnded() override;
+  void HangUpCall() override;
+  void AnswerCall() override;
   void ProgrammingResult(bool success) override;
   void UpdateOptionsCommands() override;
   void RunActivation() override;

@@ -38,6 +38,10 @@ void CallPageHideCallButtons(CCallDlg* page);
 void CallPageSetCallerNumber(CCallDlg* page, const platform::WString& number);
 void CallPageShowText(CCallDlg* page, const platform::WString& text);
 void CallPageCallEnded(CCallDlg* page);
+// The handset's "2": hangs up the call under way (as button 1044) /
+// answers the ringing call (WM_USER+48).
+void CallPageHangUp(CCallDlg* page);
+void CallPageAnswer(CCallDlg* page);
 void CallPageRefreshList(CCallDlg* page);
 // WM_USER+5 (a number to dial), handed on by the tab container once it
 // shows the call page.

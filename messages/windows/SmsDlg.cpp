@@ -429,7 +429,10 @@ void CSmsDlg::OnListCommand(int id) {
     case kBtnForward: OnCompose(id); break;
     case kBtnCopy: OnCopyMove(); break;
     case kCmdExport: OnExport(); break;
-    default: break;  // the number entry (1079) is the call part's
+    case kBtnDial:
+      if (m_host.runNumberEntry) m_host.runNumberEntry();
+      break;
+    default: break;
   }
 }
 

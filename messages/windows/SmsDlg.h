@@ -61,6 +61,8 @@ class CSmsDlg : public CTabedDialog, public ISmsPageSink, public ISmsSettingSink
     std::function<bool()> incomingCall;
     // WM_USER+5 to the tab container: the call page dials the number.
     std::function<void(const platform::WString& number)> dialNumber;
+    // Command 1079: the number-entry dialog of a voice message, modal.
+    std::function<void()> runNumberEntry;
     // The main window's "AT$HMFULL=" and its inbox-full-waiting flag.
     std::function<void(bool full)> setHostMemoryFull;
     std::function<void(bool waiting)> setInboxFullWaiting;

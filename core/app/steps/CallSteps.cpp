@@ -6,18 +6,21 @@
 // is CMainCallHost.
 
 #include <wx/app.h>
+#include <wx/timer.h>
 
 #include "ui/SkinDraw.h"
 #include "ui/UiEnvironment.h"
 
 #include "calls/windows/ActivateDlg.h"
 #include "calls/windows/CallDlg.h"
+#include "calls/windows/CallLogDlg.h"
 #include "calls/windows/CallSettingDlgs.h"
 #include "calls/windows/PinDlgs.h"
 #include "calls/windows/PopDlg.h"
 #include "calls/windows/RingTone.h"
 #include "core/app/DashboardApp.h"
 #include "core/atchannel/AtDispatcher.h"
+#include "core/atchannel/ModemPort.h"
 #include "core/mainwindow/StatusIndicators.h"
 #include "core/settings/Settings.h"
 #include "core/windows/DashboardDlg.h"
@@ -26,6 +29,7 @@
 #include "core/windows/SmallDialogs.h"
 #include "core/windows/TabDialog.h"
 #include "core/windows/TabedDialog.h"
+#include "ui/HoverButton.h"
 #include "messages/SmsReceiver.h"
 
 namespace {
@@ -81,6 +85,140 @@ class CMainActivationHost : public IActivationHost {
   CDashboardDlg* m_pMain;
 };
 
+// Runs `then` once, `ms` milliseconds from now, on the main thread.
+void After(int ms, std::function<void()> then) {
+  auto* timer = new wxTimer();
+  timer->Bind(wxEVT_TIMER, [timer, then](wxTimerEvent&) {
+    const std::function<void()> run = then;
+    wxTheApp->CallAfter([timer] { delete timer; });
+    run();
+  });
+  timer->StartOnce(ms);
+}
+
+// Runs `then` once `ready` holds, polling every 100 ms, or after `limitMs`.
+void When(std::function<bool()> ready, int limitMs, std::function<void()> then) {
+  if (ready() || limitMs <= 0) return then();
+  After(100, [ready, limitMs, then] { When(ready, limitMs - 100, then); });
+}
+
+// Shows `dlg` modeless, takes its picture once it is drawn and destroys it
+// (with `cleanup` after). A dialog that cannot be made gives no picture.
+void ShootDialog(CBaseDialog* dlg, std::function<void(wxWindow*)> shot, std::function<void()> cleanup = {}) {
+  if (!dlg->CreateFromTemplate()) {
+    dlg->Destroy();
+    if (cleanup) cleanup();
+    return shot(nullptr);
+  }
+  dlg->Show();
+  After(700, [dlg, shot, cleanup] {
+    shot(dlg);
+    dlg->Destroy();
+    if (cleanup) cleanup();
+  });
+}
+
+// The call-settings dialogs' outside actions for a picture: nothing is
+// dialled, no message shown.
+CallSettingActions QuietActions() {
+  CallSettingActions a;
+  a.dial = [](const platform::WString&) {};
+  a.dialVoiceMessage = [](const platform::WString&) {};
+  a.inCall = [] { return false; };
+  a.message = [](const platform::WString&) {};
+  a.runModal = [](CBaseDialog&) { return 2; };
+  return a;
+}
+
+// A pop-up of `type` in `slot` with the caller's text, pictured once it
+// has slid in, then closed.
+void ShootPopup(int type, int slot, const platform::WString& text, std::function<void(wxWindow*)> shot) {
+  auto* popup = new CPopDlg(type);
+  if (!popup->CreatePopup(slot)) {
+    popup->Destroy();
+    return shot(nullptr);
+  }
+  popup->SetTitle(ToWx(UiEnv().AddTitlePrefix(UiEnv().String(25438))));
+  popup->SetText(text);
+  popup->ShowButtons(type == 260);
+  popup->Show();
+  When([popup] { return popup->SlideDone(); }, 10000, [popup, shot] {
+    After(300, [popup, shot] {
+      shot(popup);
+      popup->DestroyPopup();
+    });
+  });
+}
+
+// The call part's pictures for --screenshots: the page, the pop-up in both
+// slots, the PIN dialogs, the activation window, the call log, the call
+// settings with the dialogs they open, and the number entry.
+void AddCallScenes() {
+  auto add = [](const char* name, std::function<void(CDashboardDlg&, std::function<void(wxWindow*)>)> run) {
+    CDashboardDlg::AddScreenshotScene({name, std::move(run)});
+  };
+  add("calls-page", [](CDashboardDlg& main, std::function<void(wxWindow*)> shot) {
+    CCallDlg* page = main.m_pCallPage;
+    if (!page || !main.TabDialog()) return shot(nullptr);
+    main.TabDialog()->OnCommand(0, main.TabDialog()->Button(CTabDialog::kBtnCall));
+    When([&main, page] { return !main.TabDialog()->Sliding() && page->IsShown(); }, 5000,
+         [&main, shot] { After(500, [&main, shot] { shot(&main); }); });
+  });
+  add("calls-popup-1", [](CDashboardDlg&, std::function<void(wxWindow*)> shot) {
+    ShootPopup(260, 1, u"Ann Lee\n+4479000123", shot);
+  });
+  add("calls-popup-2", [](CDashboardDlg&, std::function<void(wxWindow*)> shot) {
+    ShootPopup(260, 2, u"+4479000456", shot);
+  });
+  add("calls-pin-input", [](CDashboardDlg& main, std::function<void(wxWindow*)> shot) {
+    ShootDialog(new CPinInputDlg(&main, main.Logic().Pin(), main.m_pPort, g_AtDispatcher), shot);
+  });
+  add("calls-pin-change", [](CDashboardDlg& main, std::function<void(wxWindow*)> shot) {
+    ShootDialog(new CPinChangeDlg(&main, 0, main.Logic().Pin(), main.m_pPort, g_AtDispatcher), shot);
+  });
+  add("calls-pin-unblock", [](CDashboardDlg& main, std::function<void(wxWindow*)> shot) {
+    ShootDialog(new CPinChangeDlg(&main, 1, main.Logic().Pin(), main.m_pPort, g_AtDispatcher), shot);
+  });
+  add("calls-pin-lock", [](CDashboardDlg& main, std::function<void(wxWindow*)> shot) {
+    ShootDialog(new CPinLockDlg(&main, 0, main.Logic().Pin(), main.m_pPort, g_AtDispatcher), shot);
+  });
+  add("calls-activation", [](CDashboardDlg& main, std::function<void(wxWindow*)> shot) {
+    if (CActivateDlg::Current()) return shot(nullptr);
+    auto* host = new CMainActivationHost(&main);
+    ShootDialog(new CActivateDlg(&main, main.m_pPort, g_AtDispatcher, *host, g_strAppDir + "/Call.log"), shot,
+                [host] { wxTheApp->CallAfter([host] { delete host; }); });
+  });
+  add("calls-log", [](CDashboardDlg& main, std::function<void(wxWindow*)> shot) {
+    auto* app = dynamic_cast<CDashboardApp*>(wxTheApp);
+    if (!app || !app->GetHistData()) return shot(nullptr);
+    CCallLogDlg::Actions a;
+    a.portReady = [] { return false; };
+    a.dial = a.composeMessage = a.saveNumber = [](const platform::WString&) {};
+    a.nameOf = [](platform::WStringView) { return platform::WString(); };
+    a.confirm = [](const platform::WString&) { return false; };
+    a.message = [](int) {};
+    ShootDialog(new CCallLogDlg(&main, app->GetHistData(), std::move(a)), shot);
+  });
+  add("calls-settings", [](CDashboardDlg& main, std::function<void(wxWindow*)> shot) {
+    if (!main.m_pPort) return shot(nullptr);
+    When([&main] { return main.m_pPort->GetState() == CModemPort::kReady; }, 15000, [&main, shot] {
+      ShootDialog(new CCallSettingDlg(&main, main.m_pPort, g_AtDispatcher, QuietActions()), shot);
+    });
+  });
+  add("calls-forward-number", [](CDashboardDlg& main, std::function<void(wxWindow*)> shot) {
+    ShootDialog(new CForwardNumberDlg(0, &main, [](const platform::WString&) {}), shot);
+  });
+  add("calls-forward-codes", [](CDashboardDlg& main, std::function<void(wxWindow*)> shot) {
+    ShootDialog(new CCallForwardDlg(&main), shot);
+  });
+  add("calls-waiting-codes", [](CDashboardDlg& main, std::function<void(wxWindow*)> shot) {
+    ShootDialog(new CCallWaitingDlg(&main), shot);
+  });
+  add("calls-dial-number", [](CDashboardDlg& main, std::function<void(wxWindow*)> shot) {
+    ShootDialog(new CDialNumberDlg(&main, QuietActions()), shot);
+  });
+}
+
 }  // namespace
 
 CTabedDialog* CreateCallPage(wxWindow* container, CCallDlg** typed) {
@@ -88,6 +226,8 @@ CTabedDialog* CreateCallPage(wxWindow* container, CCallDlg** typed) {
   CDashboardDlg* main = MainOf(container);
   auto* app = dynamic_cast<CDashboardApp*>(wxTheApp);
   if (!main || !main->m_pPort || !app || !app->GetHistData()) return new CPlaceholderPage(CCallDlg::kTemplate, container, u"Calls");
+  static const bool scenes = (AddCallScenes(), true);
+  (void)scenes;
   auto host = std::make_shared<CMainCallHost>(main);
   CCallDlg::Context ctx;
   ctx.port = main->m_pPort;
@@ -132,6 +272,14 @@ void CallPageCallEnded(CCallDlg* page) {
   if (CActivateDlg* dlg = CActivateDlg::Current(); dlg && dlg->Session().m_bInCall)
     dlg->Session().OnRemoteHangup();
   if (page) page->Logic().SetCallState(0);
+}
+
+void CallPageHangUp(CCallDlg* page) {
+  if (page) page->Logic().HangUp();
+}
+
+void CallPageAnswer(CCallDlg* page) {
+  if (page) page->Logic().Answer();
 }
 
 void CallPageRefreshList(CCallDlg* page) {

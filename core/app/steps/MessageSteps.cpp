@@ -254,6 +254,7 @@ CTabedDialog* CreateSmsPage(wxWindow* container, CSmsDlg** typed) {
   host.dialNumber = [main](const platform::WString& number) {
     if (main->TabDialog()) main->TabDialog()->OnDialRequest(number);
   };
+  host.runNumberEntry = [main] { RunDialNumberDialog(main); };
   host.setHostMemoryFull = [main](bool full) { main->Logic().SetHostMemoryFull(full); };
   host.setInboxFullWaiting = [main](bool waiting) { main->Logic().SetInboxFullWaiting(waiting); };
   host.setVoiceMailMode = [main](bool on) {

@@ -4,6 +4,7 @@
 // menu; the PIN entry dialog's road to a blocked card.
 
 #include <gtest/gtest.h>
+#include <wx/fontenum.h>
 #include <wx/listctrl.h>
 #include <wx/menu.h>
 #include <wx/notebook.h>
@@ -35,6 +36,10 @@
 #include "calls/windows/CallSettingDlgs.h"
 #include <wx/radiobut.h>
 #include "core/windows/TabDialog.h"
+#include "messages/ModemSmsLists.h"
+#include "messages/SmsData.h"
+#include "messages/SmsPageExchanges.h"
+#include "messages/windows/SmsDlg.h"
 #include "platform/win32/Clock.h"
 #include "tests/support/TempDir.h"
 #include "tools/modem-sim/AtModem.h"
@@ -89,6 +94,7 @@ class CallPageGui : public ::testing::Test {
   }
   void Open() {
     CDashboardDlg::Context ctx;
+    ctx.smsData = smsStore.get();
     ASSERT_NO_FATAL_FAILURE(dashgui::OpenDashboard(sim, port, ctx, dlg));
     ASSERT_TRUE(PumpUntil([&] { return port->GetState() == CModemPort::kReady; }));
     page = dlg->m_pCallPage;
@@ -108,6 +114,8 @@ class CallPageGui : public ::testing::Test {
   void TearDown() override {
     CCallListCtrl::MenuHook() = nullptr;
     dashgui::CloseDashboard(sim, port, dlg);
+    if (smsStore) FreeModemSmsLists();
+    smsStore.reset();
     TheTestApp().m_pHistData.reset();
     dashgui::LeaveProgramFolder(root);
   }
@@ -131,6 +139,7 @@ class CallPageGui : public ::testing::Test {
   modemsim::AtModem sim;
   modemsim::VoiceSim voice;
   std::unique_ptr<CModemPort> port;
+  std::unique_ptr<CSmsData> smsStore;  // set before Open(): the message page is built
   CDashboardDlg* dlg = nullptr;
   CCallDlg* page = nullptr;
   wxTextCtrl* number = nullptr;
@@ -144,6 +153,10 @@ TEST_F(CallPageGui, KeypadLongPressDialToneVolumeAndHangUp) {
   Press(Key(1033));
   EXPECT_EQ(number->GetValue(), "12");
   EXPECT_EQ(display->GetLabel(), "12");
+  // The display's face is one this machine has (a missing one may come
+  // out as a symbol font).
+  EXPECT_TRUE(wxFontEnumerator::IsValidFacename(display->GetFont().GetFaceName()))
+      << display->GetFont().GetFaceName();
   Press(Key(CCallDlg::kBtnErase), 120);  // held: clears
   EXPECT_EQ(number->GetValue(), "");
   Press(Key(1042), 120);  // held on an empty number: '+'
@@ -296,6 +309,36 @@ TEST_F(CallPageGui, RingRaisesThePopupAnswerConnectsRemoteHangUpRecords) {
   EXPECT_EQ(TheTestApp().m_pHistData->GetCount(HIST_MISSED), 0);
 }
 
+TEST_F(CallPageGui, HandsetAnswersTheRingingCallAndHangsItUp) {
+  Open();
+  voice.Ring("5550123", 400);
+  ASSERT_TRUE(PumpUntil([] { return CallPopupWindow() != nullptr; }));
+  // The handset's "2" while it rings answers. A port busy with the main
+  // window's own queries refuses the answer (the call rings on, its next
+  // ring raises the pop-up again): the user presses again.
+  bool connected = false;
+  for (int press = 0; press < 5 && !connected; ++press) {
+    ASSERT_TRUE(PumpUntil([] { return CallPopupWindow() != nullptr; }));
+    sim.Inject("HANDSET_NOTIFY: 2");
+    connected = PumpUntil([&] { return page->Logic().m_blIsInCalling.load() == 1; }, 3000);
+  }
+  ASSERT_TRUE(connected);
+  EXPECT_EQ(voice.State(), modemsim::VoiceSim::CallState::Connected);
+  EXPECT_TRUE(PumpUntil([] { return CallPopupWindow() == nullptr; }));
+  // During the call the handset's "2" hangs up (again a busy port refuses).
+  bool ended = false;
+  for (int press = 0; press < 5 && !ended; ++press) {
+    PumpUntil([&] { return port->GetState() == CModemPort::kReady; });
+    sim.Inject("HANDSET_NOTIFY: 2");
+    ended = PumpUntil([&] { return page->Logic().m_blIsInCalling.load() == 0; }, 3000);
+  }
+  ASSERT_TRUE(ended);
+  EXPECT_TRUE(PumpUntil([&] { return voice.State() == modemsim::VoiceSim::CallState::Idle; }));
+  ASSERT_TRUE(PumpUntil([] { return TheTestApp().m_pHistData->GetCount(HIST_RECEIVED) == 1; }));
+  EXPECT_EQ(std::u16string(TheTestApp().m_pHistData->GetRecord(HIST_RECEIVED, 0).m_szNumber), u"+5550123");
+  EXPECT_EQ(TheTestApp().m_pHistData->GetCount(HIST_MISSED), 0);
+}
+
 TEST_F(CallPageGui, UnansweredRingIsAMissedCall) {
   Open();
   voice.Ring("5550999", 400);
@@ -422,6 +465,51 @@ TEST_F(CallPageGui, CallLogFollowsTheHistoryWhileOpen) {
   ASSERT_EQ(hist.GetCount(HIST_DIALLED), 2);
   EXPECT_EQ(std::u16string(hist.GetRecord(HIST_DIALLED, 0).m_szNumber), u"5553");
   EXPECT_EQ(std::u16string(hist.GetRecord(HIST_DIALLED, 1).m_szNumber), u"5551");
+}
+
+TEST_F(CallPageGui, MessagePageNumberEntryDialsAVoiceMessage) {
+  CreateModemSmsLists();
+  smsStore = std::make_unique<CSmsData>((root / "SmsData.dat").string());
+  smsStore->Open();
+  Open();
+  CSmsDlg* sms = dlg->m_pSmsPage;
+  ASSERT_NE(sms, nullptr);
+  // Once the message page's own reads of the modem are over.
+  PumpUntil([&] {
+    return port->GetState() == CModemPort::kReady && !(sms->Exchanges() && sms->Exchanges()->Busy());
+  });
+  PumpUntil([] { return false; }, 300);
+  sim.ClearCommands();
+  // The number entry opens modally; the user types a number with a stray
+  // letter (cut with a beep) and presses OK.
+  std::string shown;
+  int beeps = -1;
+  wxTimer driver;
+  driver.Bind(wxEVT_TIMER, [&](wxTimerEvent&) {
+    for (wxWindow* w : wxTopLevelWindows) {
+      auto* entry = dynamic_cast<CDialNumberDlg*>(w);
+      if (!entry || !entry->IsShown() || beeps >= 0) continue;
+      auto* edit = dynamic_cast<wxTextCtrl*>(entry->FindWindow(CDialNumberDlg::kNumber));
+      ASSERT_NE(edit, nullptr);
+      edit->SetValue("+447900123456x9");
+      shown = edit->GetValue().ToStdString();
+      beeps = entry->BeepCount();
+      PressIn(entry, CDialNumberDlg::kOk);
+    }
+  });
+  driver.Start(50);
+  sms->OnListCommand(CSmsDlg::kBtnDial);
+  driver.Stop();
+  EXPECT_EQ(shown, "+447900123456");
+  EXPECT_EQ(beeps, 1);
+  // The call page dials "*" and the last ten characters.
+  ASSERT_TRUE(PumpUntil([&] { return page->Logic().m_blIsInCalling.load() == 1; }));
+  EXPECT_TRUE(page->IsShown());
+  ASSERT_FALSE(sim.Commands().empty());
+  EXPECT_EQ(sim.Commands().front(), "AT+CDV*7900123456");
+  PumpUntil([&] { return port->GetState() == CModemPort::kReady; });
+  Press(Key(CCallDlg::kBtnHangUp));
+  ASSERT_TRUE(PumpUntil([&] { return page->Logic().m_blIsInCalling.load() == 0; }));
 }
 
 }  // namespace

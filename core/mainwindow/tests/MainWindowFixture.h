@@ -82,6 +82,8 @@ struct FakeView : IMainWindowView {
   }
   void DisableCallControls() override { Record("call controls off"); }
   void HideCallButtons() override { Record("call buttons hidden"); }
+  void HangUpCall() override { Record("hang up"); }
+  void AnswerCall() override { Record("answer"); }
   bool CallInProgress() override { return inCall; }
   void RunActivation() override { Record("activation"); }
   void ShowCallPopup() override {

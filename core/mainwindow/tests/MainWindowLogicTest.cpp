@@ -158,6 +158,31 @@ TEST_F(MainWindowLogicTest, RingAndCallerIdWaitBehindTheGate) {
   EXPECT_EQ(logic->m_bIncomingCall.load(), 0);
 }
 
+TEST_F(MainWindowLogicTest, HandsetTwoHangsUpACallOrAnswersTheRingingOne) {
+  Make();
+  ASSERT_TRUE(InitDialog());
+  // Neither a call nor a pop-up: nothing.
+  Inject("HANDSET_NOTIFY: 2");
+  EXPECT_FALSE(view.Called("hang up"));
+  EXPECT_FALSE(view.Called("answer"));
+  // Ringing: the pop-up closes and the call page answers.
+  view.popupOpen = true;
+  logic->m_bCallPopupShown = 1;
+  Inject("HANDSET_NOTIFY: 2");
+  EXPECT_TRUE(view.Called("answer"));
+  EXPECT_FALSE(view.popupOpen);
+  EXPECT_EQ(logic->m_bCallPopupShown.load(), 0);
+  EXPECT_FALSE(view.Called("hang up"));
+  // During a call: the call page hangs up, an open pop-up (a waiting
+  // call) stays.
+  view.inCall = true;
+  view.popupOpen = true;
+  Inject("HANDSET_NOTIFY: 2");
+  EXPECT_TRUE(view.Called("hang up"));
+  EXPECT_TRUE(view.popupOpen);
+  view.inCall = false;
+}
+
 TEST_F(MainWindowLogicTest, ARingWaitingForAWindowThatGoesEnds) {
   Make();
   ASSERT_TRUE(InitDialog());
