@@ -7,6 +7,7 @@
 #include "calls/windows/PinDlgs.h"
 #include "core/atchannel/AtDispatcher.h"
 #include "connection/ConnProfile.h"
+#include "connection/windows/NetModeDlg.h"
 #include "core/app/DashboardApp.h"
 #include "core/windows/AboutDlg.h"
 #include "core/windows/DashboardDlg.h"
@@ -29,7 +30,18 @@ void RunSmsSettingDialog(wxWindow* parent) {
   else NotBuilt(u"The message settings dialog");
 }
 void RunCallSettingDialog(wxWindow*) { NotBuilt(u"The call settings dialog"); }
-void RunNetModeDialog(wxWindow*) { NotBuilt(u"The network mode dialog"); }
+void RunNetModeDialog(wxWindow* parent) {
+  CNetModeDlg::Host host;
+  host.port = g_pMainDlg ? g_pMainDlg->m_pPort : nullptr;
+  host.dispatcher = &g_AtDispatcher;
+  // After a registration the main window asks for the system configuration
+  // again, which sets the mode preference the first page shows.
+  host.refreshModePreference = [] {
+    if (g_pMainDlg) g_pMainDlg->Status().QuerySysConfig();
+  };
+  CNetModeDlg dlg(parent, std::move(host));
+  dlg.DoModal();
+}
 void RunCdmaModeDialog(wxWindow* parent) {
   CCdmaModeDlg dlg(parent);
   dlg.DoModal();
