@@ -5,14 +5,17 @@
 // window another test maps in the middle of the screen covers this test's
 // own. The server ends with the program (or when the program dies).
 
-#include <X11/Xlib.h>
 #include <fcntl.h>
+#include <poll.h>
 #include <signal.h>
 #include <stdlib.h>
 #include <sys/prctl.h>
+#include <sys/socket.h>
+#include <sys/un.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cstring>
 #include <string>
 
 namespace testsupport {
@@ -51,6 +54,29 @@ inline int StartXvfb(pid_t& pid) {
   return std::atoi(buf);
 }
 
+// Whether the X server of display `number` accepts a client without
+// credentials: the connection set-up of the X protocol on the server's
+// local socket, answered "success" (the first byte of the reply is 1).
+inline bool AcceptsClients(int number) {
+  const int fd = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+  if (fd < 0) return false;
+  sockaddr_un addr{};
+  addr.sun_family = AF_UNIX;
+  const std::string path = "/tmp/.X11-unix/X" + std::to_string(number);
+  std::strncpy(addr.sun_path, path.c_str(), sizeof addr.sun_path - 1);
+  bool ok = false;
+  if (connect(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr) == 0) {
+    // Little-endian byte order, protocol 11.0, no authorisation.
+    const unsigned char setup[12] = {'l', 0, 11, 0, 0, 0, 0, 0, 0, 0, 0, 0};
+    unsigned char reply = 0;
+    pollfd p{fd, POLLIN, 0};
+    ok = ::write(fd, setup, sizeof setup) == static_cast<ssize_t>(sizeof setup) && ::poll(&p, 1, 5000) == 1 &&
+         ::read(fd, &reply, 1) == 1 && reply == 1;
+  }
+  ::close(fd);
+  return ok;
+}
+
 // A running Xvfb of this program's own, made DISPLAY (for the program and
 // the peers it starts). A display that does not accept us (servers started
 // at the same moment by other tests) is given up and another started.
@@ -60,10 +86,8 @@ class PrivateDisplay {
     for (int attempt = 0; attempt < 5 && number_ < 0; ++attempt) {
       number_ = StartXvfb(pid_);
       if (number_ < 0) continue;
-      const std::string name = ":" + std::to_string(number_);
-      if (Display* probe = XOpenDisplay(name.c_str())) {
-        XCloseDisplay(probe);
-        setenv("DISPLAY", name.c_str(), 1);
+      if (AcceptsClients(number_)) {
+        setenv("DISPLAY", (":" + std::to_string(number_)).c_str(), 1);
         setenv("GDK_BACKEND", "x11", 1);
       } else {
         Stop();
