@@ -126,7 +126,7 @@ void CMainWindowLogic::OnClip(void* ctx, Lines lines, uint16_t count) {
   CMainWindowLogic& self = Self(ctx);
   const std::string line(First(lines, count));
   self.AppendCallLog(Now() + ",      CLIP1  \r\n\r\n");
-  self.PostToWindow([&self] { self.m_view.CloseNewMessagePopup(); });
+  self.PostToWindow([&self] { self.m_view.CloseFlashMessagePopup(); });
   WString caller;
   atanswers::ParseClip(line, caller);
   int inCall = 0;

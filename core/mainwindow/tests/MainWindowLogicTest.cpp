@@ -148,6 +148,10 @@ TEST_F(MainWindowLogicTest, RingAndCallerIdWaitBehindTheGate) {
   EXPECT_EQ(view.popups.load(), 0);  // held
   dispatcher.UiGate()->Set();
   EXPECT_TRUE(Eventually([&] { return view.popups.load() == 2; }));
+  // The caller's number closes a flash message's pop-up, not the notice.
+  Drain();
+  EXPECT_TRUE(view.Called("flash message closed"));
+  EXPECT_FALSE(view.Called("notice closed"));
   const std::string log = CallLog();
   EXPECT_NE(log.find(",      CLIP1  \r\n\r\n"), std::string::npos);
   EXPECT_NE(log.find(",      +CLIP: \"+1 (555) 0100\",145,      +15550100,      CLIP2  m_blIsInCalling: 0 \r\n\r\n"),
