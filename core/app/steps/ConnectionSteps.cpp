@@ -9,6 +9,7 @@
 #include <memory>
 
 #include "connection/windows/ConnectDlg.h"
+#include "connection/windows/ProfileDlg.h"
 #include "connection/windows/UsageAlertDlg.h"
 #include "core/app/DashboardApp.h"
 #include "core/app/DefaultBrowser.h"
@@ -130,6 +131,29 @@ void ConnectPageConnect(CConnectDlg* page) {
 }
 
 bool ConnectPageSearchWaiting(CConnectDlg* page, bool close) { return page && page->SearchWaiting(close); }
+
+void RunProfileDialog(wxWindow* parent) {
+  CDashboardApp& app = TheApp();
+  if (!app.GetDialProfileStore() || !app.GetNdisProfileStore()) return;
+  CProfileDlg::Host host;
+  host.dialStore = app.GetDialProfileStore();
+  host.ndisStore = app.GetNdisProfileStore();
+  host.ras = CConnectDlg::TestOverrides().ras ? CConnectDlg::TestOverrides().ras : &DialUpService();
+  host.modemName = [] { return platform::FromBuffer(g_szModemFriendlyName, std::size(g_szModemFriendlyName)); };
+  host.refreshConnectPage = [] {
+    CConnectDlg* page = g_pMainDlg ? g_pMainDlg->m_pConnectPage : nullptr;
+    CConnProfile* store = TheApp().GetDialProfileStore();
+    if (!page || !store) return;
+    page->ReloadDialStore(store);
+    // The list the page shows is rebuilt: its dial-up list, or its NDIS
+    // list while the NDIS road is chosen (the page connects by the index
+    // in the list it shows).
+    if (page->Logic().ConnectionType() == PROFILE_CONN_NDIS) page->Logic().OnShowNdisProfiles();
+    else page->RefreshDialProfiles();
+  };
+  CProfileDlg dlg(parent, std::move(host));
+  dlg.DoModal();
+}
 
 void RunUsageAlertDialog(wxWindow*) {
   // Built with no parent, as the tab container's command opens it.

@@ -28,7 +28,6 @@ void RunSmsSettingDialog(wxWindow* parent) {
   if (g_pMainDlg && g_pMainDlg->m_pSmsPage) g_pMainDlg->m_pSmsPage->RunSettingDialog(parent);
   else NotBuilt(u"The message settings dialog");
 }
-void RunProfileDialog(wxWindow*) { NotBuilt(u"The connection profiles dialog"); }
 void RunCallSettingDialog(wxWindow*) { NotBuilt(u"The call settings dialog"); }
 void RunNetModeDialog(wxWindow*) { NotBuilt(u"The network mode dialog"); }
 void RunCdmaModeDialog(wxWindow* parent) {
