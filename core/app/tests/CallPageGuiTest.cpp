@@ -547,6 +547,7 @@ TEST_F(CallPageGui, NoticePopupButtonsByKindViewAndVoiceMail) {
   ASSERT_TRUE(notice(kPopupSms, u"+4477"));
   EXPECT_EQ(buttons(), (std::vector<int>{CPopDlg::kView, CPopDlg::kClose}));
   // A call arriving now slides in above the notice.
+  ASSERT_EQ(CallPopupWindow(), nullptr);
   voice.Ring("5550123", 400);
   ASSERT_TRUE(PumpUntil([] { return CallPopupWindow() != nullptr; }));
   EXPECT_EQ(static_cast<CPopDlg*>(CallPopupWindow())->Slot(), 2);

@@ -187,6 +187,26 @@ TEST_F(MainWindowLogicTest, HandsetTwoHangsUpACallOrAnswersTheRingingOne) {
   view.inCall = false;
 }
 
+TEST_F(MainWindowLogicTest, ARingThatWaitedWhileTheCallEndedRaisesNoPopup) {
+  Make();
+  ASSERT_TRUE(InitDialog());
+  dispatcher.UiGate()->Reset();
+  sim.Inject("RING");
+  sim.Inject("+CLIP: \"5550100\",129");
+  EXPECT_TRUE(Eventually([&] { return logic->m_bIncomingCall.load() == 1; }));
+  // The far end hangs up while both lines wait behind the gate.
+  Inject("HANDSET_NOTIFY: 5");
+  EXPECT_EQ(logic->m_bIncomingCall.load(), 0);
+  dispatcher.UiGate()->Set();
+  std::this_thread::sleep_for(std::chrono::milliseconds(300));
+  Drain();
+  EXPECT_EQ(view.popups.load(), 0);
+  EXPECT_EQ(logic->m_bIncomingCall.load(), 0);
+  // The next call rings as before.
+  Inject("RING");
+  EXPECT_TRUE(Eventually([&] { return view.popups.load() == 1; }));
+}
+
 TEST_F(MainWindowLogicTest, ARingWaitingForAWindowThatGoesEnds) {
   Make();
   ASSERT_TRUE(InitDialog());
