@@ -11,7 +11,7 @@ CAtStep::~CAtStep() {
 }
 
 bool CAtStep::Start(const std::string& bytes, uint32_t timerId, uint32_t ms, AnswerFn onAnswer,
-                    TimeOutFn onTimeOut) {
+                    TimeOutFn onTimeOut, bool showRefusal) {
   uint64_t token;
   {
     platform::CsLock lock(m_cs);
@@ -22,7 +22,7 @@ bool CAtStep::Start(const std::string& bytes, uint32_t timerId, uint32_t ms, Ans
     m_onTimeOut = std::move(onTimeOut);
   }
   if (bytes.size() > 0xFFFF ||
-      !m_port.Send(bytes.data(), static_cast<uint16_t>(bytes.size()), false)) {
+      !m_port.Send(bytes.data(), static_cast<uint16_t>(bytes.size()), showRefusal)) {
     platform::CsLock lock(m_cs);
     if (m_nToken == token) m_bPending = false;
     return false;

@@ -28,9 +28,10 @@ class CAtStep {
   CAtStep& operator=(const CAtStep&) = delete;
 
   // Writes `bytes`; when the port took them, arms timer `timerId` for `ms`
-  // and waits for the answer. False (nothing armed) when the port refused.
+  // and waits for the answer. False (nothing armed) when the port refused;
+  // with `showRefusal` the port then tells the user why.
   bool Start(const std::string& bytes, uint32_t timerId, uint32_t ms, AnswerFn onAnswer,
-             TimeOutFn onTimeOut);
+             TimeOutFn onTimeOut, bool showRefusal = false);
   // Abandons the pending step, if any: neither callback runs for it.
   void Cancel();
   bool Pending();

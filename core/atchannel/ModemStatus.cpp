@@ -14,7 +14,7 @@ using platform::W;
 using platform::WString;
 
 std::atomic<int> g_bModemReady{0};
-std::atomic<int> g_nNetModeChoice{3};
+std::atomic<int> g_nNetModeChoice{0};
 
 namespace {
 

@@ -22,7 +22,8 @@
 
 // 1 once any modem initialisation has finished.
 extern std::atomic<int> g_bModemReady;
-// 0 to 3, from the ^SYSCONFIG answer; read by the network-mode page.
+// 0 to 3 (0 at start), from the ^SYSCONFIG answer and the network-mode
+// dialog's accepted preference; read by that dialog.
 extern std::atomic<int> g_nNetModeChoice;
 
 class CModemStatus {

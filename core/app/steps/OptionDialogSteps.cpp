@@ -3,16 +3,24 @@
 // part's) are built; the others come with their parts, which replace their lines here: until then
 // each says so in a box.
 
+#include <wx/app.h>
+#include <wx/radiobut.h>
+#include <wx/timer.h>
+
 #include "calls/PinStatus.h"
 #include "calls/windows/PinDlgs.h"
 #include "core/atchannel/AtDispatcher.h"
 #include "connection/ConnProfile.h"
+#include "connection/windows/NetModeDlg.h"
+#include "connection/windows/RegistrationModeDlg.h"
 #include "core/app/DashboardApp.h"
 #include "core/windows/AboutDlg.h"
 #include "core/windows/DashboardDlg.h"
 #include "core/windows/DiagnosticsDlg.h"
 #include "core/windows/PageSteps.h"
 #include "messages/windows/SmsDlg.h"
+#include "ui/ColorTabCtrl.h"
+#include "ui/HeaderListCtrl.h"
 #include "ui/UiEnvironment.h"
 
 namespace {
@@ -21,7 +29,61 @@ void NotBuilt(const char16_t* what) {
   UiEnv().MessageBox(platform::WString(what) + u" comes with a later version of the program.", wxOK);
 }
 
+// Runs `then` once, `ms` milliseconds from now, on the main thread.
+void After(int ms, std::function<void()> then) {
+  auto* timer = new wxTimer();
+  timer->Bind(wxEVT_TIMER, [timer, then](wxTimerEvent&) {
+    const std::function<void()> run = then;
+    wxTheApp->CallAfter([timer] { delete timer; });
+    run();
+  });
+  timer->StartOnce(ms);
+}
+
+// Runs `then` once `ready` holds, polling every 100 ms, or after `limitMs`.
+void When(std::function<bool()> ready, int limitMs, std::function<void()> then) {
+  if (ready() || limitMs <= 0) return then();
+  After(100, [ready, limitMs, then] { When(ready, limitMs - 100, then); });
+}
+
 }  // namespace
+
+// The network-mode dialog's picture for --screenshots: the registration
+// page in manual mode with the operators a search found.
+void AddNetModeScene() {
+  CDashboardDlg::AddScreenshotScene({"netmode-search", [](CDashboardDlg& main, std::function<void(wxWindow*)> shot) {
+    if (!main.m_pPort) return shot(nullptr);
+    When([&main] { return main.m_pPort->GetState() == CModemPort::kReady; }, 15000, [&main, shot] {
+      CNetModeDlg::Host host;
+      host.port = main.m_pPort;
+      host.dispatcher = &g_AtDispatcher;
+      auto* dlg = new CNetModeDlg(&main, std::move(host));
+      if (!dlg->CreateFromTemplate()) {
+        dlg->Destroy();
+        return shot(nullptr);
+      }
+      dlg->Show();
+      dlg->Tabs()->SetCurSel(1);
+      dlg->OnSelChangeTab();
+      CRegistrationModeDlg* page = dlg->RegistrationPage();
+      if (auto* manual = dynamic_cast<wxRadioButton*>(page->FindWindow(CRegistrationModeDlg::kRadioManual)))
+        manual->SetValue(true);
+      page->Logic().OnManual();
+      // The search's wait runs modally from the event loop; the picture is
+      // taken once the list is filled.
+      wxTheApp->CallAfter([page] { page->Logic().OnSearch(); });
+      When([page] { return page->Logic().Kind() == CRegistrationModeLogic::kNone && page->WaitDialog() == nullptr &&
+                           page->List()->List()->GetItemCount() > 0; },
+           20000, [dlg, page, shot] {
+             page->List()->List()->SetItemState(0, wxLIST_STATE_SELECTED, wxLIST_STATE_SELECTED);
+             After(500, [dlg, shot] {
+               shot(dlg);
+               dlg->Destroy();
+             });
+           });
+    });
+  }});
+}
 
 // The message page's own: it shares the page's setting chain and store.
 void RunSmsSettingDialog(wxWindow* parent) {
@@ -29,7 +91,18 @@ void RunSmsSettingDialog(wxWindow* parent) {
   else NotBuilt(u"The message settings dialog");
 }
 void RunCallSettingDialog(wxWindow*) { NotBuilt(u"The call settings dialog"); }
-void RunNetModeDialog(wxWindow*) { NotBuilt(u"The network mode dialog"); }
+void RunNetModeDialog(wxWindow* parent) {
+  CNetModeDlg::Host host;
+  host.port = g_pMainDlg ? g_pMainDlg->m_pPort : nullptr;
+  host.dispatcher = &g_AtDispatcher;
+  // After a registration the main window asks for the system configuration
+  // again, which sets the mode preference the first page shows.
+  host.refreshModePreference = [] {
+    if (g_pMainDlg) g_pMainDlg->Status().QuerySysConfig();
+  };
+  CNetModeDlg dlg(parent, std::move(host));
+  dlg.DoModal();
+}
 void RunCdmaModeDialog(wxWindow* parent) {
   CCdmaModeDlg dlg(parent);
   dlg.DoModal();

@@ -11,10 +11,15 @@
 #include "core/windows/PageSteps.h"
 #include "core/windows/TabDialog.h"
 
+// The pictures of the dialogs the options page opens (OptionDialogSteps.cpp).
+void AddNetModeScene();
+
 CTabedDialog* CreateOptionsPage(wxWindow* container, int index, COptionsDlg** typed) {
   *typed = nullptr;
   auto* main = dynamic_cast<CDashboardDlg*>(wxGetTopLevelParent(container));
   if (!main) return new CPlaceholderPage(COptionsDlg::kTemplate, container, index == 1 ? u"Options" : u"Help");
+  static const bool scenes = (AddNetModeScene(), true);
+  (void)scenes;
   COptionsDlg::Host host;
   host.provisioningState = [main] { return main->Status().m_nHMIN.load(); };
   host.pin = &main->Logic().Pin();
