@@ -50,6 +50,9 @@ ConnProfileRecord NewProfileRecord(int selector, const NewProfile& p) {
   Put(r.m_szName, p.name);
   Put(r.m_szUserName, p.userName);
   Put(r.m_szPassword, p.password);
+  // No control edits the APN: the profile takes the configured one, without
+  // which a dial under WCDMA is refused and the NDIS road starts without.
+  Put(r.m_szApn, Field(Internet_szAPN, std::size(Internet_szAPN)));
   r.m_nConnType = selector;
   if (selector == PROFILE_CONN_DIALUP) {
     Put(r.m_szNumber, p.number);
@@ -68,10 +71,9 @@ ConnProfileRecord DefaultProfileRecord(int selector, const WString& defaultName,
   Put(r.m_szPassword, Field(Internet_szPassword, std::size(Internet_szPassword)));
   r.m_nConnType = selector;
   r.m_nAddrMode = kAddrAutomatic;
-  if (selector == PROFILE_CONN_DIALUP) {
+  Put(r.m_szApn, Field(Internet_szAPN, std::size(Internet_szAPN)));
+  if (selector == PROFILE_CONN_DIALUP)
     Put(r.m_szNumber, Field(Internet_szLocalPhoneNumber, std::size(Internet_szLocalPhoneNumber)));
-    Put(r.m_szApn, Field(Internet_szAPN, std::size(Internet_szAPN)));
-  }
   return r;
 }
 

@@ -47,12 +47,13 @@ struct NewProfile {
 int NewProfileCheck(int mode, const NewProfile& p, bool nameTaken);
 
 // The record a new profile becomes in the store of `selector` (0 NDIS, 1
-// dial-up): an NDIS profile takes no number and no addresses.
+// dial-up), with the configured APN: an NDIS profile takes no number and no
+// addresses.
 ConnProfileRecord NewProfileRecord(int selector, const NewProfile& p);
 
 // The default profile of an empty store: named `defaultName` + " " +
-// `suffix`, with the configured login; a dial-up one also takes the
-// configured number and APN.
+// `suffix`, with the configured login and APN; a dial-up one also takes the
+// configured number.
 ConnProfileRecord DefaultProfileRecord(int selector, const platform::WString& defaultName,
                                        const platform::WString& suffix);
 

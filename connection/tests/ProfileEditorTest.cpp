@@ -148,6 +148,7 @@ class ProfileEditorTest : public ::testing::Test {
     platform::CopyToBuffer(Internet_szUserName, std::size(Internet_szUserName), u"user");
     platform::CopyToBuffer(Internet_szPassword, std::size(Internet_szPassword), u"secret");
     platform::CopyToBuffer(Internet_szLocalPhoneNumber, std::size(Internet_szLocalPhoneNumber), u"*99#");
+    platform::CopyToBuffer(Internet_szAPN, std::size(Internet_szAPN), u"apn.example");
     Internet_nAuthType = PROFILE_AUTH_CHAP;
     Internet_dwfOptions = 0x10;
     Internet_dwSubEntry = 1;
@@ -202,6 +203,7 @@ TEST_F(ProfileEditorTest, EmptyNdisStoreGetsOneDefaultProfileShownWithoutNumber)
   EXPECT_EQ(r.m_nConnType, PROFILE_CONN_NDIS);
   EXPECT_EQ(platform::FromBuffer(r.m_szUserName, 257), u"user");
   EXPECT_EQ(platform::FromBuffer(r.m_szNumber, 129), u"");
+  EXPECT_EQ(platform::FromBuffer(r.m_szApn, 102), u"apn.example");
   EXPECT_EQ(view.names, std::vector<WString>{u"Orvo <3417>"});
   EXPECT_EQ(view.selected, 0);
   EXPECT_FALSE(view.numberEnabled);
@@ -354,6 +356,8 @@ TEST_F(ProfileEditorTest, NewProfilesJoinTheirStoreWithTheirEntry) {
   editor->OnNewProfile();
   EXPECT_EQ(view.newProfileModes, std::vector<int>{1});
   ASSERT_EQ(dialStore->GetCount(), 3);
+  // The configured APN, without which the page refuses to dial under WCDMA.
+  EXPECT_EQ(platform::FromBuffer(Stored(*dialStore, 2).m_szApn, 102), u"apn.example");
   EXPECT_EQ(view.selected, 2);
   EXPECT_EQ(view.controls.number, u"*99#");
   EXPECT_TRUE(view.addressesEnabled);

@@ -5,20 +5,25 @@
 // The other two connection pages of the container stay empty pages.
 
 #include <wx/app.h>
+#include <wx/timer.h>
 
 #include <memory>
 
 #include "connection/windows/ConnectDlg.h"
+#include "connection/windows/DialProgressDlg.h"
 #include "connection/windows/ProfileDlg.h"
 #include "connection/windows/UsageAlertDlg.h"
 #include "core/app/DashboardApp.h"
 #include "core/app/DefaultBrowser.h"
 #include "core/atchannel/AtDispatcher.h"
 #include "core/atchannel/ModemDetection.h"
+#include "core/settings/LanguageResources.h"
 #include "core/settings/Settings.h"
 #include "core/windows/DashboardDlg.h"
 #include "core/windows/PageSteps.h"
 #include "core/windows/QmiGlueWindow.h"
+#include "core/windows/TabDialog.h"
+#include "ui/HoverButton.h"
 #include "core/windows/TabedDialog.h"
 #include "platform/devices/DeviceList.h"
 #include "platform/ras/PppdRas.h"
@@ -61,6 +66,97 @@ void AttachToQmi(CConnectDlg* page) {
   handlers.showUploadVolume = [page](uint32_t n) { page->ShowUploadVolume(n); };
   handlers.showDownloadVolume = [page](uint32_t n) { page->ShowDownloadVolume(n); };
   glue->SetConnectionPage(std::move(handlers));
+}
+
+// The profile editor with the application's stores, the page's dial-up
+// service and the connection page's refresh.
+CProfileDlg::Host ProfileEditorHost() {
+  CDashboardApp& app = TheApp();
+  CProfileDlg::Host host;
+  host.dialStore = app.GetDialProfileStore();
+  host.ndisStore = app.GetNdisProfileStore();
+  host.ras = CConnectDlg::TestOverrides().ras ? CConnectDlg::TestOverrides().ras : &DialUpService();
+  host.modemName = [] { return platform::FromBuffer(g_szModemFriendlyName, std::size(g_szModemFriendlyName)); };
+  host.refreshConnectPage = [] {
+    CConnectDlg* page = g_pMainDlg ? g_pMainDlg->m_pConnectPage : nullptr;
+    CConnProfile* store = TheApp().GetDialProfileStore();
+    if (!page || !store) return;
+    page->ReloadDialStore(store);
+    // The list the page shows is rebuilt: its dial-up list, or its NDIS
+    // list while the NDIS road is chosen (the page connects by the index
+    // in the list it shows).
+    if (page->Logic().ConnectionType() == PROFILE_CONN_NDIS) page->Logic().OnShowNdisProfiles();
+    else page->RefreshDialProfiles();
+  };
+  return host;
+}
+
+// Runs `then` once, `ms` later, on the window's thread.
+void After(int ms, std::function<void()> then) {
+  auto* timer = new wxTimer();
+  timer->Bind(wxEVT_TIMER, [timer, then](wxTimerEvent&) {
+    const std::function<void()> run = then;
+    wxTheApp->CallAfter([timer] { delete timer; });
+    run();
+  });
+  timer->StartOnce(ms);
+}
+
+// Shows `dlg` from its template (not modal), takes its picture once it has
+// been drawn, then destroys it.
+void ShootDialog(CBaseDialog* dlg, std::function<void(wxWindow*)> shot) {
+  if (!dlg->CreateFromTemplate()) {
+    dlg->Destroy();
+    return shot(nullptr);
+  }
+  dlg->Show();
+  After(800, [dlg, shot] {
+    shot(dlg);
+    dlg->Destroy();
+  });
+}
+
+// The connection windows' pictures for --screenshots: the page idle, a dial
+// under way (the progress dialog as the modem answers), the page connected
+// with its traffic figures (shown as a connection shows them, then put back:
+// no dial is made for a picture), the profile editor and the usage-alert
+// settings.
+void AddConnectionScenes() {
+  auto showPage = [](CDashboardDlg& main) {
+    if (main.TabDialog()) main.TabDialog()->OnCommand(0, main.TabDialog()->Button(CTabDialog::kBtnConnect));
+  };
+  CDashboardDlg::AddScreenshotScene({"connection-idle", [showPage](CDashboardDlg& main, std::function<void(wxWindow*)> shot) {
+    if (!main.m_pConnectPage) return shot(nullptr);
+    showPage(main);
+    After(600, [&main, shot] { shot(&main); });
+  }});
+  CDashboardDlg::AddScreenshotScene({"connection-dialling", [](CDashboardDlg& main, std::function<void(wxWindow*)> shot) {
+    if (!main.m_pConnectPage) return shot(nullptr);
+    ShootDialog(new CDialProgressDlg(LangString(CConnectLogic::kMsgDeviceConnected), [] {}), shot);
+  }});
+  CDashboardDlg::AddScreenshotScene({"connection-connected", [showPage](CDashboardDlg& main, std::function<void(wxWindow*)> shot) {
+    CConnectDlg* page = main.m_pConnectPage;
+    if (!page || page->NetConnected()) return shot(nullptr);
+    showPage(main);
+    page->SetConnectCaption(LangString(CConnectLogic::kCaptionConnected));
+    // Bytes sent and received, then the rates in kbit/s (WM_USER+32).
+    page->PostIndicator(13, 1843200);
+    page->PostIndicator(14, 25165824);
+    page->PostIndicator(11, 96);
+    page->PostIndicator(12, 1450);
+    After(800, [&main, page, shot] {
+      shot(&main);
+      page->SetConnectCaption(LangString(CConnectLogic::kCaptionIdle));
+      for (int code : {13, 14, 11, 12}) page->PostIndicator(code, 0);
+    });
+  }});
+  CDashboardDlg::AddScreenshotScene({"connection-profiles", [](CDashboardDlg& main, std::function<void(wxWindow*)> shot) {
+    if (!TheApp().GetDialProfileStore() || !TheApp().GetNdisProfileStore()) return shot(nullptr);
+    ShootDialog(new CProfileDlg(&main, ProfileEditorHost()), shot);
+  }});
+  CDashboardDlg::AddScreenshotScene({"connection-usage-alert", [](CDashboardDlg& main, std::function<void(wxWindow*)> shot) {
+    ShootDialog(new CUsageAlertDlg(&main), shot);
+  }});
 }
 
 }  // namespace
@@ -114,6 +210,8 @@ CTabedDialog* CreateConnectPage(wxWindow* container, int index, CConnectDlg** ty
     CQmiGlueWindow* glue = MainQmiGlue();
     return glue && !CQmiClientGlue::ConnectedInterface().empty();
   };
+  static const bool scenes = (AddConnectionScenes(), true);
+  (void)scenes;
   auto* page = new CConnectDlg(container, std::move(host));
   page->SetNdisConnect([page](int action, const ConnProfileRecord* profile) {
     CQmiGlueWindow* glue = MainQmiGlue();
@@ -133,25 +231,8 @@ void ConnectPageConnect(CConnectDlg* page) {
 bool ConnectPageSearchWaiting(CConnectDlg* page, bool close) { return page && page->SearchWaiting(close); }
 
 void RunProfileDialog(wxWindow* parent) {
-  CDashboardApp& app = TheApp();
-  if (!app.GetDialProfileStore() || !app.GetNdisProfileStore()) return;
-  CProfileDlg::Host host;
-  host.dialStore = app.GetDialProfileStore();
-  host.ndisStore = app.GetNdisProfileStore();
-  host.ras = CConnectDlg::TestOverrides().ras ? CConnectDlg::TestOverrides().ras : &DialUpService();
-  host.modemName = [] { return platform::FromBuffer(g_szModemFriendlyName, std::size(g_szModemFriendlyName)); };
-  host.refreshConnectPage = [] {
-    CConnectDlg* page = g_pMainDlg ? g_pMainDlg->m_pConnectPage : nullptr;
-    CConnProfile* store = TheApp().GetDialProfileStore();
-    if (!page || !store) return;
-    page->ReloadDialStore(store);
-    // The list the page shows is rebuilt: its dial-up list, or its NDIS
-    // list while the NDIS road is chosen (the page connects by the index
-    // in the list it shows).
-    if (page->Logic().ConnectionType() == PROFILE_CONN_NDIS) page->Logic().OnShowNdisProfiles();
-    else page->RefreshDialProfiles();
-  };
-  CProfileDlg dlg(parent, std::move(host));
+  if (!TheApp().GetDialProfileStore() || !TheApp().GetNdisProfileStore()) return;
+  CProfileDlg dlg(parent, ProfileEditorHost());
   dlg.DoModal();
 }
 

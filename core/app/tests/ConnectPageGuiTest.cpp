@@ -4,12 +4,17 @@
 // profiles, the APN refusal and "AT+CGDCONT" once per new APN (again after
 // ERROR), the entry created then updated, dialling to connected and hanging
 // up with its log record, a drop's record, the watchdog with the modem's
-// error text, and the dial-up service's error text with its number.
+// error text, and the dial-up service's error text with its number; a
+// profile made in the profile editor dials.
 
 #include <gtest/gtest.h>
 #include <wx/app.h>
 #include <wx/button.h>
+#include <wx/choice.h>
 #include <wx/combobox.h>
+#include <wx/radiobut.h>
+#include <wx/textctrl.h>
+#include <wx/timer.h>
 
 #include <chrono>
 #include <filesystem>
@@ -21,6 +26,9 @@
 #include "connection/LogData.h"
 #include "connection/windows/ConnectDlg.h"
 #include "connection/windows/DialProgressDlg.h"
+#include "connection/windows/IpAddressCtrl.h"
+#include "connection/windows/ProfileAdvancedDlg.h"
+#include "connection/windows/ProfileDlg.h"
 #include "core/app/tests/TestApp.h"
 #include "core/atchannel/AtDispatcher.h"
 #include "core/atchannel/ModemPort.h"
@@ -28,6 +36,7 @@
 #include "core/settings/LanguageResources.h"
 #include "core/settings/Settings.h"
 #include "core/windows/DashboardDlg.h"
+#include "core/windows/PageSteps.h"
 #include "core/windows/TabDialog.h"
 #include "platform/ras/PppdRas.h"
 #include "platform/win32/Clock.h"
@@ -64,6 +73,37 @@ void Click(wxWindow* w) {
     e.SetEventObject(w);
     w->GetEventHandler()->ProcessEvent(e);
   }
+}
+
+// The pollers WhenOpen started (stopped and freed at the end of a test).
+std::vector<std::unique_ptr<wxTimer>>& Pollers() {
+  static std::vector<std::unique_ptr<wxTimer>> pollers;
+  return pollers;
+}
+
+// Runs `fn` with the shown window of type T once it shows: a modal dialog
+// the test's own action opened, polled from its modal loop.
+template <typename T>
+void WhenOpen(std::function<void(T*)> fn, int triesLeft = 400) {
+  auto& timer = Pollers().emplace_back(std::make_unique<wxTimer>());
+  timer->Bind(wxEVT_TIMER, [fn, triesLeft](wxTimerEvent&) {
+    for (wxWindow* w : wxTopLevelWindows)
+      if (auto* t = dynamic_cast<T*>(w); t && t->IsShown()) return fn(t);
+    if (triesLeft > 0) WhenOpen<T>(fn, triesLeft - 1);
+  });
+  timer->StartOnce(20);
+}
+
+void Press(wxWindow* dlg, int id) {
+  wxWindow* w = dlg->FindWindow(id);
+  if (!w) return;
+  wxCommandEvent e(wxEVT_BUTTON, id);
+  e.SetEventObject(w);
+  w->GetEventHandler()->ProcessEvent(e);
+}
+
+void SetText(wxWindow* dlg, int id, const char* text) {
+  if (auto* t = dynamic_cast<wxTextCtrl*>(dlg->FindWindow(id))) t->ChangeValue(text);
 }
 
 void WriteFile(const fs::path& p, const std::string& text) {
@@ -141,6 +181,8 @@ class ConnectPageGui : public ::testing::Test {
   }
 
   void TearDown() override {
+    for (auto& t : Pollers()) t->Stop();
+    Pollers().clear();
     if (page && g_bNetConnected) page->Logic().HangUp();
     CConnectDlg::TestOverrides() = {};
     g_AtDispatcher.StopThreads();
@@ -314,6 +356,46 @@ TEST_F(ConnectPageGui, ADropWritesItsRecordAndErrorsAreShown) {
     EXPECT_EQ(page->Logic().RasHandle(), 0u);
     EXPECT_EQ(port->GetState(), CModemPort::kReady);
   }
+}
+
+// A profile made in the profile editor, opened as the options page opens
+// it: the page's list takes it at once, and it dials with its own address
+// and the configured APN.
+TEST_F(ConnectPageGui, AProfileFromTheEditorJoinsThePageAndDials) {
+  Open();
+  platform::CopyToBuffer(Internet_szAPN, std::size(Internet_szAPN), u"apn.editor");
+  SaveSettings();  // the editor reads the settings file as it opens
+  std::vector<std::string> steps;
+  WhenOpen<CProfileDlg>([&](CProfileDlg* editor) {
+    WhenOpen<CProfileAdvancedDlg>([&](CProfileAdvancedDlg* add) {
+      SetText(add, CProfileAdvancedDlg::kName, "Office");
+      SetText(add, CProfileAdvancedDlg::kNumber, "*99#");
+      auto* radio = dynamic_cast<wxRadioButton*>(add->FindWindow(CProfileAdvancedDlg::kRadioSpecific));
+      radio->SetValue(true);
+      wxCommandEvent e(wxEVT_RADIOBUTTON, CProfileAdvancedDlg::kRadioSpecific);
+      e.SetEventObject(radio);
+      radio->GetEventHandler()->ProcessEvent(e);
+      dynamic_cast<CIpAddressCtrl*>(add->FindWindow(CProfileAdvancedDlg::kAddressIds[0]))
+          ->SetAddress({10, 1, 1, 7});
+      Press(add, 1);
+      WhenOpen<CProfileDlg>([&](CProfileDlg* e2) {
+        steps.push_back(dynamic_cast<wxChoice*>(e2->FindWindow(CProfileDlg::kList))->GetStringSelection().utf8_string());
+        Press(e2, 2);
+      });
+    });
+    Press(editor, CProfileDlg::kNew);
+  });
+  RunProfileDialog(dlg);
+  EXPECT_EQ(steps, std::vector<std::string>{"Office"});
+  ASSERT_EQ(combo->GetCount(), 3u);
+  EXPECT_EQ(combo->GetString(2).ToStdString(), "Office");
+  combo->SetSelection(2);
+  PressConnect();
+  ASSERT_TRUE(PumpUntil([&] { return Connected(); })) << platform::WideToUtf8(Last());
+  EXPECT_EQ(dialup.Apn(), "apn.editor");
+  std::ifstream record(root / "pppd-record");
+  const std::string args((std::istreambuf_iterator<char>(record)), std::istreambuf_iterator<char>());
+  EXPECT_NE(args.find("\n10.1.1.7:\n"), std::string::npos) << args;
 }
 
 }  // namespace
