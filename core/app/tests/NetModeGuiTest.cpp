@@ -424,9 +424,11 @@ TEST_F(NetModeGui, ClosingMidCommandAbandonsIt) {
   EXPECT_NE(port->GetState(), CModemPort::kReady);
   CloseDialog();
   EXPECT_EQ(port->GetState(), CModemPort::kReady);
-  // The late answer reaches nobody.
+  // The late answer reaches nobody (and comes before the next command).
+  const uint64_t stale = g_AtDispatcher.StaleFinalResults();
   sim.ReleaseHeld();
-  PumpUntil([] { return false; }, 300);
+  ASSERT_TRUE(PumpUntil([&] { return g_AtDispatcher.StaleFinalResults() == stale + 1; }));
+  PumpUntil([] { return false; }, 100);
   EXPECT_TRUE(Messages().empty());
 
   // The mode-preference page closed while its command waits.
@@ -438,7 +440,8 @@ TEST_F(NetModeGui, ClosingMidCommandAbandonsIt) {
   CloseDialog();
   EXPECT_EQ(port->GetState(), CModemPort::kReady);
   sim.ReleaseHeld();
-  PumpUntil([] { return false; }, 300);
+  ASSERT_TRUE(PumpUntil([&] { return g_AtDispatcher.StaleFinalResults() == stale + 2; }));
+  PumpUntil([] { return false; }, 100);
   EXPECT_TRUE(Messages().empty());
   EXPECT_EQ(g_nNetModeChoice.load(), 0);  // an abandoned OK sets nothing
 
