@@ -438,6 +438,7 @@ void CConnectLogic::OnRasDialEvent(uint32_t state, uint32_t /*error*/) {
       m_view.SetTimer(kTimerStats, 1000);
       m_view.CloseDialProgress();
       SetCaptions(kCaptionConnected);
+      m_view.EnableUpgradeCheck();
       m_view.OpenWebPage();
       TakeNetworkType();
       m_statsBase = {};

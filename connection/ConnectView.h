@@ -75,6 +75,8 @@ class IConnectView {
   virtual void OpenWebPage() = 0;
   // Stops an upgrade download in progress.
   virtual void StopDownload() = 0;
+  // Enables the options page's upgrade check (command 1282).
+  virtual void EnableUpgradeCheck() = 0;
   // The NDIS road: the adapter's connected flag, and the NDIS connection
   // page's connect (action 2 with a profile), abort (1) or disconnect (0).
   virtual bool NdisAdapterConnected() = 0;

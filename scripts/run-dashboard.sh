@@ -48,7 +48,7 @@ trap stop_sim EXIT
 if [[ -x "$sim" ]]; then
   # A few phonebook entries in the device memory and on the SIM, some of
   # them in scripts other than Latin.
-  "$sim" --qmi \
+  "$sim" --qmi --diagnostics-ids \
     --pb-entry "ME,1,+8613800138000,张伟" \
     --pb-entry "ME,2,+74951234567,Иван Петров" \
     --pb-entry "ME,4,5550004,Ann Lee" \

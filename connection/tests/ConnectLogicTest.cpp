@@ -67,7 +67,8 @@ class FakeView : public IConnectView {
     return true;
   }
   void OpenWebPage() override { ++webPages; }
-  void StopDownload() override {}
+  void StopDownload() override { ++downloadsStopped; }
+  void EnableUpgradeCheck() override { ++upgradeChecksEnabled; }
   bool NdisAdapterConnected() override { return true; }
   void NdisConnect(int action, const ConnProfileRecord* p) override { ndisCalls.emplace_back(action, p != nullptr); }
   void ResetNdisErrorLog() override {}
@@ -89,7 +90,8 @@ class FakeView : public IConnectView {
   bool radios = true, apnControl = false, progressOpen = false, operatorKnown = true, passwordOk = true,
        connected = false;
   std::vector<WString> names;
-  int selected = -1, connType = 1, networkWaits = 0, progressRuns = 0, netType = 1, webPages = 0;
+  int selected = -1, connType = 1, networkWaits = 0, progressRuns = 0, netType = 1, webPages = 0,
+      downloadsStopped = 0, upgradeChecksEnabled = 0;
   std::vector<std::pair<int, uint32_t>> indicators;
   std::map<int, WString> labels;
   std::vector<std::pair<int, bool>> ndisCalls;
@@ -257,6 +259,8 @@ TEST_F(ConnectLogicTest, ConnectedIndicatorsRecordsAndHangUp) {
   EXPECT_EQ(view.timers.count(CConnectLogic::kTimerStats), 1u);
   EXPECT_EQ(view.timers.count(CConnectLogic::kTimerWatchdog), 0u);
   EXPECT_EQ(view.webPages, 1);
+  EXPECT_EQ(view.upgradeChecksEnabled, 1);
+  EXPECT_EQ(view.downloadsStopped, 0);
   EXPECT_FALSE(view.radios);
 
   Tick(1, 1000, 5000);
@@ -286,6 +290,7 @@ TEST_F(ConnectLogicTest, ConnectedIndicatorsRecordsAndHangUp) {
   EXPECT_FALSE(view.connected);
   EXPECT_TRUE(ras.hungUp);
   EXPECT_EQ(logic.RasHandle(), 0u);
+  EXPECT_EQ(view.downloadsStopped, 1);
 }
 
 TEST_F(ConnectLogicTest, ADropWritesItsRecord) {
@@ -300,6 +305,7 @@ TEST_F(ConnectLogicTest, ADropWritesItsRecord) {
   EXPECT_EQ(view.caption, u"s404");
   EXPECT_FALSE(view.connected);
   EXPECT_EQ(view.timers.count(CConnectLogic::kTimerStats), 0u);
+  EXPECT_EQ(view.downloadsStopped, 1);
 }
 
 TEST_F(ConnectLogicTest, ADisconnectedStateWhileConnectedKeepsTheRecord) {

@@ -244,6 +244,10 @@ void CConnectDlg::StopDownload() {
   if (m_host.stopDownload) m_host.stopDownload();
 }
 
+void CConnectDlg::EnableUpgradeCheck() {
+  if (m_host.enableUpgradeCheck) m_host.enableUpgradeCheck();
+}
+
 bool CConnectDlg::NdisAdapterConnected() { return m_host.ndisAdapterConnected && m_host.ndisAdapterConnected(); }
 
 void CConnectDlg::NdisConnect(int action, const ConnProfileRecord* profile) {

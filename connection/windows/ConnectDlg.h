@@ -51,6 +51,7 @@ class CConnectDlg : public CTabedDialog, public IConnectView {
     std::function<bool(platform::WString& friendlyName)> findModemDevice;
     std::function<void()> openWebPage;
     std::function<void()> stopDownload;
+    std::function<void()> enableUpgradeCheck;
     std::function<bool()> ndisAdapterConnected;
     std::function<void(int action, const ConnProfileRecord* profile)> ndisConnect;
     std::function<void()> redrawMain;
@@ -122,6 +123,7 @@ class CConnectDlg : public CTabedDialog, public IConnectView {
   bool FindModemDevice(platform::WString& friendlyName) override;
   void OpenWebPage() override;
   void StopDownload() override;
+  void EnableUpgradeCheck() override;
   bool NdisAdapterConnected() override;
   void NdisConnect(int action, const ConnProfileRecord* profile) override;
   void ResetNdisErrorLog() override;

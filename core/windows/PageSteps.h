@@ -29,6 +29,8 @@ CTabedDialog* CreateConnectPage(wxWindow* container, int index, CConnectDlg** ty
 void ConnectPageConnect(CConnectDlg* page);
 // Its network-search wait window is open; with `close` it is closed.
 bool ConnectPageSearchWaiting(CConnectDlg* page, bool close);
+// WM_USER+56: the page lists the dial-up profiles again.
+void ConnectPageReloadProfiles(CConnectDlg* page);
 
 // --- Call page (call part) ---
 CTabedDialog* CreateCallPage(wxWindow* container, CCallDlg** typed);

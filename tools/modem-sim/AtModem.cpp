@@ -128,6 +128,32 @@ bool AtModem::Register(const std::string& folder, const std::string& name, const
   return !at.empty() && !data.empty();
 }
 
+bool AtModem::RegisterDiagnosticsIds(const std::string& folder, const std::string& name) {
+  struct Interface {
+    const char* suffix;
+    const char* number;
+    const char* description;
+    std::string tty;
+  };
+  const Interface interfaces[] = {
+      {"-diag-modem", "00", "USB Wireless Modem", dataPath_},
+      {"-diag-application", "01", "USB Wireless Application", atPath_},
+      {"-diag-diagnostics", "02", "USB Wireless Diagnostics", ""},
+  };
+  bool all = true;
+  for (const Interface& i : interfaces) {
+    std::vector<std::pair<std::string, std::string>> fields = {
+        {"kind", "usb-interface"},
+        {"hardware_id", std::string("USB\\VID_201E&PID_1001&MI_") + i.number},
+        {"description", i.description}};
+    if (!i.tty.empty()) fields.emplace_back("tty", i.tty);
+    const std::string path = platform::RegisterSimulatedDevice(folder, name + i.suffix, fields);
+    if (path.empty()) all = false;
+    else registered_.push_back(path);
+  }
+  return all;
+}
+
 void AtModem::Unregister() {
   for (const auto& p : registered_) platform::UnregisterSimulatedDevice(p);
   registered_.clear();

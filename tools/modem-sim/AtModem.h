@@ -95,6 +95,11 @@ class AtModem {
   // are removed by Unplug and by the destructor.
   bool Register(const std::string& folder, const std::string& name, const std::string& description,
                 const std::string& pid);
+  // Registers three more interfaces under the ids the diagnostics window
+  // searches ("USB\VID_201E&PID_1001&MI_00" to MI_02: the data port, the AT
+  // port and a diagnostics interface without a port), so its checks find
+  // the simulated modem. Removed with the others.
+  bool RegisterDiagnosticsIds(const std::string& folder, const std::string& name);
   void Unregister();
 
   // Handlers asked before the answerers and the built-in commands, in the

@@ -30,12 +30,14 @@ void Usage() {
   std::fprintf(stderr,
                "usage: modem-sim [--sim-folder DIR] [--name NAME] [--control SOCKET]\n"
                "                 [--net-type WCDMA|CDMA2000] [--hmin STATE,COUNT] [--announce-ready]\n"
-               "                 [--description TEXT] [--pid PID] [--qmi] [--char-echo]\n"
+               "                 [--description TEXT] [--pid PID] [--qmi] [--char-echo] [--diagnostics-ids]\n"
                "                 [--pb-entry ME|SM,INDEX,NUMBER,NAME]...\n"
                "                 [--storage-mode [--disk-name NAME] [--scsi-refuse N]]\n"
                "--qmi also starts the modem's QMI device on a socket in the simulated-device\n"
                "folder and registers its network adapter there.\n"
                "--char-echo echoes each character as it arrives, as a modem echoes typing.\n"
+               "--diagnostics-ids also registers the ports under the ids the dashboard's\n"
+               "diagnostics search (USB\\VID_201E&PID_1001&MI_00 to MI_02).\n"
                "--storage-mode first shows only the modem's disk (storage interface and\n"
                "CD-ROM drive NAME); each SCSI command is printed as \"cdb=..\", the first N\n"
                "are refused, and an eject brings up the modem.\n");
@@ -57,6 +59,7 @@ int main(int argc, char** argv) {
   std::string description = "PCUI Device Interface";
   std::string pid = "0800";
   bool qmi = false;
+  bool diagnosticsIds = false;
   bool storageMode = false;
   std::string diskName = "USB Modem Disk";
   int scsiRefuse = 0;
@@ -111,6 +114,7 @@ int main(int argc, char** argv) {
       const std::string num = number;
       phonebook.Load(storage, index, {num, num.rfind('+', 0) == 0 ? 145 : 129, platform::Utf8ToWide(v.substr(used))});
     } else if (a == "--qmi") qmi = true;
+    else if (a == "--diagnostics-ids") diagnosticsIds = true;
     else if (a == "--char-echo") modem.Update([](modemsim::AtModemState& s) { s.charEcho = true; });
     else if (a == "--storage-mode") storageMode = true;
     else if (a == "--disk-name") diskName = next();
@@ -141,7 +145,8 @@ int main(int argc, char** argv) {
                  platform::kSimDevicesEnv);
     return 1;
   }
-  if (!modem.Register(folder, name, description, pid)) {
+  if (!modem.Register(folder, name, description, pid) ||
+      (diagnosticsIds && !modem.RegisterDiagnosticsIds(folder, name))) {
     std::fprintf(stderr, "modem-sim: cannot register in %s\n", folder.c_str());
     return 1;
   }

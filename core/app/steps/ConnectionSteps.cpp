@@ -77,17 +77,7 @@ CProfileDlg::Host ProfileEditorHost() {
   host.ndisStore = app.GetNdisProfileStore();
   host.ras = CConnectDlg::TestOverrides().ras ? CConnectDlg::TestOverrides().ras : &DialUpService();
   host.modemName = [] { return platform::FromBuffer(g_szModemFriendlyName, std::size(g_szModemFriendlyName)); };
-  host.refreshConnectPage = [] {
-    CConnectDlg* page = g_pMainDlg ? g_pMainDlg->m_pConnectPage : nullptr;
-    CConnProfile* store = TheApp().GetDialProfileStore();
-    if (!page || !store) return;
-    page->ReloadDialStore(store);
-    // The list the page shows is rebuilt: its dial-up list, or its NDIS
-    // list while the NDIS road is chosen (the page connects by the index
-    // in the list it shows).
-    if (page->Logic().ConnectionType() == PROFILE_CONN_NDIS) page->Logic().OnShowNdisProfiles();
-    else page->RefreshDialProfiles();
-  };
+  host.refreshConnectPage = [] { ConnectPageReloadProfiles(g_pMainDlg ? g_pMainDlg->m_pConnectPage : nullptr); };
   return host;
 }
 
@@ -203,6 +193,14 @@ CTabedDialog* CreateConnectPage(wxWindow* container, int index, CConnectDlg** ty
     return true;
   };
   host.openWebPage = overrides.openWebPage ? overrides.openWebPage : std::function<void()>(OpenStartPage);
+  // The options page's upgrade road: its check comes back with a connection,
+  // and a download stops when the connection ends.
+  host.enableUpgradeCheck = [main] {
+    if (main) OptionsPageConnectionUp(main->m_pOptionsPage);
+  };
+  host.stopDownload = [main] {
+    if (main) OptionsPageStopDownload(main->m_pOptionsPage);
+  };
   host.redrawMain = [main] {
     if (main) main->Refresh();
   };
@@ -226,6 +224,17 @@ CTabedDialog* CreateConnectPage(wxWindow* container, int index, CConnectDlg** ty
 
 void ConnectPageConnect(CConnectDlg* page) {
   if (page) page->OnConnect();
+}
+
+// WM_USER+56: the store read again and the list the page shows rebuilt:
+// its dial-up list, or its NDIS list while the NDIS road is chosen (the
+// page connects by the index in the list it shows).
+void ConnectPageReloadProfiles(CConnectDlg* page) {
+  CConnProfile* store = TheApp().GetDialProfileStore();
+  if (!page || !store) return;
+  page->ReloadDialStore(store);
+  if (page->Logic().ConnectionType() == PROFILE_CONN_NDIS) page->Logic().OnShowNdisProfiles();
+  else page->RefreshDialProfiles();
 }
 
 bool ConnectPageSearchWaiting(CConnectDlg* page, bool close) { return page && page->SearchWaiting(close); }

@@ -3,9 +3,10 @@
 // simulator's data port) and a tree of interface counters: the built-in
 // profiles, the APN refusal and "AT+CGDCONT" once per new APN (again after
 // ERROR), the entry created then updated, dialling to connected and hanging
-// up with its log record, a drop's record, the watchdog with the modem's
-// error text, and the dial-up service's error text with its number; a
-// profile made in the profile editor dials.
+// up with its log record (the options page's upgrade check back on with the
+// connection and at the hang-up), a drop's record, the watchdog with the
+// modem's error text, and the dial-up service's error text with its number;
+// a profile made in the profile editor dials.
 
 #include <gtest/gtest.h>
 #include <wx/app.h>
@@ -36,6 +37,7 @@
 #include "core/settings/LanguageResources.h"
 #include "core/settings/Settings.h"
 #include "core/windows/DashboardDlg.h"
+#include "core/windows/OptionsDlg.h"
 #include "core/windows/PageSteps.h"
 #include "core/windows/TabDialog.h"
 #include "platform/ras/PppdRas.h"
@@ -261,8 +263,16 @@ TEST_F(ConnectPageGui, DialsHangsUpAndWritesTheApnOncePerNewApn) {
 
   AddProfile(u"Work; rm -rf x", u"apn.one", true);
   ASSERT_EQ(combo->GetSelection(), 2);
+  // The options page's upgrade check, off after a failed check, comes back
+  // with the connection, and again at the hang-up (the download's stop).
+  ASSERT_NE(dlg->m_pOptionsPage, nullptr);
+  wxWindow* check = dlg->m_pOptionsPage->FindWindow(COptionsDlg::kUpgrade);
+  ASSERT_NE(check, nullptr);
+  check->Disable();
   PressConnect();
   ASSERT_TRUE(PumpUntil([&] { return Connected(); })) << platform::WideToUtf8(Last());
+  EXPECT_TRUE(PumpUntil([&] { return check->IsEnabled(); }, 2000));
+  check->Disable();
   EXPECT_EQ(button->GetLabel(), ToWx(LangString(405)));
   EXPECT_EQ(webPages, 1);
   EXPECT_EQ(dialup.Dialled(), (std::vector<std::string>{"*99#"}));
@@ -283,6 +293,7 @@ TEST_F(ConnectPageGui, DialsHangsUpAndWritesTheApnOncePerNewApn) {
   TheTestApp().answer = [](long style) { return (style & wxYES_NO) ? wxYES : wxOK; };
   PressConnect();
   ASSERT_TRUE(PumpUntil([&] { return g_bNetConnected == 0; }));
+  EXPECT_TRUE(PumpUntil([&] { return check->IsEnabled(); }, 2000));
   EXPECT_EQ(button->GetLabel(), ToWx(LangString(404)));
   ASSERT_EQ(TheTestApp().m_pLogData->GetCount(), 1);
   const LogRecord rec = TheTestApp().m_pLogData->GetRecord(0);

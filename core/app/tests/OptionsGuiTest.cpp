@@ -1,13 +1,18 @@
 // The options page under Xvfb against the simulated modem, driven as a
 // person would: the command buttons by provisioning state, the PIN
-// commands on the simulated card, the reset answered No and Yes, and the
+// commands on the simulated card, the reset answered No and Yes, the
 // general option dialog (a bad stored value, the autostart entries, an
-// autostart folder that cannot be written).
+// autostart folder that cannot be written), the information windows, and
+// the upgrade road against nginx.
 
 #include <gtest/gtest.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
 #include <wx/app.h>
 #include <wx/checkbox.h>
 #include <wx/frame.h>
+#include <wx/gauge.h>
 #include <wx/textctrl.h>
 #include <wx/timer.h>
 
@@ -16,6 +21,7 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <iterator>
 #include <map>
 #include <sstream>
 #include <thread>
@@ -29,13 +35,16 @@
 #include "core/settings/LanguageResources.h"
 #include "core/settings/Settings.h"
 #include "core/mainwindow/DeviceQueries.h"
+#include "core/mainwindow/MainWindowLogic.h"
 #include "core/windows/AboutDlg.h"
 #include "core/windows/DiagnosticsDlg.h"
 #include "core/windows/GeneralOptionPage.h"
 #include "core/windows/OptionsDlg.h"
+#include "core/windows/PageSteps.h"
 #include "core/windows/PasswordDlg.h"
 #include "platform/registry/AutostartEntry.h"
 #include "platform/win32/Clock.h"
+#include "tests/support/NginxServer.h"
 #include "tests/support/TempDir.h"
 #include "messages/ModemSmsLists.h"
 #include "tools/modem-sim/AtModem.h"
@@ -387,6 +396,9 @@ namespace {
 wxString Label(wxWindow* d, int id) { return d->FindWindow(id) ? d->FindWindow(id)->GetLabel() : wxString("?"); }
 
 TEST_F(OptionsGui, DiagnosticsWritesTheReportAndShowsEachCheck) {
+  const fs::path devices = root / "sim-devices";
+  fs::create_directories(devices);
+  setenv("DASHBOARD_SIM_DEVICES", devices.c_str(), 1);
   bool ran = false;
   WhenModal<CDiagnosticsDlg>([&](CDiagnosticsDlg* d) {
     EXPECT_TRUE(Label(d, CDiagnosticsDlg::kModem).empty());
@@ -404,6 +416,28 @@ TEST_F(OptionsGui, DiagnosticsWritesTheReportAndShowsEachCheck) {
   ASSERT_GE(report.size(), 4u);
   EXPECT_EQ(report.substr(0, 4), std::string("\xFF\xFE" "C\0", 4));
   EXPECT_TRUE(Messages().empty());
+
+  // The simulated modem under the searched ids: found, with its
+  // diagnostics interface.
+  ASSERT_TRUE(sim.RegisterDiagnosticsIds(devices.string(), "sim"));
+  WhenModal<CDiagnosticsDlg>([&](CDiagnosticsDlg* d) {
+    Press(d, CDiagnosticsDlg::kRun);
+    EXPECT_EQ(Label(d, CDiagnosticsDlg::kModem), "..................OK");
+    EXPECT_EQ(Label(d, CDiagnosticsDlg::kPort), "..................OK");
+    Press(d, 1);
+  });
+  Press(page, COptionsDlg::kDiagnostics);
+  const std::string again = ReadAll(root / "DeviceTest.txt");
+  auto wide = [](const std::string& s) {
+    std::string out;
+    for (char c : s) out += std::string{c, '\0'};
+    return out;
+  };
+  EXPECT_NE(again.find(wide("USB Wireless Modem:True")), std::string::npos);
+  EXPECT_NE(again.find(wide("USB Wireless Application:True")), std::string::npos);
+  EXPECT_NE(again.find(wide("USB Wireless Diagnostics:True")), std::string::npos);
+  sim.Unregister();
+  unsetenv("DASHBOARD_SIM_DEVICES");
 }
 
 TEST_F(OptionsGui, DiagnosticsReportThatCannotBeWritten) {
@@ -506,6 +540,40 @@ TEST_F(DeviceInfoGui, DroppedStorageAnswerEndsAfterThirtySeconds) {
   EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(15));
 }
 
+// The port's refusals, recorded.
+struct RecordedRefusals : IPortNotices {
+  std::atomic<int> shown{0};
+  bool MayShowRefusal() override { return true; }
+  void ShowPortMessage(int) override { ++shown; }
+  bool IsStarting() override { return false; }
+  void EndProcessNow() override {}
+  void ShowRemovalNotice(int) override {}
+  void HideRemovalNotice() override {}
+  void QuitMainWindow() override {}
+};
+
+TEST_F(DeviceInfoGui, ClosedPortIsSaidOnceAWindow) {
+  RecordedRefusals refusals;
+  port->SetNotices(&refusals);
+  port->Close();
+  CDeviceQueries queries(port.get(), g_AtDispatcher);
+  for (int window = 1; window <= 2; ++window) {
+    SCOPED_TRACE(window);
+    int seen = -1;
+    WhenModal<CDeviceInfoDlg>([&](CDeviceInfoDlg* d) {
+      // The opening query, then the timer's every two seconds.
+      for (int tick = 0; tick < 3; ++tick) d->OnPrlTimer();
+      seen = refusals.shown.load();
+      Press(d, 1);
+    });
+    CDeviceInfoDlg dlg(nullptr, DeviceTexts{}, &queries);
+    dlg.DoModal();
+    EXPECT_EQ(seen, window);
+    EXPECT_TRUE(dlg.m_strPrl.empty());
+  }
+  port->SetNotices(nullptr);
+}
+
 TEST_F(OptionsGui, CdmaModeSaysSavedOnCloseAndNothingOnOk) {
   struct Case {
     const char* how;
@@ -526,6 +594,207 @@ TEST_F(OptionsGui, CdmaModeSaysSavedOnCloseAndNothingOnOk) {
     if (c.saysSaved) EXPECT_EQ(Messages(), std::vector<platform::WString>{u"Save successfully!"});
     else EXPECT_TRUE(Messages().empty());
   }
+}
+
+}  // namespace
+
+namespace {
+
+// The upgrade road through the page against an nginx the test starts: the
+// check's answers by version file, a missing file and a silent server, a
+// signed program downloaded and started, a hang-up during a throttled
+// download and the window going mid-download. The server and key come from
+// the installation file in the program's folder.
+class UpgradeGui : public OptionsGui {
+ protected:
+  void SetUp() override {
+    OptionsGui::SetUp();
+    g_bNetConnected = 1;
+    key = root / "keys";
+    savePath = root / "RKT404-Upgrade.exe";
+    fs::create_directories(key);
+  }
+  void TearDown() override {
+    g_bNetConnected = 0;
+    OptionsGui::TearDown();
+    nginx.Stop();
+  }
+  static void OpenSsl(const std::string& args) {
+    const std::string command = "openssl " + args + " >/dev/null 2>&1";
+    ASSERT_EQ(std::system(command.c_str()), 0) << command;
+  }
+  // nginx with the version file; throttled: the program at 40 kB/s a
+  // connection.
+  void Serve(const std::string& versionFile, bool throttled = false) {
+    const std::string locations =
+        throttled ? "    location = /UpgradeR-KT404/rkt404-upgrade.exe { limit_rate 40k; }\n" : "";
+    ASSERT_TRUE(nginx.Start(locations));
+    nginx.AddFile("UpgradeR-KT404/R-KT404.xml", {versionFile.begin(), versionFile.end()});
+    Install(nginx.Port());
+  }
+  void Install(uint16_t port) {
+    std::ofstream(root / "Installation.ini") << "[Installation]\nUpgradeServer=127.0.0.1:" << port
+                                             << "\nUpgradeKey=keys/key.pub\n";
+  }
+  // A signed program: a script that leaves a marker when it runs.
+  void ServeProgram(size_t padding) {
+    const std::string k = key.string();
+    OpenSsl("genpkey -algorithm ed25519 -out " + k + "/key.pem");
+    OpenSsl("pkey -in " + k + "/key.pem -pubout -out " + k + "/key.pub");
+    std::string script = "#!/bin/sh\ntouch '" + (root / "ran").string() + "'\nexit 0\n#";
+    script.append(padding, 'x');
+    script += "\n";
+    std::ofstream(key / "program", std::ios::binary) << script;
+    OpenSsl("pkeyutl -sign -rawin -inkey " + k + "/key.pem -in " + k + "/program -out " + k + "/program.sig");
+    program.assign(script.begin(), script.end());
+    nginx.AddFile("UpgradeR-KT404/rkt404-upgrade.exe", program);
+    const std::string sig = ReadAll(key / "program.sig");
+    nginx.AddFile("UpgradeR-KT404/rkt404-upgrade.exe.sig", {sig.begin(), sig.end()});
+    page->m_chooseSavePath = [this] { return savePath.string(); };
+  }
+  bool Shown(int id) { return page->FindWindow(id) && page->FindWindow(id)->IsShown(); }
+  int Bar() {
+    auto* bar = dynamic_cast<wxGauge*>(page->FindWindow(COptionsDlg::kProgress));
+    return bar ? bar->GetValue() : -1;
+  }
+  bool Has(const platform::WString& text) {
+    return std::find(Messages().begin(), Messages().end(), text) != Messages().end();
+  }
+
+  NginxServer nginx;
+  fs::path key;
+  fs::path savePath;
+  std::vector<uint8_t> program;
+};
+
+TEST_F(UpgradeGui, CheckAnswersByTheVersionFile) {
+  Serve("");
+  struct Case {
+    const char* what;
+    std::string body;
+    bool present;  // false: no version file on the server
+    int answer;
+    platform::WString message;  // empty: none
+    bool enabledAfter;
+  };
+  const Case cases[] = {
+      {"newer, Cancel", "<v>KRTX404QZ04</v>", true, wxCANCEL, LangString(35444), true},
+      {"same", "KRTX404QZ03", true, wxOK, LangString(35445), true},
+      {"older", "KRTX404QZ02", true, wxOK, LangString(35445), true},
+      {"no marker", "<v>4</v>", true, wxOK, u"Do not find the version number!", true},
+      {"marker past byte 1023", std::string(1023, ' ') + "KRTX404QZ09", true, wxOK,
+       u"Do not find the version number!", true},
+      {"missing (404)", "", false, wxOK, u"", false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const std::string file = nginx.Folder() + "/www/UpgradeR-KT404/R-KT404.xml";
+    if (c.present) nginx.AddFile("UpgradeR-KT404/R-KT404.xml", {c.body.begin(), c.body.end()});
+    else fs::remove(file);
+    Messages().clear();
+    page->FindWindow(COptionsDlg::kUpgrade)->Enable();
+    const int answer = c.answer;
+    TheTestApp().answer = [answer](long) { return answer; };
+    Press(page, COptionsDlg::kUpgrade);
+    PumpUntil([] { return false; }, 100);
+    if (c.message.empty()) EXPECT_TRUE(Messages().empty());
+    else EXPECT_EQ(Messages(), std::vector<platform::WString>{c.message});
+    EXPECT_EQ(Enabled(COptionsDlg::kUpgrade), c.enabledAfter);
+    EXPECT_FALSE(page->Upgrade().Downloading());
+    EXPECT_FALSE(Shown(COptionsDlg::kProgress));
+  }
+  // The check comes back with the next connection.
+  OptionsPageConnectionUp(page);
+  EXPECT_TRUE(PumpUntil([&] { return Enabled(COptionsDlg::kUpgrade); }, 2000));
+
+  // Not connected: said so, nothing asked of the server.
+  g_bNetConnected = 0;
+  Messages().clear();
+  Press(page, COptionsDlg::kUpgrade);
+  EXPECT_EQ(Messages(), std::vector<platform::WString>{u" please connect to Internet first!"});
+  EXPECT_TRUE(Enabled(COptionsDlg::kUpgrade));
+}
+
+TEST_F(UpgradeGui, SilentServerLeavesTheCheckOffWithinABoundedWait) {
+  // A listener that takes connections and never answers.
+  const int fd = socket(AF_INET, SOCK_STREAM, 0);
+  ASSERT_GE(fd, 0);
+  sockaddr_in a{};
+  a.sin_family = AF_INET;
+  a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  ASSERT_EQ(bind(fd, reinterpret_cast<sockaddr*>(&a), sizeof a), 0);
+  ASSERT_EQ(listen(fd, 4), 0);
+  socklen_t len = sizeof a;
+  getsockname(fd, reinterpret_cast<sockaddr*>(&a), &len);
+  Install(ntohs(a.sin_port));
+  const auto start = std::chrono::steady_clock::now();
+  Press(page, COptionsDlg::kUpgrade);
+  // 15 s of the test clock.
+  EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(8));
+  PumpUntil([] { return false; }, 100);
+  EXPECT_TRUE(Messages().empty());
+  EXPECT_FALSE(Enabled(COptionsDlg::kUpgrade));
+  close(fd);
+}
+
+TEST_F(UpgradeGui, SignedProgramDownloadedAndStarted) {
+  Serve("KRTX404QZ04");
+  ServeProgram(400000);
+  TheTestApp().answer = [](long) { return wxOK; };
+  Press(page, COptionsDlg::kUpgrade);
+  ASSERT_TRUE(PumpUntil([&] { return Has(u"Downloaded Sucessfully!"); }, 30000));
+  page->Upgrade().Join();
+  PumpUntil([] { return false; }, 100);
+  EXPECT_EQ(Messages(), (std::vector<platform::WString>{LangString(35444), u"Downloaded Sucessfully!"}));
+  std::ifstream in(savePath, std::ios::binary);
+  EXPECT_EQ(std::vector<uint8_t>(std::istreambuf_iterator<char>(in), {}), program);
+  EXPECT_TRUE(PumpUntil([&] { return fs::exists(root / "ran"); }, 10000));
+  EXPECT_TRUE(Enabled(COptionsDlg::kUpgrade));
+  EXPECT_FALSE(Shown(COptionsDlg::kProgress));
+  EXPECT_FALSE(Shown(COptionsDlg::kDownloading));
+  EXPECT_EQ(Bar(), 0);
+}
+
+TEST_F(UpgradeGui, HangUpDuringAThrottledDownload) {
+  Serve("KRTX404QZ04", true);
+  ServeProgram(3000000);
+  TheTestApp().answer = [](long) { return wxOK; };
+  Press(page, COptionsDlg::kUpgrade);
+  ASSERT_TRUE(PumpUntil([&] { return Shown(COptionsDlg::kProgress) && Bar() > 0; }, 20000));
+  EXPECT_TRUE(Shown(COptionsDlg::kDownloading));
+  EXPECT_FALSE(Enabled(COptionsDlg::kUpgrade));
+  // What the connection page does when the line is hung up.
+  OptionsPageStopDownload(page);
+  page->Upgrade().Join();
+  PumpUntil([] { return false; }, 200);
+  const platform::WString failed = u"Downloading failed, Please check network connection!";
+  EXPECT_EQ(Messages(), (std::vector<platform::WString>{LangString(35444), failed}));
+  EXPECT_FALSE(Shown(COptionsDlg::kProgress));
+  EXPECT_FALSE(Shown(COptionsDlg::kDownloading));
+  EXPECT_EQ(Bar(), 0);
+  EXPECT_TRUE(Enabled(COptionsDlg::kUpgrade));
+  EXPECT_FALSE(fs::exists(savePath));
+  EXPECT_FALSE(fs::exists(root / "ran"));
+  // A later hang-up finds nothing to stop.
+  OptionsPageStopDownload(page);
+  PumpUntil([] { return false; }, 100);
+  EXPECT_EQ(std::count(Messages().begin(), Messages().end(), failed), 1);
+}
+
+TEST_F(UpgradeGui, WindowGoingMidDownload) {
+  Serve("KRTX404QZ04", true);
+  ServeProgram(3000000);
+  TheTestApp().answer = [](long) { return wxOK; };
+  Press(page, COptionsDlg::kUpgrade);
+  ASSERT_TRUE(PumpUntil([&] { return Shown(COptionsDlg::kProgress); }, 20000));
+  const auto start = std::chrono::steady_clock::now();
+  frame->Destroy();
+  frame = nullptr;
+  PumpUntil([] { return false; }, 200);
+  EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(8));
+  EXPECT_FALSE(fs::exists(savePath));
+  EXPECT_FALSE(fs::exists(root / "ran"));
+  EXPECT_EQ(Messages(), std::vector<platform::WString>{LangString(35444)});
 }
 
 }  // namespace
