@@ -435,4 +435,24 @@ TEST_F(ProfileEditorTest, BadInputSavesNothing) {
   EXPECT_TRUE(view.boxes.empty());
 }
 
+TEST_F(ProfileEditorTest, ADamagedPhoneBookLosesNoProfileAndNoReadableEntry) {
+  AddDialProfiles(3);
+  ConnProfileRecord r;
+  dialStore->GetProfile(&r, 2);
+  r.m_nAddrMode = 1;
+  rules::SetRecordAddresses(r, {A(10, 0, 0, 2), kZero, kZero, kZero, kZero});
+  dialStore->SetProfile(2, r);
+  // One readable entry among garbage and an entry with a bad address.
+  std::ofstream(dir.path / "entries") << "entry=P1\ndns=1.2.3.4\n\x01garbage\nentry=P2\nip=300.1.1.1\n";
+  Open();
+  view.selected = 1;
+  editor->OnSelectionChange();
+  EXPECT_EQ(rules::RecordAddresses(Stored(*dialStore, 1))[1], A(1, 2, 3, 4));
+  view.selected = 2;
+  editor->OnSelectionChange();
+  EXPECT_EQ(view.controls.addrs[0], A(10, 0, 0, 2));  // the damaged entry's address is not taken
+  EXPECT_EQ(Stored(*dialStore, 2).m_nAddrMode, 1);
+  EXPECT_EQ(dialStore->GetCount(), 3);
+}
+
 }  // namespace

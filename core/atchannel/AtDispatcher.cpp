@@ -152,7 +152,12 @@ void CAtDispatcher::WaitForSlotHandlers() {
 }
 
 void CAtDispatcher::DispatchAtLines(int cls, CAtFramer::Lines lines, uint16_t count) {
-  ++m_nDispatched;
+  // Counted once the lines' handling has ended (whatever the handler posted
+  // is queued by then), on every way out.
+  struct CountOnExit {
+    std::atomic<uint64_t>& n;
+    ~CountOnExit() { ++n; }
+  } counted{m_nDispatched};
   const AtResponseRow& row = CAtFramer::Row(cls);
   const bool final = cls == kAtPromptClass || row.final;
   if (final) {

@@ -90,6 +90,7 @@ class CAtDispatcher {
   // Counters for tests and diagnostics.
   uint64_t StaleFinalResults() const { return m_nStaleFinals.load(); }
   uint64_t DroppedNotices() const { return m_nDroppedNotices.load(); }
+  // Lines handled to the end (a handler's posts are queued by then).
   uint64_t Dispatched() const { return m_nDispatched.load(); }
 
  private:

@@ -5,6 +5,7 @@
 
 #include <cstdlib>
 #include <cstring>
+#include <mutex>
 #include <vector>
 
 #include "download/HttpConnection.h"
@@ -80,6 +81,7 @@ namespace {
 
 std::atomic<IUpgradeView*> g_pProgressView{nullptr};
 std::atomic<int> g_nUpgradePercent{0};
+std::mutex g_progressLock;
 
 const char16_t kDownloadFailed[] = u"Downloading failed, Please check network connection!";
 
@@ -134,10 +136,12 @@ void CUpgradeDownload::StopDownload() {
 }
 
 void CUpgradeDownload::OnDownloadProgress(int percent) {
-  int seen = g_nUpgradePercent.load();
-  while (percent > seen && !g_nUpgradePercent.compare_exchange_weak(seen, percent)) {
-  }
-  if (percent <= seen) return;  // an older value arriving late moves nothing
+  // The download's threads report at the same time: the newest value and
+  // its post to the view go together, so that the view never gets a newer
+  // value before an older one (the bar would move back and stop short).
+  std::lock_guard<std::mutex> lock(g_progressLock);
+  if (percent <= g_nUpgradePercent.load()) return;  // an older value arriving late moves nothing
+  g_nUpgradePercent = percent;
   if (IUpgradeView* view = g_pProgressView.load()) view->SetProgressPos(percent);
 }
 

@@ -2,6 +2,7 @@
 
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -120,6 +121,9 @@ void EntryStore::Load() {
   const std::string text(bytes.begin(), bytes.end());
   bool damaged = false;
   Record* current = nullptr;
+  // Entries with a value that could not be read: not used (a field read as
+  // zero would pass for the entry's own value).
+  std::vector<WString> partial;
   size_t pos = 0;
   int lineNo = 0;
   while (pos < text.size()) {
@@ -186,7 +190,14 @@ void EntryStore::Load() {
     } else {
       ok = false;
     }
-    if (!ok) damaged = true;
+    if (!ok) {
+      damaged = true;
+      partial.push_back(current->entry.name);
+    }
+  }
+  for (const WString& name : partial) {
+    records_.erase(name);
+    order_.erase(std::remove(order_.begin(), order_.end(), name), order_.end());
   }
   for (auto& [name, r] : records_) r.params.entryName = name;
   if (damaged) {

@@ -4,7 +4,8 @@
 // Names and texts round-trip whatever they hold (each value is stored
 // percent-encoded); the password is stored sealed (DataProtection), never in
 // clear. A file that cannot be read whole is kept aside ("<file>.bad") with
-// the entries that could be read kept, and LastError says why.
+// the entries that could be read whole kept (an entry with a value that
+// cannot be read is left out), and LastError says why.
 
 #include <map>
 #include <string>

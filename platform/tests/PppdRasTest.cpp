@@ -113,12 +113,20 @@ TEST(EntryStore, AnyNameRoundTripsAndThePasswordIsSealed) {
     EXPECT_EQ(p.entryName, n);
   }
 
-  // A damaged file: kept aside whole, the readable entries kept.
+  // A damaged file: kept aside whole, the entries read whole kept; the
+  // last entry, with a value that cannot be read, is left out rather than
+  // kept with that value as zero.
   std::string text = ReadAll(path);
   text += "options=not-a-number\nbroken line\n";
   WriteFile(path, text);
   EntryStore damaged(path);
-  EXPECT_EQ(damaged.Names().size(), std::size(names));
+  const std::vector<WString> kept = damaged.Names();
+  EXPECT_EQ(kept.size(), std::size(names) - 1);
+  for (const WString& n : kept) {
+    Entry e;
+    ASSERT_TRUE(damaged.Get(n, e));
+    EXPECT_EQ(e.dnsAddr, (Address{10, 0, 0, 53}));
+  }
   EXPECT_NE(damaged.LastError().find("damaged"), std::string::npos);
   EXPECT_TRUE(fs::exists(path + ".bad"));
   EXPECT_NE(ReadAll(path + ".bad").find("broken line"), std::string::npos);

@@ -1,12 +1,16 @@
-// The main of the window test programs: wx is started only to run tests, so
-// that listing them (test discovery at build time) needs no display. Each
-// program names its own application object with wxIMPLEMENT_APP_NO_MAIN.
+// The main of the window test programs: a private Xvfb display for the
+// program (PrivateDisplay.h), then wx, then the tests. wx is started only to
+// run tests, so that listing them (test discovery at build time) needs no
+// display. Each program names its own application object with
+// wxIMPLEMENT_APP_NO_MAIN.
 #include <gtest/gtest.h>
 #include <wx/app.h>
 #include <wx/init.h>
 
 #include <cstdio>
 #include <string>
+
+#include "tests/support/PrivateDisplay.h"
 
 // Leaks inside the toolkit's own libraries are not ours to fix.
 extern "C" const char* __lsan_default_suppressions() {
@@ -27,8 +31,13 @@ static void FailOnAssert(const wxString& file, int line, const wxString& func, c
 int main(int argc, char** argv) {
   testing::InitGoogleTest(&argc, argv);
   if (testing::GTEST_FLAG(list_tests)) return RUN_ALL_TESTS();
+  testsupport::PrivateDisplay display;
+  if (!display.ok()) {
+    std::fprintf(stderr, "cannot start Xvfb for the window tests\n");
+    return 1;
+  }
   if (!wxEntryStart(argc, argv)) {
-    std::fprintf(stderr, "cannot start wx: is there a display (run under xvfb-run)?\n");
+    std::fprintf(stderr, "wx could not open display :%d\n", display.number());
     return 1;
   }
   wxSetAssertHandler(FailOnAssert);

@@ -30,6 +30,7 @@
 #include "connection/windows/IpAddressCtrl.h"
 #include "connection/windows/ProfileAdvancedDlg.h"
 #include "connection/windows/ProfileDlg.h"
+#include "core/app/tests/DashboardGui.h"
 #include "core/app/tests/TestApp.h"
 #include "core/atchannel/AtDispatcher.h"
 #include "core/atchannel/ModemPort.h"
@@ -54,19 +55,9 @@ using platform::WString;
 
 namespace {
 
-const fs::path kBuiltPack = fs::path(DASH_BINARY_DIR) / "bin/lang/en.lang";
 const std::string kFakePppd = std::string(DASH_BINARY_DIR) + "/tests-bin/fake-pppd";
 
-bool PumpUntil(const std::function<bool()>& done, int ms = 20000) {
-  const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
-  while (std::chrono::steady_clock::now() < end) {
-    if (done()) return true;
-    wxTheApp->ProcessPendingEvents();
-    wxTheApp->Yield(true);
-    std::this_thread::sleep_for(std::chrono::milliseconds(5));
-  }
-  return done();
-}
+bool PumpUntil(const std::function<bool()>& done, int ms = 20000) { return dashgui::PumpUntil(done, ms); }
 
 void Click(wxWindow* w) {
   for (wxEventType t : {wxEVT_ENTER_WINDOW, wxEVT_LEFT_DOWN, wxEVT_LEFT_UP}) {
@@ -117,15 +108,9 @@ class ConnectPageGui : public ::testing::Test {
  protected:
   void SetUp() override {
     root = testsupport::MakeTempDir("connpage-gui");
-    fs::create_directories(root / "lang");
-    fs::copy_file(kBuiltPack, root / "lang/en.lang");
-    setenv("DASHBOARD_APP_DIR", root.c_str(), 1);
-    setenv("XDG_CONFIG_HOME", (root / "config").c_str(), 1);
     setenv("FAKE_PPPD_RECORD", (root / "pppd-record").c_str(), 1);
     unsetenv("FAKE_PPPD_MODE");
-    ASSERT_TRUE(TheTestApp().SetAppDirectory());
-    LoadSettings();
-    ASSERT_TRUE(TheTestApp().SelectLanguageDll());
+    ASSERT_NO_FATAL_FAILURE(dashgui::UseProgramFolder(root));
     platform::CopyToBuffer(Setup_sz3GType, std::size(Setup_sz3GType), u"WCDMA");
     Internet_nPromptEnable = Internet_nPromptDisconnEnable = 0;
     g_bAppLocked = false;

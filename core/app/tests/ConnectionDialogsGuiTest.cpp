@@ -14,6 +14,7 @@
 #include <thread>
 
 #include "connection/windows/UsageAlertDlg.h"
+#include "core/app/tests/DashboardGui.h"
 #include "core/app/tests/TestApp.h"
 #include "core/settings/LanguageResources.h"
 #include "core/settings/Settings.h"
@@ -25,18 +26,8 @@ namespace fs = std::filesystem;
 
 namespace {
 
-const fs::path kBuiltPack = fs::path(DASH_BINARY_DIR) / "bin/lang/en.lang";
 
-bool PumpUntil(const std::function<bool()>& done, int ms = 10000) {
-  const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
-  while (std::chrono::steady_clock::now() < end) {
-    if (done()) return true;
-    wxTheApp->ProcessPendingEvents();
-    wxTheApp->Yield(true);
-    std::this_thread::sleep_for(std::chrono::milliseconds(5));
-  }
-  return done();
-}
+bool PumpUntil(const std::function<bool()>& done, int ms = 10000) { return dashgui::PumpUntil(done, ms); }
 
 template <typename T>
 T* OpenWindow() {
@@ -72,13 +63,7 @@ class ConnectionDialogsGui : public ::testing::Test {
  protected:
   void SetUp() override {
     root = testsupport::MakeTempDir("conndlg-gui");
-    fs::create_directories(root / "lang");
-    fs::copy_file(kBuiltPack, root / "lang/en.lang");
-    setenv("DASHBOARD_APP_DIR", root.c_str(), 1);
-    setenv("XDG_CONFIG_HOME", (root / "config").c_str(), 1);
-    ASSERT_TRUE(TheTestApp().SetAppDirectory());
-    LoadSettings();
-    ASSERT_TRUE(TheTestApp().SelectLanguageDll());
+    ASSERT_NO_FATAL_FAILURE(dashgui::UseProgramFolder(root));
   }
   void TearDown() override {
     PumpUntil([] { return OpenWindow<CUsageAlertDlg>() == nullptr; }, 2000);

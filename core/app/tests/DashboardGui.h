@@ -1,12 +1,13 @@
 #pragma once
 // What the main window's GUI tests share: pumping events until a condition
-// holds, a scratch program folder with the built English pack and the
-// settings loaded, the main window opened on the simulated modem, and
-// all of it closed again.
+// holds, answering a modal dialog, pressing a button, a scratch program
+// folder with the built English pack and the settings loaded, the main
+// window opened on the simulated modem, and all of it closed again.
 // The helpers that assert are called inside ASSERT_NO_FATAL_FAILURE.
 
 #include <gtest/gtest.h>
 #include <stdlib.h>
+#include <wx/timer.h>
 
 #include <chrono>
 #include <filesystem>
@@ -35,6 +36,34 @@ inline bool PumpUntil(const std::function<bool()>& done, int ms = 15000) {
     std::this_thread::sleep_for(std::chrono::milliseconds(5));
   }
   return done();
+}
+
+// Runs `answer` on the modal dialog of type T once it is up. It looks on a
+// timer, so the dialog's own loop runs in between (a dialog ended by an
+// earlier answer gets to leave its loop).
+template <typename T>
+void WhenModal(std::function<void(T*)> answer) {
+  auto* timer = new wxTimer();
+  timer->Bind(wxEVT_TIMER, [timer, answer](wxTimerEvent&) {
+    for (wxWindow* w : wxTopLevelWindows)
+      if (auto* d = dynamic_cast<T*>(w); d && d->IsModal()) {
+        timer->Stop();
+        answer(d);
+        wxTheApp->CallAfter([timer] { delete timer; });
+        return;
+      }
+  });
+  timer->Start(10);
+}
+
+// Presses button `id` of `parent`, which must be there and enabled.
+inline void Press(wxWindow* parent, int id) {
+  wxWindow* button = parent->FindWindow(id);
+  ASSERT_NE(button, nullptr) << id;
+  ASSERT_TRUE(button->IsEnabled()) << id;
+  wxCommandEvent e(wxEVT_BUTTON, id);
+  e.SetEventObject(button);
+  button->GetEventHandler()->ProcessEvent(e);
 }
 
 // Makes `root` the program folder, with the English pack the build made

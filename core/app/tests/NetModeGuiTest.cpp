@@ -45,31 +45,8 @@ using platform::WString;
 
 namespace {
 
-// Acts on the first modal dialog of type T once it shows (from a timer, so
-// that it runs inside the dialog's own loop).
-template <typename T>
-void WhenModal(std::function<void(T*)> act) {
-  auto* timer = new wxTimer();
-  timer->Bind(wxEVT_TIMER, [timer, act](wxTimerEvent&) {
-    for (wxWindow* w : wxTopLevelWindows)
-      if (auto* d = dynamic_cast<T*>(w); d && d->IsModal()) {
-        timer->Stop();
-        act(d);
-        wxTheApp->CallAfter([timer] { delete timer; });
-        return;
-      }
-  });
-  timer->Start(10);
-}
-
-void Press(wxWindow* parent, int id) {
-  wxWindow* button = parent->FindWindow(id);
-  ASSERT_NE(button, nullptr) << id;
-  ASSERT_TRUE(button->IsEnabled()) << id;
-  wxCommandEvent e(wxEVT_BUTTON, id);
-  e.SetEventObject(button);
-  button->GetEventHandler()->ProcessEvent(e);
-}
+using dashgui::Press;
+using dashgui::WhenModal;
 
 // A button pressed from the event loop: what it opens modally runs inside
 // the test's pumping.

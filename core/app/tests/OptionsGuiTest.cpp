@@ -28,6 +28,7 @@
 
 #include "calls/PinStatus.h"
 #include "calls/windows/PinDlgs.h"
+#include "core/app/tests/DashboardGui.h"
 #include "core/app/tests/TestApp.h"
 #include "core/atchannel/AtDispatcher.h"
 #include "core/atchannel/ModemPort.h"
@@ -57,45 +58,11 @@ using platform::W;
 
 namespace {
 
-const fs::path kBuiltPack = fs::path(DASH_BINARY_DIR) / "bin/lang/en.lang";
 
-bool PumpUntil(const std::function<bool()>& done, int ms = 15000) {
-  const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
-  while (std::chrono::steady_clock::now() < end) {
-    if (done()) return true;
-    wxTheApp->ProcessPendingEvents();
-    wxTheApp->Yield(true);
-    std::this_thread::sleep_for(std::chrono::milliseconds(5));
-  }
-  return done();
-}
+bool PumpUntil(const std::function<bool()>& done, int ms = 15000) { return dashgui::PumpUntil(done, ms); }
 
-// Runs `answer` on the modal dialog of type T once it is up. It looks on a
-// timer, so the dialog's own loop runs in between (a dialog ended by an
-// earlier answer gets to leave its loop).
-template <typename T>
-void WhenModal(std::function<void(T*)> answer) {
-  auto* timer = new wxTimer();
-  timer->Bind(wxEVT_TIMER, [timer, answer](wxTimerEvent&) {
-    for (wxWindow* w : wxTopLevelWindows)
-      if (auto* d = dynamic_cast<T*>(w); d && d->IsModal()) {
-        timer->Stop();
-        answer(d);
-        wxTheApp->CallAfter([timer] { delete timer; });
-        return;
-      }
-  });
-  timer->Start(10);
-}
-
-void Press(wxWindow* parent, int id) {
-  wxWindow* button = parent->FindWindow(id);
-  ASSERT_NE(button, nullptr) << id;
-  ASSERT_TRUE(button->IsEnabled()) << id;
-  wxCommandEvent e(wxEVT_BUTTON, id);
-  e.SetEventObject(button);
-  button->GetEventHandler()->ProcessEvent(e);
-}
+using dashgui::Press;
+using dashgui::WhenModal;
 
 void Type(wxWindow* dialog, int id, const char* text) {
   auto* edit = dynamic_cast<wxTextCtrl*>(dialog->FindWindow(id));
@@ -134,13 +101,7 @@ class OptionsGui : public ::testing::Test {
  protected:
   void SetUp() override {
     root = testsupport::MakeTempDir("options-gui");
-    fs::create_directories(root / "lang");
-    fs::copy_file(kBuiltPack, root / "lang/en.lang");
-    setenv("DASHBOARD_APP_DIR", root.c_str(), 1);
-    setenv("XDG_CONFIG_HOME", (root / "config").c_str(), 1);
-    ASSERT_TRUE(TheTestApp().SetAppDirectory());
-    LoadSettings();
-    ASSERT_TRUE(TheTestApp().SelectLanguageDll());
+    ASSERT_NO_FATAL_FAILURE(dashgui::UseProgramFolder(root));
     platform::CopyToBuffer(Internet_szCurrentPwd, std::size(Internet_szCurrentPwd),
                            W(ScramblePassword("1234")));
     ASSERT_EQ(SaveSettings(), 0);

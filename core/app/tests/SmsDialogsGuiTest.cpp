@@ -20,6 +20,7 @@
 #include <thread>
 
 #include "core/app/tests/DashboardGui.h"
+#include "core/app/tests/SmsPageGui.h"
 #include "core/app/tests/TestApp.h"
 #include "core/atchannel/AtDispatcher.h"
 #include "core/atchannel/ModemPort.h"
@@ -105,37 +106,13 @@ void ChooseRow(wxComboBox* combo, int row) {
   combo->SetSelection(row);
 }
 
-void Click(wxWindow* w) {
-  for (wxEventType t : {wxEVT_ENTER_WINDOW, wxEVT_LEFT_DOWN, wxEVT_LEFT_UP}) {
-    wxMouseEvent e(t);
-    e.SetPosition(wxPoint(5, 5));
-    e.SetEventObject(w);
-    w->GetEventHandler()->ProcessEvent(e);
-  }
-}
+using smsgui::Click;
+using smsgui::Message;
 
-SmsRecord Message(double time, int32_t status, const char* number, const char* text, int keep = 1) {
-  SmsRecord r;
-  r.m_nStatus = status;
-  r.m_dtTime.m_dt = time;
-  r.SetNumber(W(number));
-  r.SetText(W(text));
-  r.m_nKeep = keep;
-  return r;
-}
-
-class SmsDialogsGui : public ::testing::Test {
+class SmsDialogsGui : public smsgui::SmsPageFixture {
  protected:
   void SetUp() override {
-    root = testsupport::MakeTempDir("smspage-gui");
-    ASSERT_NO_FATAL_FAILURE(dashgui::UseProgramFolder(root));
-    Main_nCall = 1;
-    ASSERT_EQ(SaveSettings(), 0);
-    g_bAppLocked = false;
-    platform::SetClock(&fast);
-    CreateModemSmsLists();
-    store = std::make_unique<CSmsData>((root / "SmsData.dat").string());
-    store->Open();
+    ASSERT_NO_FATAL_FAILURE(SmsPageFixture::SetUp());
     TheTestApp().m_pSmsTemplates = std::make_unique<CSmsData>((root / "SmsTemplateData.dat").string());
     TheTestApp().m_pSmsTemplates->Open();
     pb = std::make_unique<CPbData>(root.string());
@@ -145,89 +122,17 @@ class SmsDialogsGui : public ::testing::Test {
   }
   void Open() {
     CDashboardDlg::Context ctx;
-    ctx.smsData = store.get();
     ctx.pbData = pb.get();
-    ASSERT_NO_FATAL_FAILURE(dashgui::OpenDashboard(sim, port, ctx, dlg));
-    ASSERT_TRUE(PumpUntil([&] { return port->GetState() == CModemPort::kReady; }));
-    page = dlg->m_pSmsPage;
-    ASSERT_NE(page, nullptr);
-    CTabDialog* tabs = dlg->TabDialog();
-    Click(tabs->Button(CTabDialog::kBtnSms));
-    ASSERT_TRUE(PumpUntil([&] { return !tabs->Sliding() && page->IsShown(); }));
-    tree = dynamic_cast<wxTreeCtrl*>(page->FindWindow(CSmsDlg::kTree));
-    list = dynamic_cast<wxListCtrl*>(page->FindWindow(CSmsDlg::kList));
-    preview = dynamic_cast<wxTextCtrl*>(page->FindWindow(CSmsDlg::kPreview));
-    search = dynamic_cast<wxTextCtrl*>(page->FindWindow(CSmsDlg::kSearch));
-    ASSERT_TRUE(tree && list && preview && search);
+    SmsPageFixture::Open(ctx);
   }
   void TearDown() override {
-    dashgui::CloseDashboard(sim, port, dlg);
-    store.reset();
-    pb.reset();
-    TheTestApp().m_pSmsTemplates.reset();
-    FreeModemSmsLists();
-    dashgui::LeaveProgramFolder(root);
+    CloseAll([this] {
+      pb.reset();
+      TheTestApp().m_pSmsTemplates.reset();
+    });
   }
 
-  // The tree item whose caption starts with string `id`.
-  wxTreeItemId Item(int id) {
-    std::function<wxTreeItemId(wxTreeItemId)> find = [&](wxTreeItemId at) -> wxTreeItemId {
-      wxTreeItemIdValue cookie;
-      for (wxTreeItemId it = tree->GetFirstChild(at, cookie); it.IsOk(); it = tree->GetNextChild(at, cookie)) {
-        if (tree->GetItemText(it).StartsWith(ToWx(LangString(id)))) return it;
-        if (wxTreeItemId sub = find(it); sub.IsOk()) return sub;
-      }
-      return {};
-    };
-    return find(tree->GetRootItem());
-  }
-  std::string Caption(int id) { return tree->GetItemText(Item(id)).ToStdString(); }
-  void ClickItem(int id) {
-    wxTreeItemId it = Item(id);
-    ASSERT_TRUE(it.IsOk());
-    tree->SelectItem(it);
-    PumpUntil([] { return true; }, 0);
-  }
-  std::vector<std::string> Column(int column) {
-    std::vector<std::string> out;
-    for (long i = 0; i < list->GetItemCount(); ++i) out.push_back(list->GetItemText(i, column).ToStdString());
-    return out;
-  }
-  void ClickRow(long row) {
-    list->SetItemState(row, wxLIST_STATE_SELECTED | wxLIST_STATE_FOCUSED,
-                       wxLIST_STATE_SELECTED | wxLIST_STATE_FOCUSED);
-    wxListEvent e(wxEVT_LIST_ITEM_SELECTED, list->GetId());
-    e.m_itemIndex = row;
-    e.SetEventObject(list);
-    list->GetEventHandler()->ProcessEvent(e);
-  }
-  void ClickHeader(int column) {
-    wxListEvent e(wxEVT_LIST_COL_CLICK, list->GetId());
-    e.m_col = column;
-    e.SetEventObject(list);
-    list->GetEventHandler()->ProcessEvent(e);
-  }
-  void PressButton(int id) {
-    wxCommandEvent e(wxEVT_BUTTON, id);
-    wxWindow* b = page->FindWindow(id);
-    ASSERT_NE(b, nullptr);
-    e.SetEventObject(b);
-    b->GetEventHandler()->ProcessEvent(e);
-  }
-
-  platform::ScaledClock fast{20};
-  fs::path root;
-  modemsim::AtModem sim;
-  modemsim::SmsStorage sms{sim};
-  std::unique_ptr<CModemPort> port;
-  std::unique_ptr<CSmsData> store;
   std::unique_ptr<CPbData> pb;
-  CDashboardDlg* dlg = nullptr;
-  CSmsDlg* page = nullptr;
-  wxTreeCtrl* tree = nullptr;
-  wxListCtrl* list = nullptr;
-  wxTextCtrl* preview = nullptr;
-  wxTextCtrl* search = nullptr;
 };
 
 }  // namespace

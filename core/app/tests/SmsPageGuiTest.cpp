@@ -19,6 +19,7 @@
 #include <thread>
 
 #include "core/app/tests/DashboardGui.h"
+#include "core/app/tests/SmsPageGui.h"
 #include "core/app/tests/TestApp.h"
 #include "core/atchannel/AtDispatcher.h"
 #include "core/atchannel/ModemPort.h"
@@ -46,108 +47,17 @@ using platform::W;
 namespace {
 
 using dashgui::PumpUntil;
+using smsgui::Message;
 
-void Click(wxWindow* w) {
-  for (wxEventType t : {wxEVT_ENTER_WINDOW, wxEVT_LEFT_DOWN, wxEVT_LEFT_UP}) {
-    wxMouseEvent e(t);
-    e.SetPosition(wxPoint(5, 5));
-    e.SetEventObject(w);
-    w->GetEventHandler()->ProcessEvent(e);
-  }
-}
-
-SmsRecord Message(double time, int32_t status, const char* number, const char* text, int keep = 1) {
-  SmsRecord r;
-  r.m_nStatus = status;
-  r.m_dtTime.m_dt = time;
-  r.SetNumber(W(number));
-  r.SetText(W(text));
-  r.m_nKeep = keep;
-  return r;
-}
-
-class SmsPageGui : public ::testing::Test {
+class SmsPageGui : public smsgui::SmsPageFixture {
  protected:
   void SetUp() override {
-    root = testsupport::MakeTempDir("smspage-gui");
-    ASSERT_NO_FATAL_FAILURE(dashgui::UseProgramFolder(root));
-    Main_nCall = 1;
-    ASSERT_EQ(SaveSettings(), 0);
-    g_bAppLocked = false;
-    platform::SetClock(&fast);
-    CreateModemSmsLists();
-    store = std::make_unique<CSmsData>((root / "SmsData.dat").string());
-    store->Open();
+    ASSERT_NO_FATAL_FAILURE(SmsPageFixture::SetUp());
     ASSERT_TRUE(sim.Start());
-  }
-  void Open() {
-    CDashboardDlg::Context ctx;
-    ctx.smsData = store.get();
-    ASSERT_NO_FATAL_FAILURE(dashgui::OpenDashboard(sim, port, ctx, dlg));
-    ASSERT_TRUE(PumpUntil([&] { return port->GetState() == CModemPort::kReady; }));
-    page = dlg->m_pSmsPage;
-    ASSERT_NE(page, nullptr);
-    CTabDialog* tabs = dlg->TabDialog();
-    Click(tabs->Button(CTabDialog::kBtnSms));
-    ASSERT_TRUE(PumpUntil([&] { return !tabs->Sliding() && page->IsShown(); }));
-    tree = dynamic_cast<wxTreeCtrl*>(page->FindWindow(CSmsDlg::kTree));
-    list = dynamic_cast<wxListCtrl*>(page->FindWindow(CSmsDlg::kList));
-    preview = dynamic_cast<wxTextCtrl*>(page->FindWindow(CSmsDlg::kPreview));
-    search = dynamic_cast<wxTextCtrl*>(page->FindWindow(CSmsDlg::kSearch));
-    ASSERT_TRUE(tree && list && preview && search);
   }
   void TearDown() override {
     CSmsDlg::DialogHooks() = {};
-    dashgui::CloseDashboard(sim, port, dlg);
-    store.reset();
-    FreeModemSmsLists();
-    dashgui::LeaveProgramFolder(root);
-  }
-
-  // The tree item whose caption starts with string `id`.
-  wxTreeItemId Item(int id) {
-    std::function<wxTreeItemId(wxTreeItemId)> find = [&](wxTreeItemId at) -> wxTreeItemId {
-      wxTreeItemIdValue cookie;
-      for (wxTreeItemId it = tree->GetFirstChild(at, cookie); it.IsOk(); it = tree->GetNextChild(at, cookie)) {
-        if (tree->GetItemText(it).StartsWith(ToWx(LangString(id)))) return it;
-        if (wxTreeItemId sub = find(it); sub.IsOk()) return sub;
-      }
-      return {};
-    };
-    return find(tree->GetRootItem());
-  }
-  std::string Caption(int id) { return tree->GetItemText(Item(id)).ToStdString(); }
-  void ClickItem(int id) {
-    wxTreeItemId it = Item(id);
-    ASSERT_TRUE(it.IsOk());
-    tree->SelectItem(it);
-    PumpUntil([] { return true; }, 0);
-  }
-  std::vector<std::string> Column(int column) {
-    std::vector<std::string> out;
-    for (long i = 0; i < list->GetItemCount(); ++i) out.push_back(list->GetItemText(i, column).ToStdString());
-    return out;
-  }
-  void ClickRow(long row) {
-    list->SetItemState(row, wxLIST_STATE_SELECTED | wxLIST_STATE_FOCUSED,
-                       wxLIST_STATE_SELECTED | wxLIST_STATE_FOCUSED);
-    wxListEvent e(wxEVT_LIST_ITEM_SELECTED, list->GetId());
-    e.m_itemIndex = row;
-    e.SetEventObject(list);
-    list->GetEventHandler()->ProcessEvent(e);
-  }
-  void ClickHeader(int column) {
-    wxListEvent e(wxEVT_LIST_COL_CLICK, list->GetId());
-    e.m_col = column;
-    e.SetEventObject(list);
-    list->GetEventHandler()->ProcessEvent(e);
-  }
-  void PressButton(int id) {
-    wxCommandEvent e(wxEVT_BUTTON, id);
-    wxWindow* b = page->FindWindow(id);
-    ASSERT_NE(b, nullptr);
-    e.SetEventObject(b);
-    b->GetEventHandler()->ProcessEvent(e);
+    CloseAll();
   }
 
   // The modem's lists read (the start's read, or one started by choosing a
@@ -169,19 +79,6 @@ class SmsPageGui : public ::testing::Test {
       if (c.rfind(prefix, 0) == 0) out.push_back(c);
     return out;
   }
-
-  platform::ScaledClock fast{20};
-  fs::path root;
-  modemsim::AtModem sim;
-  modemsim::SmsStorage sms{sim};
-  std::unique_ptr<CModemPort> port;
-  std::unique_ptr<CSmsData> store;
-  CDashboardDlg* dlg = nullptr;
-  CSmsDlg* page = nullptr;
-  wxTreeCtrl* tree = nullptr;
-  wxListCtrl* list = nullptr;
-  wxTextCtrl* preview = nullptr;
-  wxTextCtrl* search = nullptr;
 };
 
 }  // namespace
@@ -392,7 +289,10 @@ TEST_F(SmsPageGui, ModemRowsOpenDeleteAndCall) {
   ASSERT_TRUE(PumpUntil([&] { return !sms.ReadMarks() && !Commands("AT$SmsRead=0").empty(); }));
   EXPECT_EQ(sim.Commands(), (std::vector<std::string>{"AT$SmsRead=1", second, "AT$SmsRead=0"}));
 
-  // Call: the tab container shows the call page.
+  // Call: the tab container shows the call page. The button does nothing
+  // while the port is busy with the window's own queries, so the user
+  // presses it once the modem is free.
+  ASSERT_TRUE(PumpUntil([&] { return port->GetState() == CModemPort::kReady; }));
   ClickRow(0);
   PressButton(CSmsDlg::kBtnCall);
   // The container may start its slide a moment later.

@@ -165,8 +165,9 @@ TEST_F(MainWindowLogicTest, HandsetTwoHangsUpACallOrAnswersTheRingingOne) {
   Inject("HANDSET_NOTIFY: 2");
   EXPECT_FALSE(view.Called("hang up"));
   EXPECT_FALSE(view.Called("answer"));
-  // Ringing: the pop-up closes and the call page answers.
-  view.popupOpen = true;
+  // Ringing: the pop-up closes and the call page answers. The view is set
+  // on the window's thread, where the handler reads it.
+  OnUi([&] { view.popupOpen = true; });
   logic->m_bCallPopupShown = 1;
   Inject("HANDSET_NOTIFY: 2");
   EXPECT_TRUE(view.Called("answer"));
@@ -175,8 +176,10 @@ TEST_F(MainWindowLogicTest, HandsetTwoHangsUpACallOrAnswersTheRingingOne) {
   EXPECT_FALSE(view.Called("hang up"));
   // During a call: the call page hangs up, an open pop-up (a waiting
   // call) stays.
-  view.inCall = true;
-  view.popupOpen = true;
+  OnUi([&] {
+    view.inCall = true;
+    view.popupOpen = true;
+  });
   Inject("HANDSET_NOTIFY: 2");
   EXPECT_TRUE(view.Called("hang up"));
   EXPECT_TRUE(view.popupOpen);

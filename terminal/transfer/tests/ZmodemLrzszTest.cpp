@@ -410,7 +410,7 @@ TEST_F(ZmodemLrzszTest, SendNoiseRecoversByZrpos) {
       EXPECT_EQ(ReadFile(theirs_ + "/s.bin"), data);
       EXPECT_GT(rig.engine->state().errorCount, 0) << "no ZRPOS was needed";
     }
-    EXPECT_EQ(r, 0) << rig.host.AllLines();
+    EXPECT_EQ(r, 0) << rig.host.AllLines() << Tail(peer.Errors());
   }
 }
 

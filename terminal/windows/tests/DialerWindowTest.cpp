@@ -26,7 +26,6 @@
 #include "tools/modem-sim/AtModem.h"
 #include "tools/modem-sim/DataModem.h"
 
-extern char** environ;
 
 namespace terminal::test {
 namespace {
@@ -34,15 +33,6 @@ namespace {
 using Clock = std::chrono::steady_clock;
 
 wxTextCtrl* Field(ItemDialog& d, int item) { return dynamic_cast<wxTextCtrl*>(d.FindWindow(item)); }
-
-pid_t Spawn(std::vector<std::string> args) {
-  std::vector<char*> argv;
-  for (auto& a : args) argv.push_back(a.data());
-  argv.push_back(nullptr);
-  pid_t pid = -1;
-  if (posix_spawnp(&pid, args[0].c_str(), nullptr, nullptr, argv.data(), environ) != 0) return -1;
-  return pid;
-}
 
 class DialerWindowTest : public ::testing::Test {
  protected:
@@ -91,17 +81,7 @@ class DialerWindowTest : public ::testing::Test {
   }
   // xdotool, with the program's loop running meanwhile; its exit status.
   int Xdo(std::vector<std::string> args) {
-    args.insert(args.begin(), "xdotool");
-
-    const pid_t pid = Spawn(args);
-    if (pid < 0) return -1;
-    int status = 0;
-    for (;;) {
-      Run(10);
-      if (waitpid(pid, &status, WNOHANG) == pid) break;
-    }
-    Run(150);
-    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    return test::Xdo(std::move(args), [this](int ms) { Run(ms); });
   }
   Dialer& dialer() { return window->dialerWindows().dialer(); }
   void NewEntry(const std::string& name, const std::string& number, const std::string& password) {
@@ -197,7 +177,7 @@ TEST_F(DialerWindowTest, CommandDDialsTheHighlightedEntryAndEscapeCancelsDialing
   data.DropCarrier();
   Run(200);
   data.SetDialDelay(60000);
-  const pid_t xdo = Spawn({"xdotool", "search", "--sync", "--onlyvisible", "--name", "^Slow$", "windowfocus", "--sync",
+  const pid_t xdo = SpawnAsync({"xdotool", "search", "--sync", "--onlyvisible", "--name", "^Slow$", "windowfocus", "--sync",
                            "sleep", "0.5", "key", "Escape"});
   ASSERT_GT(xdo, 0);
   const auto start = Clock::now();

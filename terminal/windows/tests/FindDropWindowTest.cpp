@@ -21,7 +21,6 @@
 #include "terminal/windows/WxEventWait.h"
 #include "terminal/windows/tests/WindowTestSupport.h"
 
-extern char** environ;
 
 namespace terminal::test {
 namespace {
@@ -42,19 +41,7 @@ class FindDropWindowTest : public ::testing::Test {
   }
   void Run(int ms) { RunSession(session.get(), window, ms); }
   int Xdo(std::vector<std::string> args) {
-    args.insert(args.begin(), "xdotool");
-    std::vector<char*> argv;
-    for (auto& a : args) argv.push_back(a.data());
-    argv.push_back(nullptr);
-    pid_t pid = -1;
-    if (posix_spawnp(&pid, "xdotool", nullptr, nullptr, argv.data(), environ) != 0) return -1;
-    int status = 0;
-    for (;;) {
-      Run(10);
-      if (waitpid(pid, &status, WNOHANG) == pid) break;
-    }
-    Run(150);
-    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    return test::Xdo(std::move(args), [this](int ms) { Run(ms); });
   }
 
   TempDir dir;

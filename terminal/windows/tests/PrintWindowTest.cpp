@@ -210,16 +210,6 @@ TEST_F(PrintWindowTest, MarginsWithoutRoomPrintNothing) {
   EXPECT_NE(window->printing().printToFile(ps), 0);
 }
 
-// Starts a program without waiting for it; its pid.
-pid_t SpawnAsync(std::vector<std::string> args) {
-  std::vector<char*> argv;
-  for (auto& a : args) argv.push_back(a.data());
-  argv.push_back(nullptr);
-  pid_t pid = -1;
-  if (posix_spawnp(&pid, argv[0], nullptr, nullptr, argv.data(), environ) != 0) return -1;
-  return pid;
-}
-
 // The page-setup and print dialogs (GTK's own) open from the File menu and
 // close with Escape as a person would; a cancelled print prints nothing and
 // reports nothing.

@@ -39,7 +39,6 @@
 #include "terminal/windows/tests/WindowTestSupport.h"
 #include "tools/modem-sim/AtModem.h"
 
-extern char** environ;
 
 namespace terminal::test {
 namespace {
@@ -101,19 +100,7 @@ class TermWindowTest : public ::testing::Test {
   }
   // Runs xdotool with the loop running meanwhile; its exit status.
   int Xdo(std::vector<std::string> args) {
-    args.insert(args.begin(), "xdotool");
-    std::vector<char*> argv;
-    for (auto& a : args) argv.push_back(a.data());
-    argv.push_back(nullptr);
-    pid_t pid = -1;
-    if (posix_spawnp(&pid, "xdotool", nullptr, nullptr, argv.data(), environ) != 0) return -1;
-    int status = 0;
-    for (;;) {
-      Run(10);
-      if (waitpid(pid, &status, WNOHANG) == pid) break;
-    }
-    Run(150);
-    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    return test::Xdo(std::move(args), [this](int ms) { Run(ms); });
   }
   // Gives the window the keyboard focus the way a window manager would.
   void Focus() {
@@ -130,17 +117,9 @@ class TermWindowTest : public ::testing::Test {
     const std::string path = dir / "grab.png";
     const std::string crop = std::to_string(size.x) + "x" + std::to_string(size.y) + "+" + std::to_string(origin.x) +
                              "+" + std::to_string(origin.y);
-    std::vector<std::string> args = {"import", "-window", "root", "-crop", crop, "+repage", path};
-    std::vector<char*> argv;
-    for (auto& a : args) argv.push_back(a.data());
-    argv.push_back(nullptr);
-    pid_t pid = -1;
-    if (posix_spawnp(&pid, "import", nullptr, nullptr, argv.data(), environ) != 0) return {};
-    int status = 0;
-    for (;;) {
-      Run(10);
-      if (waitpid(pid, &status, WNOHANG) == pid) break;
-    }
+    const pid_t pid = SpawnAsync({"import", "-window", "root", "-crop", crop, "+repage", path});
+    if (pid < 0) return {};
+    WaitRunning(pid, [this](int ms) { Run(ms); });
     wxImage shot;
     shot.LoadFile(path, wxBITMAP_TYPE_PNG);
     return shot;

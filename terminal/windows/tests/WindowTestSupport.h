@@ -5,19 +5,24 @@
 // loop for a while, and dialog scripts of steps that press buttons.
 
 #include <gtest/gtest.h>
+#include <spawn.h>
 #include <stdlib.h>
+#include <sys/wait.h>
 #include <wx/button.h>
 
 #include <chrono>
 #include <functional>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "terminal/session/TermSession.h"
 #include "terminal/tests/TempDir.h"
 #include "terminal/windows/ItemDialog.h"
 #include "terminal/windows/TermWindow.h"
 #include "terminal/windows/WxEventWait.h"
+
+extern char** environ;
 
 namespace terminal::test {
 
@@ -66,6 +71,39 @@ inline void RunSession(TermSession* session, TermWindow* window, int ms) {
     if (session && window) session->runOnce();
     else WxEventWait().WaitForEvent(1);
   }
+}
+
+// Starts a program (found on the PATH) without waiting for it; its pid, or
+// -1.
+inline pid_t SpawnAsync(std::vector<std::string> args) {
+  std::vector<char*> argv;
+  for (auto& a : args) argv.push_back(a.data());
+  argv.push_back(nullptr);
+  pid_t pid = -1;
+  if (posix_spawnp(&pid, argv[0], nullptr, nullptr, argv.data(), environ) != 0) return -1;
+  return pid;
+}
+
+// Waits for `pid` while `run` (the program's loop, for the milliseconds it
+// is given) runs meanwhile; the exit status, or -1.
+inline int WaitRunning(pid_t pid, const std::function<void(int)>& run) {
+  int status = 0;
+  for (;;) {
+    run(10);
+    if (waitpid(pid, &status, WNOHANG) == pid) break;
+  }
+  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+// Runs xdotool with `args` while the program's loop runs, then the loop for
+// 150 ms more (for the events it sent); xdotool's exit status.
+inline int Xdo(std::vector<std::string> args, const std::function<void(int)>& run) {
+  args.insert(args.begin(), "xdotool");
+  const pid_t pid = SpawnAsync(std::move(args));
+  if (pid < 0) return -1;
+  const int status = WaitRunning(pid, run);
+  run(150);
+  return status;
 }
 
 }  // namespace terminal::test

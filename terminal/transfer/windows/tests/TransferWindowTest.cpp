@@ -8,6 +8,7 @@
 #include <wx/stattext.h>
 #include <wx/uiaction.h>
 
+#include <chrono>
 #include <filesystem>
 
 #include "terminal/transfer/files/FileNames.h"
@@ -62,9 +63,20 @@ class WatchingHost : public WxTransferHost {
     title = window()->GetTitle().utf8_string();
     barPerMille = model().barPerMille();
     Screenshot(shotName);
-    if (clickCancel) Click(window()->FindWindow(xferitem::kCancel));
+    if (clickCancel) {
+      // The click goes through the X server; the rest of the file must not
+      // beat it, so the window's loop runs until the button has it.
+      wxWindow* cancel = window()->FindWindow(xferitem::kCancel);
+      cancel->Bind(wxEVT_BUTTON, [this](wxCommandEvent& e) {
+        cancelClicked = true;
+        e.Skip();
+      });
+      Click(cancel);
+      const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+      while (!cancelClicked && std::chrono::steady_clock::now() < end) Yield(10);
+    }
   }
-  bool seen = false, clickCancel = false;
+  bool seen = false, clickCancel = false, cancelClicked = false;
   std::string shotName = "transfer-window.png";
   std::map<int, std::string> shown;
   std::string title;
@@ -135,6 +147,7 @@ TEST_F(TransferWindowTest, CancelButtonStopsTheReceive) {
   Relay relay(a_.master(), b_.master(), {}, {}, out_.read());
   Peer peer({"sb", "big.bin"}, b_.slave(), theirs_, 60, out_.write());
   EXPECT_EQ(rig.engine->xferReceive('y'), 7);
+  EXPECT_TRUE(rig.host.cancelClicked);
   EXPECT_NE(peer.Wait(), 0);
   EXPECT_TRUE(rig.engine->state().cancelled);
   EXPECT_TRUE(fs::exists(ours_ + "/big.bin" + std::string(kIncompleteMark)));
