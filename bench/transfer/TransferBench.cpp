@@ -58,6 +58,41 @@ int main(int argc, char** argv) {
       if (e.path().filename() != keep) fs::remove(e.path());
     }
   };
+  // The folder `name` under the bench's folder, made and emptied.
+  auto fresh = [&](const std::string& name) {
+    const std::string dir = root + "/" + name;
+    fs::create_directories(dir);
+    clean(dir, "");
+    return dir;
+  };
+  // Our engine on one pseudo-terminal (receiving into `rigFolder`, set by
+  // `setup`), the peer program in `peerDir` on the other; `run` moves the
+  // file. Whether both ended well.
+  auto withPeer = [](const std::string& rigFolder, std::vector<std::string> peerArgs, const std::string& peerDir,
+                     const std::function<void(EngineRig&)>& setup, const std::function<bool(EngineRig&)>& run) {
+    PtyPair a, b;
+    OutPipe out;
+    EngineRig rig(a.path(), rigFolder);
+    if (setup) setup(rig);
+    Relay relay(a.master(), b.master(), {}, {}, out.read());
+    Peer peer(std::move(peerArgs), b.slave(), peerDir, 600, out.write());
+    const bool moved = run(rig);
+    return peer.Wait() == 0 && moved;
+  };
+  // Two peer programs: `sender` in their folder, `receiver` in `dir`.
+  auto peers = [&](std::vector<std::string> sender, std::vector<std::string> receiver, const std::string& dir) {
+    PtyPair a, b;
+    OutPipe outA, outB;
+    Relay relay(a.master(), b.master(), {}, {}, outB.read());
+    Relay back(b.master(), a.master(), {}, {}, outA.read());
+    Peer from(std::move(sender), a.slave(), theirs, 600, outA.write());
+    Peer to(std::move(receiver), b.slave(), dir, 600, outB.write());
+    return from.Wait() == 0 && to.Wait() == 0;
+  };
+  const auto kermit = [](EngineRig& rig) {
+    rig.entry.set_kermitPacket(1000);
+    rig.entry.set_kermitCheck(3);
+  };
   struct Way {
     const char* name;
     std::function<bool()> run;
@@ -65,130 +100,65 @@ int main(int argc, char** argv) {
   const std::vector<Way> ways = {
       {"ours Y send -> rb",
        [&] {
-         PtyPair a, b;
-         OutPipe out;
-         fs::create_directories(root + "/rb");
-         clean(root + "/rb", "");
-         EngineRig rig(a.path(), ours);
-         Relay relay(a.master(), b.master(), {}, {}, out.read());
-         Peer peer({"rb"}, b.slave(), root + "/rb", 600, out.write());
-         const bool sent = rig.engine->xferSend({ours + "/f.bin"}, 'Y') == 0;
-         return peer.Wait() == 0 && sent && ReadFile(root + "/rb/f.bin") == data;
+         const std::string rb = fresh("rb");
+         return withPeer(ours, {"rb"}, rb, {}, [&](EngineRig& rig) { return rig.engine->xferSend({ours + "/f.bin"}, 'Y') == 0; }) &&
+                ReadFile(rb + "/f.bin") == data;
        }},
       {"sb -k -> rb",
        [&] {
-         PtyPair a, b;
-         OutPipe outA, outB;
-         fs::create_directories(root + "/rb");
-         clean(root + "/rb", "");
-         Relay relay(a.master(), b.master(), {}, {}, outB.read());
-         Relay back(b.master(), a.master(), {}, {}, outA.read());
-         Peer sender({"sb", "-k", "f.bin"}, a.slave(), theirs, 600, outA.write());
-         Peer receiver({"rb"}, b.slave(), root + "/rb", 600, outB.write());
-         return sender.Wait() == 0 && receiver.Wait() == 0 && ReadFile(root + "/rb/f.bin") == data;
+         const std::string rb = fresh("rb");
+         return peers({"sb", "-k", "f.bin"}, {"rb"}, rb) && ReadFile(rb + "/f.bin") == data;
        }},
       {"sx -k -> ours x receive",
        [&] {
-         PtyPair a, b;
-         OutPipe out;
          clean(ours, "f.bin");
-         fs::create_directories(root + "/in");
-         clean(root + "/in", "");
-         EngineRig rig(a.path(), root + "/in");
-         Relay relay(a.master(), b.master(), {}, {}, out.read());
-         Peer peer({"sx", "-k", "f.bin"}, b.slave(), theirs, 600, out.write());
-         const bool got = rig.engine->xferReceive('x') == 0;
-         if (peer.Wait() != 0 || !got) return false;
-         for (auto& e : fs::directory_iterator(root + "/in")) return SamePrefix(data, ReadFile(e.path()));
+         const std::string in = fresh("in");
+         if (!withPeer(in, {"sx", "-k", "f.bin"}, theirs, {}, [](EngineRig& rig) { return rig.engine->xferReceive('x') == 0; }))
+           return false;
+         for (auto& e : fs::directory_iterator(in)) return SamePrefix(data, ReadFile(e.path()));
          return false;
        }},
       {"sx -k -> rx",
        [&] {
-         PtyPair a, b;
-         OutPipe outA, outB;
-         fs::create_directories(root + "/rx");
-         clean(root + "/rx", "");
-         Relay relay(a.master(), b.master(), {}, {}, outB.read());
-         Relay back(b.master(), a.master(), {}, {}, outA.read());
-         Peer sender({"sx", "-k", "f.bin"}, a.slave(), theirs, 600, outA.write());
-         Peer receiver({"rx", "-c", "f.bin"}, b.slave(), root + "/rx", 600, outB.write());
-         return sender.Wait() == 0 && receiver.Wait() == 0 && SamePrefix(data, ReadFile(root + "/rx/f.bin"));
+         const std::string rx = fresh("rx");
+         return peers({"sx", "-k", "f.bin"}, {"rx", "-c", "f.bin"}, rx) && SamePrefix(data, ReadFile(rx + "/f.bin"));
        }},
       {"ours Z send -> rz",
        [&] {
-         PtyPair a, b;
-         OutPipe out;
-         fs::create_directories(root + "/rz");
-         clean(root + "/rz", "");
-         EngineRig rig(a.path(), ours);
-         Relay relay(a.master(), b.master(), {}, {}, out.read());
-         Peer peer({"rz"}, b.slave(), root + "/rz", 600, out.write());
-         const bool sent = rig.engine->xferSend({ours + "/f.bin"}, 'Z') == 0;
-         return peer.Wait() == 0 && sent && ReadFile(root + "/rz/f.bin") == data;
+         const std::string rz = fresh("rz");
+         return withPeer(ours, {"rz"}, rz, {}, [&](EngineRig& rig) { return rig.engine->xferSend({ours + "/f.bin"}, 'Z') == 0; }) &&
+                ReadFile(rz + "/f.bin") == data;
        }},
       {"sz -> ours Z receive",
        [&] {
-         PtyPair a, b;
-         OutPipe out;
-         fs::create_directories(root + "/in");
-         clean(root + "/in", "");
-         EngineRig rig(a.path(), root + "/in");
-         Relay relay(a.master(), b.master(), {}, {}, out.read());
-         Peer peer({"sz", "f.bin"}, b.slave(), theirs, 600, out.write());
-         const bool got = rig.engine->xferReceive('Z') == 0;
-         return peer.Wait() == 0 && got && ReadFile(root + "/in/f.bin") == data;
+         const std::string in = fresh("in");
+         return withPeer(in, {"sz", "f.bin"}, theirs, {}, [](EngineRig& rig) { return rig.engine->xferReceive('Z') == 0; }) &&
+                ReadFile(in + "/f.bin") == data;
        }},
       {"sz -> rz",
        [&] {
-         PtyPair a, b;
-         OutPipe outA, outB;
-         fs::create_directories(root + "/rz");
-         clean(root + "/rz", "");
-         Relay relay(a.master(), b.master(), {}, {}, outB.read());
-         Relay back(b.master(), a.master(), {}, {}, outA.read());
-         Peer sender({"sz", "f.bin"}, a.slave(), theirs, 600, outA.write());
-         Peer receiver({"rz"}, b.slave(), root + "/rz", 600, outB.write());
-         return sender.Wait() == 0 && receiver.Wait() == 0 && ReadFile(root + "/rz/f.bin") == data;
+         const std::string rz = fresh("rz");
+         return peers({"sz", "f.bin"}, {"rz"}, rz) && ReadFile(rz + "/f.bin") == data;
        }},
       {"ours K send -> gkermit",
        [&] {
-         PtyPair a, b;
-         OutPipe out;
-         fs::create_directories(root + "/gk");
-         clean(root + "/gk", "");
-         EngineRig rig(a.path(), ours);
-         rig.entry.set_kermitPacket(1000);
-         rig.entry.set_kermitCheck(3);
-         Relay relay(a.master(), b.master(), {}, {}, out.read());
-         Peer peer({"gkermit", "-i", "-P", "-e", "1000", "-r"}, b.slave(), root + "/gk", 600, out.write());
-         const bool sent = rig.engine->kermitSend(ours + "/f.bin") == 0;
-         return peer.Wait() == 0 && sent && ReadFile(root + "/gk/f.bin") == data;
+         const std::string gk = fresh("gk");
+         return withPeer(ours, {"gkermit", "-i", "-P", "-e", "1000", "-r"}, gk, kermit,
+                         [&](EngineRig& rig) { return rig.engine->kermitSend(ours + "/f.bin") == 0; }) &&
+                ReadFile(gk + "/f.bin") == data;
        }},
       {"gkermit -> ours K receive",
        [&] {
-         PtyPair a, b;
-         OutPipe out;
-         fs::create_directories(root + "/in");
-         clean(root + "/in", "");
-         EngineRig rig(a.path(), root + "/in");
-         rig.entry.set_kermitPacket(1000);
-         rig.entry.set_kermitCheck(3);
-         Relay relay(a.master(), b.master(), {}, {}, out.read());
-         Peer peer({"gkermit", "-i", "-P", "-e", "1000", "-s", "f.bin"}, b.slave(), theirs, 600, out.write());
-         const bool got = rig.engine->kermitReceive() == 0;
-         return peer.Wait() == 0 && got && ReadFile(root + "/in/f.bin") == data;
+         const std::string in = fresh("in");
+         return withPeer(in, {"gkermit", "-i", "-P", "-e", "1000", "-s", "f.bin"}, theirs, kermit,
+                         [](EngineRig& rig) { return rig.engine->kermitReceive() == 0; }) &&
+                ReadFile(in + "/f.bin") == data;
        }},
       {"gkermit -> gkermit",
        [&] {
-         PtyPair a, b;
-         OutPipe outA, outB;
-         fs::create_directories(root + "/gk");
-         clean(root + "/gk", "");
-         Relay relay(a.master(), b.master(), {}, {}, outB.read());
-         Relay back(b.master(), a.master(), {}, {}, outA.read());
-         Peer sender({"gkermit", "-i", "-P", "-e", "1000", "-s", "f.bin"}, a.slave(), theirs, 600, outA.write());
-         Peer receiver({"gkermit", "-i", "-P", "-e", "1000", "-r"}, b.slave(), root + "/gk", 600, outB.write());
-         return sender.Wait() == 0 && receiver.Wait() == 0 && ReadFile(root + "/gk/f.bin") == data;
+         const std::string gk = fresh("gk");
+         return peers({"gkermit", "-i", "-P", "-e", "1000", "-s", "f.bin"}, {"gkermit", "-i", "-P", "-e", "1000", "-r"}, gk) &&
+                ReadFile(gk + "/f.bin") == data;
        }},
   };
   std::printf("%zu MiB, %d runs each, median\n", mib, runs);

@@ -229,8 +229,11 @@ TEST_F(SmsReceiverTest, PartsJoinOrAreStoredAloneAfterTheirTimer) {
 
 TEST_F(SmsReceiverTest, WaitingInboxAndStoreAsReadRaiseNoNotice) {
   host.inboxFullWaiting = true;
+  const uint64_t before = dispatcher.Dispatched();
   sms.Deliver("+CMT: ", Msg("1", u"a"));
-  ASSERT_TRUE(Soon([&] { return store->GetCount(SMS_FOLDER_INBOX) == 1; }));
+  // The delivery's handling has ended (the notice is decided after the
+  // message is stored) before the inbox stops waiting.
+  ASSERT_TRUE(Soon([&] { return store->GetCount(SMS_FOLDER_INBOX) == 1 && dispatcher.Dispatched() > before; }));
   host.inboxFullWaiting = false;
   receiver->m_bStoreAsRead = true;
   sms.Deliver("+CMT: ", Msg("1", u"b"));

@@ -13,6 +13,7 @@
 #include <wx/button.h>
 #include <wx/choice.h>
 #include <wx/combobox.h>
+#include <wx/image.h>
 #include <wx/radiobut.h>
 #include <wx/textctrl.h>
 #include <wx/timer.h>
@@ -392,6 +393,38 @@ TEST_F(ConnectPageGui, AProfileFromTheEditorJoinsThePageAndDials) {
   std::ifstream record(root / "pppd-record");
   const std::string args((std::istreambuf_iterator<char>(record)), std::istreambuf_iterator<char>());
   EXPECT_NE(args.find("\n10.1.1.7:\n"), std::string::npos) << args;
+}
+
+// The connection windows' --screenshots scenes, run by the main window as
+// the program runs them: each saves a picture that is not blank, and the
+// page is idle again afterwards.
+TEST_F(ConnectPageGui, PictureScenesSaveEveryConnectionWindow) {
+  Open();
+  const fs::path shots = root / "shots";
+  fs::create_directories(shots);
+  CDashboardDlg::SetScenePrefix("connection-");
+  dlg->ScreenshotsWhenReady(shots.string());
+  const char* names[] = {"connection-idle", "connection-dialling", "connection-connected", "connection-profiles",
+                         "connection-usage-alert"};
+  const bool all = PumpUntil(
+      [&] {
+        for (const char* n : names)
+          if (!fs::exists(shots / (std::string(n) + ".png"))) return false;
+        return true;
+      },
+      60000);
+  CDashboardDlg::SetScenePrefix("");
+  ASSERT_TRUE(all);
+  for (const char* n : names) {
+    wxImage picture;
+    ASSERT_TRUE(picture.LoadFile(wxString::FromUTF8((shots / (std::string(n) + ".png")).string()), wxBITMAP_TYPE_PNG)) << n;
+    const unsigned char* px = picture.GetData();
+    bool varied = false;
+    for (int i = 3; i < picture.GetWidth() * picture.GetHeight() * 3 && !varied; i += 3)
+      varied = px[i] != px[0] || px[i + 1] != px[1] || px[i + 2] != px[2];
+    EXPECT_TRUE(varied) << n << " is blank";
+  }
+  EXPECT_EQ(button->GetLabel(), ToWx(LangString(404)));
 }
 
 }  // namespace

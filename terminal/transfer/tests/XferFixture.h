@@ -195,8 +195,17 @@ class Peer {
     status_ = WIFEXITED(st) ? WEXITSTATUS(st) : 128 + WTERMSIG(st);
     return status_;
   }
+  // Sends `sig` once to the program itself, as a Ctrl-C on its terminal
+  // would. A signal to `timeout` reaches the program twice (timeout passes
+  // it on, then sends it to its whole group), and the second one can land
+  // while the program is already ending: under load that hung the leak
+  // check of a sanitizer build at exit until the kill delay.
   void Signal(int sig) {
-    if (pid_ > 0) ::kill(pid_, sig);
+    if (pid_ <= 0) return;
+    const std::string self = std::to_string(pid_);
+    std::ifstream children("/proc/" + self + "/task/" + self + "/children");
+    pid_t program = -1;
+    if (children >> program && program > 0) ::kill(program, sig);
   }
   std::string Errors() const {
     std::ifstream f(errPath_);

@@ -401,6 +401,11 @@ TEST_F(ZmodemLrzszTest, SendNoiseRecoversByZrpos) {
     const auto data = RandomBytes(150000, c.seed + 40);
     WriteFile(ours_ + "/s.bin", data);
     EngineRig rig(a_.path(), ours_);
+    // A byte lost from a subpacket that waits for an answer leaves rz
+    // waiting for the rest: rz asks again with ZRPOS after its own 10 s
+    // time-out, so ours must be longer (the program's default is 60 s; the
+    // rig's 10 s tied with rz's and, depending on timing, gave up first).
+    rig.entry.set_sendTimeout(30);
     Relay relay(a_.master(), b_.master(), c.toPeer, {}, out_.read());
     Peer peer({"rz"}, b_.slave(), theirs_, 90, out_.write());
     const int r = rig.engine->xferSend({ours_ + "/s.bin"}, 'Z');
