@@ -1,10 +1,13 @@
 #pragma once
-// The incoming-call pop-up (type 260): a small modeless window that slides
-// up from the bottom-right corner of the work area and stays on top, with
-// answer, reject and mute. It takes clicks while a modal dialog is open:
-// GTK's modal grab blocks the windows of the grabbing window's group, so
-// the pop-up is put in a window group of its own. The buttons' work is the
-// call page's (CCallPageLogic::PopupAnswer / PopupHangUp).
+// The sliding pop-up: a small modeless window that slides up from the
+// bottom-right corner of the work area and stays on top, announcing an
+// incoming call (type 260: answer, reject and mute, the ring tune) or a
+// notice (type 261: view and close for a message, voice mail and close for
+// voice mail, the notice tune). It takes clicks while a modal dialog is
+// open: GTK's modal grab blocks the windows of the grabbing window's group,
+// so the pop-up is put in a window group of its own. The buttons' work is
+// the owner's (the call page's CCallPageLogic::PopupAnswer / PopupHangUp,
+// the main window's view and voice mail).
 
 #include <functional>
 
@@ -18,6 +21,7 @@ class CPopDlg : public CBaseDialog {
   static constexpr int kAnswer = 1086, kHangUp = 1129, kMute = 1282, kView = 1087, kClose = 1130,
                        kVoiceMail = 1280;
   static constexpr int kSlideStep = 8, kSlideMs = 50;
+  static constexpr int kTypeCall = 260, kTypeNotice = 261;
 
   explicit CPopDlg(int type);
   ~CPopDlg() override;
@@ -25,7 +29,10 @@ class CPopDlg : public CBaseDialog {
   // Makes the window in `slot` (1 bottom, 2 above the other pop-up);
   // false when it exists already.
   bool CreatePopup(int slot);
-  void ShowButtons(bool call);
+  // The call's buttons, or those of notice kind `noticeKind` (1 to 4 a
+  // message: view and close; 5 voice mail: voice mail and close; other
+  // kinds leave the buttons as they are).
+  void ShowButtons(bool call, int noticeKind = 0);
   void SetText(const platform::WString& text);
   bool IsOpen() const { return m_bOpen != 0; }
   int Slot() const { return m_nSlot; }
@@ -37,8 +44,15 @@ class CPopDlg : public CBaseDialog {
   // The buttons' work: true ends the pop-up.
   std::function<bool()> m_onAnswer, m_onHangUp;
   std::function<void()> m_onMute;
+  // The notice's view and voice-mail buttons; the pop-up goes after either.
+  std::function<void()> m_onView, m_onVoiceMail;
   // The window is going (its tune stops).
   std::function<void()> m_onClosed;
+  // A call is under way (no tune then); asked when the window is made.
+  std::function<bool()> m_callInProgress;
+
+  // The ring tune of a call pop-up plays (until the pop-up goes or mute).
+  static bool CallTonePlaying();
 
   bool OnInitDialog() override;
 
@@ -47,6 +61,8 @@ class CPopDlg : public CBaseDialog {
 
  private:
   void OnSlide();
+  void StartTune();
+  void StopTune();
   int m_nType;
   int m_nWidth = 0, m_nHeight = 0;
   int m_nSlideStep = 0;

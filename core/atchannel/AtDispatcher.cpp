@@ -232,6 +232,7 @@ void CAtDispatcher::RelayRing(void* p, const char (*lines)[kAtLineSize], uint16_
     std::memcpy(self->m_ringLine, lines[0], kAtLineSize);
     self->m_nRingCount = count;
   }
+  if (std::atomic<int>* flag = self->m_pIncomingCall.load()) *flag = 1;
   self->m_hRing->Set();
 }
 
@@ -243,10 +244,11 @@ void CAtDispatcher::RelayClip(void* p, const char (*lines)[kAtLineSize], uint16_
     std::memcpy(self->m_clipLine, lines[0], kAtLineSize);
     self->m_nClipCount = count;
   }
+  if (std::atomic<int>* flag = self->m_pIncomingCall.load()) *flag = 1;
   self->m_hClip->Set();
 }
 
-void CAtDispatcher::AtQueueThreadProc(std::atomic<int>* incomingCall) {
+void CAtDispatcher::AtQueueThreadProc(std::atomic<int>*) {
   auto cmti = m_hCmtiQueued, ring = m_hRing, clip = m_hClip, stop = m_hQueueStop, gate = m_hUiGate;
   char work[1][kAtLineSize];
   // Waits for the gate; false when stop came first.
@@ -256,7 +258,6 @@ void CAtDispatcher::AtQueueThreadProc(std::atomic<int>* incomingCall) {
     if (r == platform::kWaitObject0) break;
     if (r == platform::kWaitObject0 + 1 || r == platform::kWaitObject0 + 2) {
       const bool isRing = r == platform::kWaitObject0 + 1;
-      if (incomingCall) *incomingCall = 1;
       if (!waitGate()) break;
       AtSlot h;
       uint16_t n;
@@ -302,6 +303,7 @@ void CAtDispatcher::AtQueueThreadProc(std::atomic<int>* incomingCall) {
 }
 
 void CAtDispatcher::StartThreads(CModemPort* port, std::atomic<int>* incomingCall) {
+  m_pIncomingCall = incomingCall;
   m_pParseThread = std::make_unique<platform::Thread>([this, port] { AtParseThreadProc(port); }, "at-parse");
   m_pQueueThread =
       std::make_unique<platform::Thread>([this, incomingCall] { AtQueueThreadProc(incomingCall); }, "at-queue");
@@ -319,6 +321,7 @@ void CAtDispatcher::StopThreads() {
     m_pQueueThread->Join();
     m_pQueueThread.reset();
   }
+  m_pIncomingCall = nullptr;
   m_pPort = nullptr;
 }
 

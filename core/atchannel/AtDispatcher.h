@@ -118,6 +118,9 @@ class CAtDispatcher {
 
   // The queue thread's data.
   platform::CriticalSection m_csQueue;
+  // The incoming-call flag, set when a RING or caller line comes in (not
+  // when it leaves the queue: a call that ends meanwhile clears it).
+  std::atomic<std::atomic<int>*> m_pIncomingCall{nullptr};
   char m_queueLines[kQueueSize][kAtLineSize];
   uint16_t m_queueCounts[kQueueSize];
   uint8_t m_nQueueRead = 0, m_nQueueWrite = 0;

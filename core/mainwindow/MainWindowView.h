@@ -95,8 +95,11 @@ class IMainWindowView {
   virtual void ShowMessageNotice(const platform::WString& /*number*/) {}
   // True when the call pop-up is open and has a window; closes it.
   virtual bool CloseCallPopup() { return false; }
-  // The new-message pop-up is open: closes it (and drops the pending message).
+  // Timer 4: the message notice (the sliding pop-up of type 261) closes.
   virtual void CloseNewMessagePopup() {}
+  // "+CLIP": an open new-message pop-up (a flash message) closes and its
+  // pending message is dropped; the notice stays.
+  virtual void CloseFlashMessagePopup() {}
   // The exit-choice dialog: 0 stay, 1 exit, 2 exit and remove the device.
   virtual int RunExitChoice() { return 1; }
   // The PIN entry dialog (WM_USER+304 while the SIM lock is on).

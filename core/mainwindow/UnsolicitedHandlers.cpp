@@ -92,6 +92,10 @@ void CMainWindowLogic::AppendCallLog(const std::string& line) {
 
 void CMainWindowLogic::OnRing(void* ctx, Lines, uint16_t) {
   CMainWindowLogic& self = Self(ctx);
+  // The queue thread set the flag when the line came in; cleared since, the
+  // call ended (or was answered) while the line waited behind the AT gate:
+  // no pop-up for it.
+  if (self.m_bIncomingCall.load() == 0) return;
   self.m_bIncomingCall = 1;
   self.SendToWindow([&self] { self.m_view.ShowCallPopup(); });
 }
@@ -126,7 +130,7 @@ void CMainWindowLogic::OnClip(void* ctx, Lines lines, uint16_t count) {
   CMainWindowLogic& self = Self(ctx);
   const std::string line(First(lines, count));
   self.AppendCallLog(Now() + ",      CLIP1  \r\n\r\n");
-  self.PostToWindow([&self] { self.m_view.CloseNewMessagePopup(); });
+  self.PostToWindow([&self] { self.m_view.CloseFlashMessagePopup(); });
   WString caller;
   atanswers::ParseClip(line, caller);
   int inCall = 0;
@@ -137,6 +141,7 @@ void CMainWindowLogic::OnClip(void* ctx, Lines lines, uint16_t count) {
   char tail[64];
   std::snprintf(tail, sizeof tail, ",      CLIP2  m_blIsInCalling: %d \r\n\r\n", inCall);
   self.AppendCallLog(Now() + ",      " + line + ",      " + platform::WideToAnsi(caller) + tail);
+  if (self.m_bIncomingCall.load() == 0) return;  // ended while the line waited (as for RING)
   self.m_bIncomingCall = 1;
   self.SendToWindow([&self] { self.m_view.ShowCallPopup(); });
 }

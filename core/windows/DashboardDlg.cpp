@@ -543,6 +543,8 @@ bool CDashboardDlg::NetworkSearchWaiting(bool close) { return ConnectPageSearchW
 void CDashboardDlg::ShowCallPopup() { ShowPopup(this, 0); }
 bool CDashboardDlg::CloseCallPopup() { return ::CloseCallPopup(this); }
 void CDashboardDlg::CloseNewMessagePopup() { ::CloseNewMessagePopup(this); }
+
+void CDashboardDlg::CloseFlashMessagePopup() { ::CloseFlashMessagePopup(this); }
 int CDashboardDlg::RunExitChoice() { return RunExitDialog(this); }
 void CDashboardDlg::RunPinInput() { RunPinInputDialog(this, m_logic->Pin()); }
 void CDashboardDlg::AttachQmi() { AttachQmiObserver(this); }

@@ -177,6 +177,7 @@ class CDashboardDlg : public CBaseDialog, public IMainWindowView, public IModemS
   void ShowCallPopup() override;
   bool CloseCallPopup() override;
   void CloseNewMessagePopup() override;
+  void CloseFlashMessagePopup() override;
   int RunExitChoice() override;
   void RunPinInput() override;
   void AttachQmi() override;

@@ -123,8 +123,11 @@ bool CloseCallPopup(wxWindow* mainWindow);
 // while open (tests, screenshots).
 void ShowCallPopupWindow(wxWindow* mainWindow);
 wxWindow* CallPopupWindow();
-// Closes the new-message pop-up and drops its pending message.
+// Timer 4: closes the message notice.
 void CloseNewMessagePopup(wxWindow* mainWindow);
+// "+CLIP": closes the new-message pop-up (a flash message) and drops its
+// pending message.
+void CloseFlashMessagePopup(wxWindow* mainWindow);
 // The message notice's window while it is open (tests, screenshots).
 wxWindow* MessageNoticeWindow();
 // The main window's observer of the QMI notices: attached and started /

@@ -19,7 +19,7 @@ if ((rc != 0)); then
   exit 1
 fi
 failed=0
-for name in page popup-1 popup-2 pin-input pin-change pin-unblock pin-lock activation log settings \
+for name in page popup-1 popup-2 notice pin-input pin-change pin-unblock pin-lock activation log settings \
             forward-number forward-codes waiting-codes dial-number; do
   file="$dir/calls-$name.png"
   if [[ ! -s "$file" ]]; then

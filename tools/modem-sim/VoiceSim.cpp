@@ -279,8 +279,19 @@ void VoiceSim::RingLoop(std::string number, int periodMs) {
   std::unique_lock<std::mutex> lock(m_);
   while (ringing_ && state_ == CallState::Ringing) {
     lock.unlock();
-    modem_->Inject("RING");
-    modem_->Inject("+CLIP: \"" + number + "\"," + (number.starts_with("+") ? "145" : "129"));
+    {
+      // A ring is written whole, and never after the far end hung up.
+      std::lock_guard<std::mutex> write(ringWrite_);
+      bool still = false;
+      {
+        std::lock_guard<std::mutex> check(m_);
+        still = ringing_ && state_ == CallState::Ringing;
+      }
+      if (still) {
+        modem_->Inject("RING");
+        modem_->Inject("+CLIP: \"" + number + "\"," + (number.starts_with("+") ? "145" : "129"));
+      }
+    }
     lock.lock();
     cv_.wait_for(lock, std::chrono::milliseconds(periodMs), [&] { return !ringing_ || state_ != CallState::Ringing; });
   }
@@ -291,6 +302,7 @@ void VoiceSim::Waiting(const std::string& number) {
 }
 
 void VoiceSim::RemoteHangUp(bool noCarrier) {
+  std::lock_guard<std::mutex> write(ringWrite_);
   {
     std::lock_guard<std::mutex> lock(m_);
     state_ = CallState::Idle;

@@ -77,6 +77,8 @@ class VoiceSim {
 
   AtModem* modem_ = nullptr;
   std::mutex m_;
+  // Held while a ring or the far end's hang-up is written (taken before m_).
+  std::mutex ringWrite_;
   std::condition_variable cv_;
   CallState state_ = CallState::Idle;
   std::string number_;

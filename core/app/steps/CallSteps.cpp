@@ -17,7 +17,6 @@
 #include "calls/windows/CallSettingDlgs.h"
 #include "calls/windows/PinDlgs.h"
 #include "calls/windows/PopDlg.h"
-#include "calls/windows/RingTone.h"
 #include "core/app/DashboardApp.h"
 #include "core/atchannel/AtDispatcher.h"
 #include "core/atchannel/ModemPort.h"
@@ -31,6 +30,7 @@
 #include "core/windows/TabedDialog.h"
 #include "ui/HoverButton.h"
 #include "messages/SmsReceiver.h"
+#include "core/settings/LanguageResources.h"
 
 namespace {
 
@@ -130,17 +130,20 @@ CallSettingActions QuietActions() {
   return a;
 }
 
+platform::WString CallPopupTitle() { return UiEnv().AddTitlePrefix(UiEnv().String(25438)); }
+
 // A pop-up of `type` in `slot` with the caller's text, pictured once it
 // has slid in, then closed.
-void ShootPopup(int type, int slot, const platform::WString& text, std::function<void(wxWindow*)> shot) {
+void ShootPopup(int type, int slot, const platform::WString& title, const platform::WString& text,
+                std::function<void(wxWindow*)> shot) {
   auto* popup = new CPopDlg(type);
   if (!popup->CreatePopup(slot)) {
     popup->Destroy();
     return shot(nullptr);
   }
-  popup->SetTitle(ToWx(UiEnv().AddTitlePrefix(UiEnv().String(25438))));
+  popup->SetTitle(ToWx(title));
   popup->SetText(text);
-  popup->ShowButtons(type == 260);
+  popup->ShowButtons(type == CPopDlg::kTypeCall, kPopupSms);
   popup->Show();
   When([popup] { return popup->SlideDone(); }, 10000, [popup, shot] {
     After(300, [popup, shot] {
@@ -165,10 +168,15 @@ void AddCallScenes() {
          [&main, shot] { After(500, [&main, shot] { shot(&main); }); });
   });
   add("calls-popup-1", [](CDashboardDlg&, std::function<void(wxWindow*)> shot) {
-    ShootPopup(260, 1, u"Ann Lee\n+4479000123", shot);
+    ShootPopup(CPopDlg::kTypeCall, 1, CallPopupTitle(), u"Ann Lee\n+4479000123", shot);
   });
   add("calls-popup-2", [](CDashboardDlg&, std::function<void(wxWindow*)> shot) {
-    ShootPopup(260, 2, u"+4479000456", shot);
+    ShootPopup(CPopDlg::kTypeCall, 2, CallPopupTitle(), u"+4479000456", shot);
+  });
+  add("calls-notice", [](CDashboardDlg&, std::function<void(wxWindow*)> shot) {
+    const SmsNoticeText t = FormatSmsNotice(kPopupSms, 0, std::string(), u"+4479000123", u"Ann Lee",
+                                            [](int id) { return LangString(static_cast<uint32_t>(id)); });
+    ShootPopup(CPopDlg::kTypeNotice, 1, t.title, t.text, shot);
   });
   add("calls-pin-input", [](CDashboardDlg& main, std::function<void(wxWindow*)> shot) {
     ShootDialog(new CPinInputDlg(&main, main.Logic().Pin(), main.m_pPort, g_AtDispatcher), shot);
@@ -348,18 +356,6 @@ void RunPinInputDialog(wxWindow* parent, CPinStatus& pin) {
 
 namespace {
 CPopDlg* g_pCallPopup = nullptr;
-
-CRingTone& Ring() {
-  static CRingTone tone;
-  return tone;
-}
-
-// The ring tune of Call_szSoundFile, or the program's own.
-std::string RingTuneFile() {
-  const platform::WString set(Call_szSoundFile);
-  if (!set.empty()) return UiEnv().ResolvePath(set);
-  return g_strAppDir + "/wav/orvovendalAnthem.mid";
-}
 }  // namespace
 
 void ShowCallPopupWindow(wxWindow* mainWindow) {
@@ -385,15 +381,11 @@ void ShowCallPopupWindow(wxWindow* mainWindow) {
   auto* popup = new CPopDlg(260);
   g_pCallPopup = popup;
   popup->Bind(wxEVT_DESTROY, [popup](wxWindowDestroyEvent& e) {
-    if (e.GetEventObject() == popup && g_pCallPopup == popup) {
-      g_pCallPopup = nullptr;
-      Ring().Stop();
-    }
+    if (e.GetEventObject() == popup && g_pCallPopup == popup) g_pCallPopup = nullptr;
     e.Skip();
   });
-  // Mute stops the ring, a WAV tune as well as a MIDI one.
-  popup->m_onMute = [] { Ring().Stop(); };
-  popup->m_onClosed = [] { Ring().Stop(); };
+  // No ring during a call (a waiting call).
+  popup->m_callInProgress = [page] { return CallPageInCall(page); };
   popup->m_onAnswer = [main, page] {
     if (!page) return false;
     main->Logic().KillWindowTimer(CMainWindowLogic::kTimerCallPopup);
@@ -404,15 +396,14 @@ void ShowCallPopupWindow(wxWindow* mainWindow) {
     main->Logic().KillWindowTimer(CMainWindowLogic::kTimerCallPopup);
     return page->Logic().PopupHangUp();
   };
-  // The message notice, when it shows, sits in slot 1.
-  const int slot = MessageNoticeWindow() ? 2 : 1;
+  // Above the message notice when that one holds the bottom place.
+  auto* notice = dynamic_cast<CPopDlg*>(MessageNoticeWindow());
+  const int slot = notice && notice->IsOpen() && notice->Slot() == 1 ? 2 : 1;
   if (!popup->CreatePopup(slot)) return;
   popup->SetTitle(ToWx(UiEnv().AddTitlePrefix(UiEnv().String(25438))));
   popup->SetText(callerText());
   popup->ShowButtons(true);
   popup->Show();
-  // No ring during a call (a waiting call); silence without a sound device.
-  if (Call_nAlertTone != 0 && !CallPageInCall(page)) Ring().Play(RingTuneFile(), true);
 }
 
 wxWindow* CallPopupWindow() { return g_pCallPopup; }

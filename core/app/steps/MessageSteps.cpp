@@ -6,6 +6,7 @@
 #include <wx/app.h>
 #include <wx/timer.h>
 #include <wx/toplevel.h>
+#include <wx/treectrl.h>
 
 #include "core/atchannel/AtDispatcher.h"
 #include "core/settings/LanguageResources.h"
@@ -15,6 +16,9 @@
 #include "core/app/DashboardApp.h"
 #include "core/windows/DashboardDlg.h"
 #include "core/windows/PageSteps.h"
+#include "core/windows/PasswordDlg.h"
+#include "core/atchannel/ModemPort.h"
+#include "ui/UiEnvironment.h"
 #include "core/windows/TabDialog.h"
 #include "core/windows/TabedDialog.h"
 #include "ui/HoverButton.h"
@@ -55,6 +59,41 @@ void DestroyNotice() {
   if (popup && !popup->DestroyPopup()) popup->Destroy();
 }
 
+// The notice's view button: past the password lock, the main window comes
+// forward and the message page opens the newest inbox message (WM_USER+6
+// with 1, handed on as WM_USER+14).
+void ViewNoticedMessage(CDashboardDlg* main) {
+  if (g_bAppLocked) {
+    CPasswordDlg password(main);
+    password.m_bShowNotice = 1;
+    if (password.DoModal() != 1) return;
+    g_bAppLocked = false;
+  }
+  main->BringToFront();
+  if (CSmsDlg* page = main->m_pSmsPage) page->CallAfter([page] { page->OnOpenNewest(); });
+}
+
+// The notice's voice-mail button: no voice mail when the page counts none;
+// otherwise, on a ready port, the voice-mail number is dialled (WM_USER+5)
+// or message 199 says there is none. The page's voice-mail root folds up.
+void CallVoiceMailFromNotice(CDashboardDlg* main) {
+  CSmsDlg* page = main->m_pSmsPage;
+  if (page && page->m_strVoiceMailCount == u"0") {
+    UiEnv().MessageBox(u"No Voice mail!", wxOK);
+  } else if (main->m_pPort && main->m_pPort->CheckReady()) {
+    const platform::WString number(Messages_szVoiceMailNumber);
+    if (number.empty()) UiEnv().MessageBox(LangString(199), wxOK);
+    else if (main->TabDialog()) main->TabDialog()->OnDialRequest(number);
+  }
+  if (!page) return;
+  if (auto* tree = dynamic_cast<wxTreeCtrl*>(page->FindWindow(CSmsDlg::kTree))) {
+    wxTreeItemIdValue cookie;
+    wxTreeItemId item = tree->GetFirstChild(tree->GetRootItem(), cookie);
+    for (int i = 0; i < 2 && item.IsOk(); ++i) item = tree->GetNextChild(tree->GetRootItem(), cookie);
+    if (item.IsOk()) tree->Collapse(item);
+  }
+}
+
 // WM_USER+302 (1, number): the message notice.
 void ShowMessageNotice(CDashboardDlg* main, const platform::WString& number) {
   if (!Messages_nAlertWindow) return;
@@ -65,19 +104,23 @@ void ShowMessageNotice(CDashboardDlg* main, const platform::WString& number) {
                       rx ? rx->VoiceMailCount() : std::string(), number, NameOf(main, number),
                       [](int id) { return LangString(static_cast<uint32_t>(id)); });
   DestroyNotice();
-  auto* popup = new CPopDlg(261);
+  auto* popup = new CPopDlg(CPopDlg::kTypeNotice);
   g_pSmsPopup = popup;
   popup->Bind(wxEVT_DESTROY, [popup](wxWindowDestroyEvent& e) {
     if (e.GetEventObject() == popup && g_pSmsPopup == popup) g_pSmsPopup = nullptr;
     e.Skip();
   });
+  // No notice tune during a call.
+  popup->m_callInProgress = [main] { return CallPageInCall(main->m_pCallPage); };
+  popup->m_onView = [main] { ViewNoticedMessage(main); };
+  popup->m_onVoiceMail = [main] { CallVoiceMailFromNotice(main); };
   // Above the call pop-up when that one holds the bottom place.
   auto* call = dynamic_cast<CPopDlg*>(CallPopupWindow());
   const int slot = call && call->IsOpen() && call->Slot() == 1 ? 2 : 1;
   if (!popup->CreatePopup(slot)) return DestroyNotice();
   popup->SetTitle(ToWx(t.title));
   popup->SetText(t.text);
-  popup->ShowButtons(false);
+  popup->ShowButtons(false, rx ? rx->m_nPopupKind.load() : kPopupSms);
   popup->Show();
   popup->Raise();
 }
@@ -329,5 +372,10 @@ void ShowPopup(wxWindow* mainWindow, int which, const platform::WString& number)
 
 // Timer 4: the message notice closes.
 void CloseNewMessagePopup(wxWindow*) { DestroyNotice(); }
+
+// As its own close: the pending message is dropped.
+void CloseFlashMessagePopup(wxWindow*) {
+  if (g_pNewSmsDlg) g_pNewSmsDlg->Discard();
+}
 
 wxWindow* MessageNoticeWindow() { return g_pSmsPopup; }

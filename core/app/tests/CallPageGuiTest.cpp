@@ -39,6 +39,7 @@
 #include "messages/ModemSmsLists.h"
 #include "messages/SmsData.h"
 #include "messages/SmsPageExchanges.h"
+#include "messages/SmsReceiver.h"
 #include "messages/windows/SmsDlg.h"
 #include "platform/win32/Clock.h"
 #include "tests/support/TempDir.h"
@@ -507,6 +508,93 @@ TEST_F(CallPageGui, MessagePageNumberEntryDialsAVoiceMessage) {
   EXPECT_TRUE(page->IsShown());
   ASSERT_FALSE(sim.Commands().empty());
   EXPECT_EQ(sim.Commands().front(), "AT+CDV*7900123456");
+  PumpUntil([&] { return port->GetState() == CModemPort::kReady; });
+  Press(Key(CCallDlg::kBtnHangUp));
+  ASSERT_TRUE(PumpUntil([&] { return page->Logic().m_blIsInCalling.load() == 0; }));
+}
+
+// The message notice: the buttons of its kind and none of the call's; view
+// reaches the message page, voice mail dials the voice-mail number or says
+// there is no voice mail; a call pop-up slides in above it.
+TEST_F(CallPageGui, NoticePopupButtonsByKindViewAndVoiceMail) {
+  CreateModemSmsLists();
+  smsStore = std::make_unique<CSmsData>((root / "SmsData.dat").string());
+  smsStore->Open();
+  Open();
+  CSmsDlg* sms = dlg->m_pSmsPage;
+  ASSERT_NE(sms, nullptr);
+  CSmsReceiver* rx = dlg->Logic().Receiver();
+  ASSERT_NE(rx, nullptr);
+  PumpUntil([&] {
+    return port->GetState() == CModemPort::kReady && !(sms->Exchanges() && sms->Exchanges()->Busy());
+  });
+  Messages_nAlertWindow = 1;
+  auto buttons = [] {
+    std::vector<int> shown;
+    for (int id : {CPopDlg::kAnswer, CPopDlg::kHangUp, CPopDlg::kMute, CPopDlg::kView, CPopDlg::kVoiceMail,
+                   CPopDlg::kClose})
+      if (wxWindow* w = MessageNoticeWindow()->FindWindow(id); w && w->IsShown()) shown.push_back(id);
+    return shown;
+  };
+  auto notice = [&](int kind, const char16_t* number) {
+    rx->m_nPopupKind = kind;
+    ShowPopup(dlg, 1, number);
+    dlg->Logic().KillWindowTimer(4);  // the notice's own closing (on the fast clock)
+    return MessageNoticeWindow() != nullptr;
+  };
+  // A message: view and close. View with no newest message in the inbox
+  // ends in the page's message 323, and the notice goes.
+  ASSERT_TRUE(notice(kPopupSms, u"+4477"));
+  EXPECT_EQ(buttons(), (std::vector<int>{CPopDlg::kView, CPopDlg::kClose}));
+  // A call arriving now slides in above the notice.
+  ASSERT_EQ(CallPopupWindow(), nullptr);
+  voice.Ring("5550123", 400);
+  ASSERT_TRUE(PumpUntil([] { return CallPopupWindow() != nullptr; }));
+  EXPECT_EQ(static_cast<CPopDlg*>(CallPopupWindow())->Slot(), 2);
+  voice.RemoteHangUp();
+  ASSERT_TRUE(PumpUntil([] { return CallPopupWindow() == nullptr; }));
+  PressIn(MessageNoticeWindow(), CPopDlg::kView);
+  ASSERT_TRUE(PumpUntil([] { return !TheTestApp().messages.empty(); }));
+  EXPECT_EQ(TheTestApp().messages.back(), LangString(323));
+  EXPECT_TRUE(PumpUntil([] { return MessageNoticeWindow() == nullptr; }));
+  // Voice mail: voice mail and close. No voice mail counted: a message.
+  TheTestApp().messages.clear();
+  sms->m_strVoiceMailCount = u"0";
+  ASSERT_TRUE(notice(kPopupVoiceMail, u""));
+  EXPECT_EQ(buttons(), (std::vector<int>{CPopDlg::kVoiceMail, CPopDlg::kClose}));
+  PressIn(MessageNoticeWindow(), CPopDlg::kVoiceMail);
+  EXPECT_EQ(TheTestApp().messages, std::vector<platform::WString>{u"No Voice mail!"});
+  EXPECT_TRUE(PumpUntil([] { return MessageNoticeWindow() == nullptr; }));
+  // Voice mail counted, no number set: message 199; with a number, the
+  // call page dials it.
+  TheTestApp().messages.clear();
+  sms->m_strVoiceMailCount = u"2";
+  Messages_szVoiceMailNumber[0] = 0;
+  ASSERT_TRUE(notice(kPopupVoiceMail, u""));
+  PressIn(MessageNoticeWindow(), CPopDlg::kVoiceMail);
+  EXPECT_EQ(TheTestApp().messages, std::vector<platform::WString>{LangString(199)});
+  ASSERT_TRUE(PumpUntil([] { return MessageNoticeWindow() == nullptr; }));
+  // (A port busy with the main window's own queries is not ready: the user
+  // presses again.)
+  // (Each dialog reads the settings file again when it opens.)
+  std::copy_n(u"5550199", 8, Messages_szVoiceMailNumber);
+  ASSERT_EQ(SaveSettings(), 0);
+  bool dialled = false;
+  for (int press = 0; press < 5 && !dialled; ++press) {
+    ASSERT_TRUE(notice(kPopupVoiceMail, u""));
+    PumpUntil([&] { return port->GetState() == CModemPort::kReady; });
+    sim.ClearCommands();
+    PressIn(MessageNoticeWindow(), CPopDlg::kVoiceMail);
+    dialled = PumpUntil([&] { return page->Logic().m_blIsInCalling.load() == 1; }, 3000);
+    PumpUntil([] { return MessageNoticeWindow() == nullptr; });
+  }
+  Messages_szVoiceMailNumber[0] = 0;
+  SaveSettings();
+  std::string cmds;
+  for (auto& c : sim.Commands()) cmds += c + " | ";
+  ASSERT_TRUE(dialled) << cmds;
+  ASSERT_FALSE(sim.Commands().empty());
+  EXPECT_EQ(sim.Commands().front(), "AT+CDV5550199");
   PumpUntil([&] { return port->GetState() == CModemPort::kReady; });
   Press(Key(CCallDlg::kBtnHangUp));
   ASSERT_TRUE(PumpUntil([&] { return page->Logic().m_blIsInCalling.load() == 0; }));

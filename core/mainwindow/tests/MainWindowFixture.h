@@ -84,6 +84,8 @@ struct FakeView : IMainWindowView {
   void HideCallButtons() override { Record("call buttons hidden"); }
   void HangUpCall() override { Record("hang up"); }
   void AnswerCall() override { Record("answer"); }
+  void CloseNewMessagePopup() override { Record("notice closed"); }
+  void CloseFlashMessagePopup() override { Record("flash message closed"); }
   bool CallInProgress() override { return inCall; }
   void RunActivation() override { Record("activation"); }
   void ShowCallPopup() override {

@@ -148,6 +148,10 @@ TEST_F(MainWindowLogicTest, RingAndCallerIdWaitBehindTheGate) {
   EXPECT_EQ(view.popups.load(), 0);  // held
   dispatcher.UiGate()->Set();
   EXPECT_TRUE(Eventually([&] { return view.popups.load() == 2; }));
+  // The caller's number closes a flash message's pop-up, not the notice.
+  Drain();
+  EXPECT_TRUE(view.Called("flash message closed"));
+  EXPECT_FALSE(view.Called("notice closed"));
   const std::string log = CallLog();
   EXPECT_NE(log.find(",      CLIP1  \r\n\r\n"), std::string::npos);
   EXPECT_NE(log.find(",      +CLIP: \"+1 (555) 0100\",145,      +15550100,      CLIP2  m_blIsInCalling: 0 \r\n\r\n"),
@@ -184,6 +188,26 @@ TEST_F(MainWindowLogicTest, HandsetTwoHangsUpACallOrAnswersTheRingingOne) {
   EXPECT_TRUE(view.Called("hang up"));
   EXPECT_TRUE(view.popupOpen);
   view.inCall = false;
+}
+
+TEST_F(MainWindowLogicTest, ARingThatWaitedWhileTheCallEndedRaisesNoPopup) {
+  Make();
+  ASSERT_TRUE(InitDialog());
+  dispatcher.UiGate()->Reset();
+  sim.Inject("RING");
+  sim.Inject("+CLIP: \"5550100\",129");
+  EXPECT_TRUE(Eventually([&] { return logic->m_bIncomingCall.load() == 1; }));
+  // The far end hangs up while both lines wait behind the gate.
+  Inject("HANDSET_NOTIFY: 5");
+  EXPECT_EQ(logic->m_bIncomingCall.load(), 0);
+  dispatcher.UiGate()->Set();
+  std::this_thread::sleep_for(std::chrono::milliseconds(300));
+  Drain();
+  EXPECT_EQ(view.popups.load(), 0);
+  EXPECT_EQ(logic->m_bIncomingCall.load(), 0);
+  // The next call rings as before.
+  Inject("RING");
+  EXPECT_TRUE(Eventually([&] { return view.popups.load() == 1; }));
 }
 
 TEST_F(MainWindowLogicTest, ARingWaitingForAWindowThatGoesEnds) {
