@@ -49,6 +49,22 @@ bool WaitForListener(uint16_t port, pid_t child) {
   return false;
 }
 
+namespace {
+
+bool WaitForPidFile(const std::string& path, pid_t child) {
+  for (int i = 0; i < 400; ++i) {
+    std::ifstream in(path);
+    long written = 0;
+    if (in >> written && written == static_cast<long>(child)) return true;
+    int status = 0;
+    if (::waitpid(child, &status, WNOHANG) == child) return false;
+    std::this_thread::sleep_for(std::chrono::milliseconds(25));
+  }
+  return false;
+}
+
+}  // namespace
+
 std::vector<uint8_t> TestBytes(size_t size, uint32_t seed) {
   std::mt19937 gen(seed);
   std::vector<uint8_t> v(size);
@@ -112,7 +128,10 @@ bool NginxServer::Start(const std::string& locations) {
     pid_t pid = -1;
     if (::posix_spawn(&pid, "/usr/sbin/nginx", nullptr, nullptr, argv.data(), environ) != 0) return false;
     pid_ = pid;
-    if (WaitForListener(port_, pid_)) return true;
+    // A connection alone can reach another program that took the port between
+    // FreeLoopbackPort and nginx's bind; nginx writes its pid file only once it
+    // holds its listening socket, so the pid file names the listener.
+    if (WaitForListener(port_, pid_) && WaitForPidFile(dir_ + "/nginx.pid", pid_)) return true;
     ::kill(pid_, SIGKILL);
     ::waitpid(pid_, nullptr, 0);
     pid_ = -1;
