@@ -246,7 +246,10 @@ TEST_F(SmsReceiverTest, WaitingInboxAndStoreAsReadRaiseNoNotice) {
 
 TEST_F(SmsReceiverTest, VoiceMailIsQueriedWithoutHoldingTheParseThread) {
   sim.Inject("+RVMFB: 1");
-  ASSERT_TRUE(Soon([&] { return host.Get(host.voiceMail).size() == 1 && PortReady(); }));
+  // The reply's handling ends with the indicator, after the page's count.
+  ASSERT_TRUE(Soon([&] {
+    return host.Get(host.voiceMail).size() == 1 && !host.Get(host.indicators).empty() && PortReady();
+  }));
   EXPECT_EQ(sim.Commands(), (std::vector<std::string>{"AT+CVMI?"}));
   EXPECT_EQ(host.Get(host.voiceMail)[0], std::make_tuple(true, std::string("2"), std::string("2")));
   EXPECT_EQ(receiver->VoiceMailCount(), "2");

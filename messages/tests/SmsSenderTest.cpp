@@ -294,6 +294,9 @@ TEST_F(SmsSenderTest, RefusedFirstSendClosesTheProgressItOpened) {
   };
   Send(u"1234567", u"hello");
   ASSERT_TRUE(Soon([&] { return sink.Has("message 181/272"); }));
+  // The failure shows its message, then closes the progress: the step that
+  // does both has ended once a step posted after it has run.
+  sink.RunOnUi([] {});
   sink.beforeStep = nullptr;
   const auto calls = sink.Calls();
   EXPECT_EQ(std::count(calls.begin(), calls.end(), "open progress 1"), 1);
