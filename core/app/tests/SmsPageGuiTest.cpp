@@ -302,8 +302,11 @@ TEST_F(SmsPageGui, ModemRowsOpenDeleteAndCall) {
   dlg->TabDialog()->SelectPage(page);
 
   // Delete one modem row: the progress window, "AT+CMGD=", the row gone.
+  // Modem rows are deleted only while the port and the page's exchanges are
+  // free (the call page's dial has just used the port).
   TheTestApp().answer = [](long style) { return (style & wxYES_NO) ? wxYES : wxOK; };
   const int opened = page->ProgressWindowsOpened();
+  ASSERT_TRUE(PumpUntil([&] { return !page->Exchanges()->Busy() && port->GetState() == CModemPort::kReady; }));
   ClickRow(1);
   const std::string kept = Column(2)[0];
   PressButton(CSmsDlg::kBtnDelete);

@@ -58,26 +58,7 @@ class DialerWindowTest : public ::testing::Test {
   void Run(int ms) { RunSession(session.get(), window, ms); }
   // Runs `action` while the steps drive the dialogs it opens.
   void WithDialogs(const std::function<void()>& action, std::vector<Step> steps) {
-    size_t next = 0;
-    bool acting = false;
-    wxTimer timer;
-    timer.Bind(wxEVT_TIMER, [&](wxTimerEvent&) {
-      if (acting || next >= steps.size()) return;
-      ItemDialog* d = OpenItemDialog();
-      if (!d || !d->IsShown() || d->number() != steps[next].number) return;
-      acting = true;
-      wxTheApp->CallAfter([&, d] {
-        const Step& step = steps[next++];
-        acting = false;
-        step.act(*d);
-      });
-    });
-    timer.Start(20);
-    action();
-    const auto end = Clock::now() + std::chrono::seconds(5);
-    while (next < steps.size() && Clock::now() < end) Run(20);
-    timer.Stop();
-    EXPECT_EQ(next, steps.size()) << "a dialog did not open";
+    RunWithSteps(action, std::move(steps), [this](int ms) { Run(ms); }, 5000);
   }
   // xdotool, with the program's loop running meanwhile; its exit status.
   int Xdo(std::vector<std::string> args) {

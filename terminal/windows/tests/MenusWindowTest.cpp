@@ -67,28 +67,7 @@ class MenusWindowTest : public ::testing::Test {
   // Runs a menu command while the steps drive the dialogs it opens; every
   // step must have run.
   void RunMenu(int menu, int item, std::vector<Step> steps) {
-    // A timer looks for the next dialog (posted calls would keep a modal
-    // loop from seeing its end).
-    size_t next = 0;
-    bool acting = false;
-    wxTimer timer;
-    timer.Bind(wxEVT_TIMER, [&](wxTimerEvent&) {
-      if (acting || next >= steps.size()) return;
-      ItemDialog* d = OpenItemDialog();
-      if (!d || !d->IsShown() || d->number() != steps[next].number) return;
-      // The step runs after the timer's handler returned: a nested dialog
-      // it opens must not hold the timer.
-      acting = true;
-      wxTheApp->CallAfter([&, d] {
-        const Step& step = steps[next++];
-        acting = false;
-        step.act(*d);
-      });
-    });
-    timer.Start(20);
-    window->runMenuId(MenuId(menu, item));
-    timer.Stop();
-    EXPECT_EQ(next, steps.size()) << "a dialog did not open";
+    RunWithSteps([&] { window->runMenuId(MenuId(menu, item)); }, std::move(steps), [this](int ms) { Run(ms); }, 0);
   }
 
   TempDir dir;

@@ -8,7 +8,9 @@
 #include <spawn.h>
 #include <stdlib.h>
 #include <sys/wait.h>
+#include <wx/app.h>
 #include <wx/button.h>
+#include <wx/timer.h>
 
 #include <chrono>
 #include <functional>
@@ -71,6 +73,36 @@ inline void RunSession(TermSession* session, TermWindow* window, int ms) {
     if (session && window) session->runOnce();
     else WxEventWait().WaitForEvent(1);
   }
+}
+
+// Runs `action` while `steps` drive the dialogs it opens, then the
+// program's loop (`run`) until every step has run or `settleMs` passed;
+// every step must have run. A timer looks for the next dialog (posted calls
+// would keep a modal loop from seeing its end).
+inline void RunWithSteps(const std::function<void()>& action, std::vector<Step> steps,
+                         const std::function<void(int)>& run, int settleMs) {
+  size_t next = 0;
+  bool acting = false;
+  wxTimer timer;
+  timer.Bind(wxEVT_TIMER, [&](wxTimerEvent&) {
+    if (acting || next >= steps.size()) return;
+    ItemDialog* d = OpenItemDialog();
+    if (!d || !d->IsShown() || d->number() != steps[next].number) return;
+    // The step runs after the timer's handler returned: a nested dialog it
+    // opens must not hold the timer.
+    acting = true;
+    wxTheApp->CallAfter([&, d] {
+      const Step& step = steps[next++];
+      acting = false;
+      step.act(*d);
+    });
+  });
+  timer.Start(20);
+  action();
+  const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(settleMs);
+  while (next < steps.size() && std::chrono::steady_clock::now() < end) run(20);
+  timer.Stop();
+  EXPECT_EQ(next, steps.size()) << "a dialog did not open";
 }
 
 // Starts a program (found on the PATH) without waiting for it; its pid, or
