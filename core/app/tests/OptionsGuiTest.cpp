@@ -28,6 +28,8 @@
 
 #include "calls/PinStatus.h"
 #include "calls/windows/PinDlgs.h"
+#include "connection/ConnProfile.h"
+#include "connection/windows/ProfileDlg.h"
 #include "core/app/tests/DashboardGui.h"
 #include "core/app/tests/TestApp.h"
 #include "core/atchannel/AtDispatcher.h"
@@ -348,6 +350,28 @@ TEST_F(OptionsGui, LockedCommandsAskForThePassword) {
   Press(page, COptionsDlg::kCallSettings);
   EXPECT_FALSE(g_bAppLocked);
   ASSERT_EQ(Messages().size(), 1u);  // the call settings dialog's stand-in
+}
+
+TEST_F(OptionsGui, LockedProfileCommandOpensTheEditorOnlyAfterThePassword) {
+  TheTestApp().m_pConnProfiles = std::make_unique<CConnProfile>(root.string(), ProfileStoreKind::DialUp);
+  TheTestApp().m_pNdisProfiles = std::make_unique<CConnProfile>(root.string(), ProfileStoreKind::Ndis);
+  TheTestApp().m_pConnProfiles->Open();
+  TheTestApp().m_pNdisProfiles->Open();
+  g_bAppLocked = true;
+  int editors = 0;
+  WhenModal<CPasswordDlg>([](CPasswordDlg* d) { Press(d, 2); });
+  Press(page, COptionsDlg::kProfiles);
+  EXPECT_TRUE(g_bAppLocked);
+  AnswerPassword("1234");
+  WhenModal<CProfileDlg>([&](CProfileDlg* d) {
+    ++editors;
+    Press(d, 2);
+  });
+  Press(page, COptionsDlg::kProfiles);
+  EXPECT_FALSE(g_bAppLocked);
+  EXPECT_EQ(editors, 1);
+  TheTestApp().m_pConnProfiles.reset();
+  TheTestApp().m_pNdisProfiles.reset();
 }
 
 }  // namespace
