@@ -1,15 +1,20 @@
 #include "core/app/DashboardApp.h"
 
+#include <unistd.h>
 #include <wx/dialog.h>
 #include <wx/evtloop.h>
 #include <wx/image.h>
+#include <wx/log.h>
 #include <wx/msgdlg.h>
 #include <wx/toplevel.h>
 
+#include <cerrno>
 #include <csignal>
 #include <cstdlib>
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
+#include <vector>
 
 #include "calls/HistData.h"
 #include "connection/ConnProfile.h"
@@ -58,6 +63,14 @@ bool CDashboardApp::OnInit() {
     if (argv[i] == wxString("--screenshot")) m_strScreenshot = argv[i + 1].utf8_string();
     if (argv[i] == wxString("--screenshots")) m_strScreenshotDir = argv[i + 1].utf8_string();
   }
+  // The start-up road works in the program's folder: a relative name means
+  // the folder the program was started in.
+  std::error_code ec;
+  if (!m_strScreenshot.empty()) m_strScreenshot = std::filesystem::absolute(m_strScreenshot, ec).string();
+  if (!m_strScreenshotDir.empty()) m_strScreenshotDir = std::filesystem::absolute(m_strScreenshotDir, ec).string();
+  // A picture run has nobody to close the toolkit's error window: its
+  // errors go to stderr.
+  if (!m_strScreenshot.empty() || !m_strScreenshotDir.empty()) delete wxLog::SetActiveTarget(new wxLogStderr);
   wxInitAllImageHandlers();
   m_pUiThread = std::make_unique<platform::WxUiThread>();
   platform::SetUiThread(m_pUiThread.get());
@@ -86,6 +99,10 @@ int CDashboardApp::OnExit() {
 }
 
 bool CDashboardApp::InitInstance() {
+  if (!PrepareScreenshotFolders()) {
+    m_nExitCode = 1;
+    return false;
+  }
   SetAppDirectory();                                 // 1
   // 2: the common controls need no set-up under wx.
   LoadSettings();                                    // 3
@@ -165,6 +182,27 @@ void CDashboardApp::WinHelp() {
   }
   std::string error;
   if (!platform::OpenWithDesktop(file, &error)) Log(error);
+}
+
+bool CDashboardApp::PrepareScreenshotFolders() {
+  namespace fs = std::filesystem;
+  std::vector<std::string> folders;
+  if (!m_strScreenshot.empty()) folders.push_back(fs::path(m_strScreenshot).parent_path().string());
+  if (!m_strScreenshotDir.empty()) folders.push_back(m_strScreenshotDir);
+  for (const std::string& folder : folders) {
+    if (folder.empty()) continue;
+    std::error_code ec;
+    fs::create_directories(folder, ec);
+    if (ec) {
+      Log("cannot make the picture folder " + folder + ": " + ec.message());
+      return false;
+    }
+    if (::access(folder.c_str(), W_OK) != 0) {
+      Log("cannot write in the picture folder " + folder + ": " + std::strerror(errno));
+      return false;
+    }
+  }
+  return true;
 }
 
 bool CDashboardApp::SetAppDirectory() {

@@ -81,6 +81,9 @@ class CDashboardApp : public wxApp {
   std::string m_strScreenshot;
   // --screenshots DIR: the scenes' pictures (CDashboardDlg::ScreenshotsWhenReady).
   std::string m_strScreenshotDir;
+  // Makes the folders the pictures go to; false (said on stderr) when one
+  // cannot be made or written in.
+  bool PrepareScreenshotFolders();
   // The exit code of the program.
   int m_nExitCode = 0;
   // Raise requests served (tests and diagnostics).

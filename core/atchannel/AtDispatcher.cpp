@@ -156,8 +156,12 @@ void CAtDispatcher::DispatchAtLines(int cls, CAtFramer::Lines lines, uint16_t co
   // is queued by then), on every way out.
   struct CountOnExit {
     std::atomic<uint64_t>& n;
-    ~CountOnExit() { ++n; }
-  } counted{m_nDispatched};
+    std::atomic<uint64_t>* ofClass;
+    ~CountOnExit() {
+      if (ofClass) ++*ofClass;
+      ++n;
+    }
+  } counted{m_nDispatched, cls >= 0 && cls <= kAtOrdinaryClass ? &m_nDispatchedOfClass[cls] : nullptr};
   const AtResponseRow& row = CAtFramer::Row(cls);
   const bool final = cls == kAtPromptClass || row.final;
   if (final) {

@@ -90,8 +90,13 @@ class CAtDispatcher {
   // Counters for tests and diagnostics.
   uint64_t StaleFinalResults() const { return m_nStaleFinals.load(); }
   uint64_t DroppedNotices() const { return m_nDroppedNotices.load(); }
-  // Lines handled to the end (a handler's posts are queued by then).
+  // Lines handled to the end (a handler's posts are queued by then): all of
+  // them, and those of one class (CAtFramer::ClassifyAtLine), which answers
+  // to the program's own commands in between do not move.
   uint64_t Dispatched() const { return m_nDispatched.load(); }
+  uint64_t Dispatched(int cls) const {
+    return cls >= 0 && cls <= kAtOrdinaryClass ? m_nDispatchedOfClass[cls].load() : 0;
+  }
 
  private:
   static void RelayCmti(void* self, const char (*lines)[kAtLineSize], uint16_t count);
@@ -132,6 +137,7 @@ class CAtDispatcher {
   std::atomic<int> m_nAnswerHandlers{0};  // slot-26 handlers taken and still running
   std::atomic<int> m_nSlotHandlers{0};    // other slots' handlers taken and still running
   std::atomic<uint64_t> m_nStaleFinals{0}, m_nDroppedNotices{0}, m_nDispatched{0};
+  std::atomic<uint64_t> m_nDispatchedOfClass[kAtOrdinaryClass + 1] = {};
 };
 
 // The dashboard's dispatcher and the names the rest of the program uses.

@@ -1,6 +1,7 @@
 #include "core/windows/DashboardDlg.h"
 
 #include <unistd.h>
+#include <cstdio>
 #include <wx/app.h>
 #include <wx/dcbuffer.h>
 #include <wx/dcmemory.h>
@@ -38,6 +39,16 @@ wxIcon PackIcon(int id) {
   wxImage img(wxString::FromUTF8(path), wxBITMAP_TYPE_ANY);
   if (img.IsOk()) icon.CopyFromBitmap(wxBitmap(img));
   return icon;
+}
+
+// The --screenshots scenes, in the order they were added.
+std::vector<CDashboardDlg::ScreenshotScene>& Scenes() {
+  static std::vector<CDashboardDlg::ScreenshotScene> scenes;
+  return scenes;
+}
+std::string& ScenePrefix() {
+  static std::string prefix;
+  return prefix;
 }
 
 }  // namespace
@@ -92,10 +103,10 @@ CDashboardDlg::CDashboardDlg(wxWindow* parent, Context context)
     if (!op || op->Text().empty()) return;
     m_screenshotTimer.Stop();
     if (wxEventLoopBase* loop = wxEventLoopBase::GetActive()) loop->YieldFor(wxEVT_CATEGORY_UI);
-    if (!m_strScreenshot.empty()) SaveScreenshot(m_strScreenshot);
+    if (!m_strScreenshot.empty()) TakePicture(this, m_strScreenshot);
     if (!m_strScreenshotDir.empty()) {
-      SaveWindowPicture(this, m_strScreenshotDir + "/main.png");
-      RunScene(0);
+      // A picture that cannot be written ends the run at once.
+      RunScene(TakePicture(this, m_strScreenshotDir + "/main.png") ? 0 : Scenes().size());
       return;
     }
     if (m_logic->PrepareExit()) EndDialog();
@@ -343,17 +354,6 @@ void CDashboardDlg::ScreenshotWhenReady(const std::string& path) {
   m_screenshotTimer.Start(200);
 }
 
-namespace {
-std::vector<CDashboardDlg::ScreenshotScene>& Scenes() {
-  static std::vector<CDashboardDlg::ScreenshotScene> scenes;
-  return scenes;
-}
-std::string& ScenePrefix() {
-  static std::string prefix;
-  return prefix;
-}
-}  // namespace
-
 void CDashboardDlg::AddScreenshotScene(ScreenshotScene scene) { Scenes().push_back(std::move(scene)); }
 
 void CDashboardDlg::SetScenePrefix(std::string prefix) { ScenePrefix() = std::move(prefix); }
@@ -377,15 +377,24 @@ void CDashboardDlg::RunScene(size_t index) {
   const ScreenshotScene& scene = Scenes()[index];
   scene.run(*this, [this, token, index, name = scene.name](wxWindow* shown) {
     if (token != m_nSceneToken) return;  // too late: the scene was skipped
+    bool saved = true;
     if (shown) {
       if (wxEventLoopBase* loop = wxEventLoopBase::GetActive()) loop->YieldFor(wxEVT_CATEGORY_UI);
-      SaveWindowPicture(shown, m_strScreenshotDir + "/" + name + ".png");
+      saved = TakePicture(shown, m_strScreenshotDir + "/" + name + ".png");
     }
-    CallAfter([this, index] { RunScene(index + 1); });
+    // The scene's own window ends first; a failed picture skips the rest.
+    CallAfter([this, next = saved ? index + 1 : Scenes().size()] { RunScene(next); });
   });
 }
 
 bool CDashboardDlg::SaveScreenshot(const std::string& path) { return SaveWindowPicture(this, path); }
+
+bool CDashboardDlg::TakePicture(wxWindow* window, const std::string& path) {
+  if (SaveWindowPicture(window, path)) return true;
+  std::fprintf(stderr, "orvo-talvex-nimb: cannot write the picture %s\n", path.c_str());
+  m_bScreenshotFailed = true;
+  return false;
+}
 
 bool CDashboardDlg::SaveWindowPicture(wxWindow* window, const std::string& path) {
   if (!window) return false;
@@ -417,6 +426,9 @@ bool CDashboardDlg::SaveWindowPicture(wxWindow* window, const std::string& path)
     }
   }
   EnsureImageHandlers();
+  // A failure is the caller's to report: the toolkit's own error window
+  // would wait for a click that a picture run never gives.
+  wxLogNull quiet;
   return bmp.SaveFile(wxString::FromUTF8(path), wxBITMAP_TYPE_PNG);
 }
 

@@ -122,6 +122,9 @@ class CDashboardDlg : public CBaseDialog, public IMainWindowView, public IModemS
   void ScreenshotsWhenReady(const std::string& dir);
   // A picture of `window` as it shows on the screen, saved as PNG.
   static bool SaveWindowPicture(wxWindow* window, const std::string& path);
+  // True once a picture of --screenshot or --screenshots could not be
+  // written (said on stderr; the run then ended without the rest).
+  bool ScreenshotFailed() const { return m_bScreenshotFailed; }
 
   // The pages, in creation order (null while their part is not built).
   CConnectDlg* m_pConnectPage = nullptr;
@@ -233,6 +236,9 @@ class CDashboardDlg : public CBaseDialog, public IMainWindowView, public IModemS
   int m_nSceneToken = 0;
   wxTimer m_sceneLimit;
   void RunScene(size_t index);
+  // Saves a picture of the run; a failure is said on stderr and remembered.
+  bool TakePicture(wxWindow* window, const std::string& path);
+  bool m_bScreenshotFailed = false;
   bool m_bEnded = false;
   CProgressDlg* m_pProgressDlg = nullptr;
 };

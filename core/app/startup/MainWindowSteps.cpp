@@ -47,6 +47,7 @@ bool RunMainWindow(CDashboardApp& app) {
   if (!app.m_strScreenshot.empty()) dlg->ScreenshotWhenReady(app.m_strScreenshot);
   if (!app.m_strScreenshotDir.empty()) dlg->ScreenshotsWhenReady(app.m_strScreenshotDir);
   dlg->DoModal();
+  if (dlg->ScreenshotFailed()) app.m_nExitCode = 1;
   return true;
 }
 

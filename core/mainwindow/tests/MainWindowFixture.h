@@ -200,11 +200,15 @@ class MainWindowFixture : public AtChannelFixture {
     Eventually([&] { return port.GetState() != CModemPort::kCommandOutstanding; });
     return r;
   }
-  // Injects a line and waits until the parse thread and the window handled it.
+  // Injects a line and waits until the parse thread and the window handled
+  // it. Lines of its class are counted: the answer to a command the logic
+  // sent meanwhile (the SIM lock query after the initialisation, say) must
+  // not pass for it.
   void Inject(const std::string& line) {
-    const uint64_t before = dispatcher.Dispatched();
+    const int cls = CAtFramer::ClassifyAtLine(line.c_str());
+    const uint64_t before = dispatcher.Dispatched(cls);
     sim.Inject(line);
-    Eventually([&] { return dispatcher.Dispatched() > before; });
+    EXPECT_TRUE(Eventually([&] { return dispatcher.Dispatched(cls) > before; })) << "not handled: " << line;
     Drain();
   }
   std::string CallLog() {
