@@ -178,6 +178,7 @@ class CMainWindowLogic : public ISmsStoreHost, public ISmsReceiverHost {
  private:
   // Handlers of the unsolicited lines (context: this object).
   static void OnRing(void*, const char (*)[kAtLineSize], uint16_t);
+  void ShowCallPopupIfRinging();
   static void OnNoCarrier(void*, const char (*)[kAtLineSize], uint16_t);
   static void OnRssi(void*, const char (*)[kAtLineSize], uint16_t);
   static void OnSmsStorage(void*, const char (*)[kAtLineSize], uint16_t);

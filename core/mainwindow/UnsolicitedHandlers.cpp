@@ -97,7 +97,16 @@ void CMainWindowLogic::OnRing(void* ctx, Lines, uint16_t) {
   // no pop-up for it.
   if (self.m_bIncomingCall.load() == 0) return;
   self.m_bIncomingCall = 1;
-  self.SendToWindow([&self] { self.m_view.ShowCallPopup(); });
+  self.SendToWindow([&self] { self.ShowCallPopupIfRinging(); });
+}
+
+// On the window's thread: a ring's pop-up opens only while the call still
+// rings. The end of the call (NO CARRIER, the handset's call end) clears the
+// flag on the parse thread and posts the pop-up's closing, which can reach
+// the window before the ring's request to show it; that request then finds
+// the flag cleared.
+void CMainWindowLogic::ShowCallPopupIfRinging() {
+  if (m_bIncomingCall.load() != 0) m_view.ShowCallPopup();
 }
 
 void CMainWindowLogic::OnNoCarrier(void* ctx, Lines, uint16_t) {
@@ -143,7 +152,7 @@ void CMainWindowLogic::OnClip(void* ctx, Lines lines, uint16_t count) {
   self.AppendCallLog(Now() + ",      " + line + ",      " + platform::WideToAnsi(caller) + tail);
   if (self.m_bIncomingCall.load() == 0) return;  // ended while the line waited (as for RING)
   self.m_bIncomingCall = 1;
-  self.SendToWindow([&self] { self.m_view.ShowCallPopup(); });
+  self.SendToWindow([&self] { self.ShowCallPopupIfRinging(); });
 }
 
 void CMainWindowLogic::OnNetworkStatus(void* ctx, Lines lines, uint16_t count) {
@@ -179,6 +188,9 @@ void CMainWindowLogic::OnHandsetNotify(void* ctx, Lines lines, uint16_t count) {
   using unsolicited::HandsetEvent;
   switch (unsolicited::ParseHandsetNotify(platform::AnsiToWide(First(lines, count)))) {
     case HandsetEvent::CallEnded:
+      // The call is over before its pop-up's closing is posted, so that a
+      // ring handled meanwhile opens no pop-up after it.
+      self.m_bIncomingCall = 0;
       // The activation window's own call, the call page's pending dial and
       // the pop-up are reached only where they exist.
       self.PostToWindow([&self] {
@@ -186,7 +198,6 @@ void CMainWindowLogic::OnHandsetNotify(void* ctx, Lines lines, uint16_t count) {
         self.m_view.CallEnded();
       });
       self.PostIndicator(indicators::kVoicePrivacy, 0);
-      self.m_bIncomingCall = 0;
       break;
     case HandsetEvent::HandsetOff:
       self.PostIndicator(indicators::kHandset, 0);
