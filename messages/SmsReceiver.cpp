@@ -332,10 +332,13 @@ void CSmsReceiver::AddIncomingSms(int storage, SmsRecord record, uint16_t index)
 
 void CSmsReceiver::StoreIncomingSms(int storage, SmsRecord record, uint16_t index, bool isNew,
                                     bool modemCopy) {
+  // The setting is read once: a message stored unread always gets its
+  // notice, even when the user turns storing as read on meanwhile.
+  const bool asRead = m_bStoreAsRead;
   if (isNew) {
     m_store.ClearFlags(SMS_FOLDER_INBOX, SMS_FLAG_NEWEST, true);
     ClearModemSmsFlags(kModemListBoth, SMS_FLAG_NEWEST, true);
-    record.m_nStatus = m_bStoreAsRead ? SMS_STATUS_REC_READ : SMS_STATUS_REC_UNREAD;
+    record.m_nStatus = asRead ? SMS_STATUS_REC_READ : SMS_STATUS_REC_UNREAD;
     record.m_byFlags |= SMS_FLAG_NEWEST;
     if (storage == 0) {
       if (modemCopy) record.m_byFlags |= SMS_FLAG_MODEM_COPY;
@@ -346,7 +349,7 @@ void CSmsReceiver::StoreIncomingSms(int storage, SmsRecord record, uint16_t inde
   }
   m_host.PostPageRefresh(0, storage);
   m_host.UpdateSmsIndicators();
-  if (!m_bStoreAsRead && !m_host.InboxFullWaiting()) m_host.PostMessageNotice(record.GetNumber());
+  if (!asRead && !m_host.InboxFullWaiting()) m_host.PostMessageNotice(record.GetNumber());
 }
 
 bool CSmsReceiver::OnConcatTimeout(uint32_t id) {

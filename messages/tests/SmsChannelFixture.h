@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -35,13 +36,20 @@ struct RecordingReceiverHost : ISmsReceiverHost {
   int pendingShown = 0, storageFull = 0, indicatorUpdates = 0;
   std::atomic<bool> callInProgress{false}, modemReady{true}, inboxFullWaiting{false};
   std::atomic<int> hmin{0};
+  // Runs on the receiver's thread while it stores a message, after the record.
+  void OnIndicatorUpdate(std::function<void()> f) { Lock(), onIndicatorUpdate = std::move(f); }
+  std::function<void()> onIndicatorUpdate;
 
   void PostPageRefresh(int w, int s) override { Lock(), refreshes.emplace_back(w, s); }
   void PostShowPendingSms() override { Lock(), ++pendingShown; }
   void PostIndicator(int i, int on) override { Lock(), indicators.emplace_back(i, on); }
   void PostMessageNotice(const platform::WString& n) override { Lock(), notices.push_back(n); }
   void ShowStorageFullNotice() override { Lock(), ++storageFull; }
-  void UpdateSmsIndicators() override { Lock(), ++indicatorUpdates; }
+  void UpdateSmsIndicators() override {
+    auto l = Lock();
+    ++indicatorUpdates;
+    if (onIndicatorUpdate) onIndicatorUpdate();
+  }
   void SetPageVoiceMail(bool setState, const std::string& state, const std::string& count) override {
     Lock(), voiceMail.emplace_back(setState, state, count);
   }
@@ -98,6 +106,10 @@ class SmsChannelFixture : public AtChannelFixture {
     return out;
   }
   bool PortReady() { return port.GetState() == CModemPort::kReady; }
+  // Everything the modem said before now has been handled: result codes go
+  // to their handlers on the parse thread in order, so once the answer to a
+  // command after them has come, their handlers have returned.
+  bool Handled() { return Exchange("AT") == std::vector<std::string>{"OK"}; }
 
   platform::ManualClock clock;
   storetest::TempDir dir;

@@ -228,20 +228,31 @@ TEST_F(SmsReceiverTest, PartsJoinOrAreStoredAloneAfterTheirTimer) {
 }
 
 TEST_F(SmsReceiverTest, WaitingInboxAndStoreAsReadRaiseNoNotice) {
+  // Each setting changes only once the receiver is done with the message
+  // before: the record lands in the store before the notice is decided.
   host.inboxFullWaiting = true;
-  const uint64_t before = dispatcher.Dispatched();
   sms.Deliver("+CMT: ", Msg("1", u"a"));
-  // The delivery's handling has ended (the notice is decided after the
-  // message is stored) before the inbox stops waiting.
-  ASSERT_TRUE(Soon([&] { return store->GetCount(SMS_FOLDER_INBOX) == 1 && dispatcher.Dispatched() > before; }));
+  ASSERT_TRUE(Handled());
+  ASSERT_EQ(store->GetCount(SMS_FOLDER_INBOX), 1);
   host.inboxFullWaiting = false;
   receiver->m_bStoreAsRead = true;
   sms.Deliver("+CMT: ", Msg("1", u"b"));
-  ASSERT_TRUE(Soon([&] { return store->GetCount(SMS_FOLDER_INBOX) == 2; }));
+  ASSERT_TRUE(Handled());
+  ASSERT_EQ(store->GetCount(SMS_FOLDER_INBOX), 2);
   EXPECT_EQ(store->GetRecord(SMS_FOLDER_INBOX, 0).m_nStatus, SMS_STATUS_REC_READ);
-  ASSERT_TRUE(Soon([&] { return host.Get(host.indicatorUpdates) == 2; }));
+  EXPECT_EQ(host.Get(host.indicatorUpdates), 2);
   EXPECT_EQ(Notices(), 0u);
   EXPECT_EQ(host.Get(host.refreshes).size(), 2u);
+}
+
+TEST_F(SmsReceiverTest, StoringAsReadTurnedOnMidMessageStillAnnouncesTheUnreadOne) {
+  // The user turns the setting on while the message is being stored.
+  host.OnIndicatorUpdate([this] { receiver->m_bStoreAsRead = true; });
+  sms.Deliver("+CMT: ", Msg("+4412", u"a"));
+  ASSERT_TRUE(Handled());
+  ASSERT_EQ(store->GetCount(SMS_FOLDER_INBOX), 1);
+  EXPECT_EQ(store->GetRecord(SMS_FOLDER_INBOX, 0).m_nStatus, SMS_STATUS_REC_UNREAD);
+  EXPECT_EQ(host.Get(host.notices), (std::vector<WString>{u"+4412"}));
 }
 
 TEST_F(SmsReceiverTest, VoiceMailIsQueriedWithoutHoldingTheParseThread) {
