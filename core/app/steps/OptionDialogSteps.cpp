@@ -90,7 +90,11 @@ void RunSmsSettingDialog(wxWindow* parent) {
   if (g_pMainDlg && g_pMainDlg->m_pSmsPage) g_pMainDlg->m_pSmsPage->RunSettingDialog(parent);
   else NotBuilt(u"The message settings dialog");
 }
-void RunCallSettingDialog(wxWindow*) { NotBuilt(u"The call settings dialog"); }
+// The call page's: its feature codes are dialled on the call page.
+void RunCallSettingDialog(wxWindow*) {
+  if (g_pMainDlg && g_pMainDlg->m_pCallPage) RunCallSettingsDialog(g_pMainDlg);
+  else NotBuilt(u"The call settings dialog");
+}
 void RunNetModeDialog(wxWindow* parent) {
   CNetModeDlg::Host host;
   host.port = g_pMainDlg ? g_pMainDlg->m_pPort : nullptr;

@@ -600,4 +600,25 @@ TEST_F(CallPageGui, NoticePopupButtonsByKindViewAndVoiceMail) {
   ASSERT_TRUE(PumpUntil([&] { return page->Logic().m_blIsInCalling.load() == 0; }));
 }
 
+// The options page's call-settings command opens the call settings over
+// the main window.
+TEST_F(CallPageGui, OptionsCallSettingsCommandOpensTheDialog) {
+  Open();
+  bool shown = false;
+  wxTimer driver;
+  driver.Bind(wxEVT_TIMER, [&](wxTimerEvent&) {
+    for (wxWindow* w : wxTopLevelWindows) {
+      auto* settings = dynamic_cast<CCallSettingDlg*>(w);
+      if (!settings || !settings->IsShown() || shown) continue;
+      shown = true;
+      PressIn(settings, 2);
+    }
+  });
+  driver.Start(50);
+  RunCallSettingDialog(dlg);
+  driver.Stop();
+  EXPECT_TRUE(shown);
+  EXPECT_TRUE(TheTestApp().messages.empty());
+}
+
 }  // namespace
