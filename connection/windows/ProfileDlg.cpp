@@ -5,6 +5,7 @@
 #include <wx/radiobut.h>
 #include <wx/textctrl.h>
 
+#include "connection/windows/DialogFields.h"
 #include "connection/windows/IpAddressCtrl.h"
 #include "connection/windows/ProfileAdvancedDlg.h"
 #include "core/settings/LanguageResources.h"
@@ -18,29 +19,11 @@ using platform::WString;
 
 namespace {
 
-WString Text(wxWindow* w, int id) {
-  if (auto* t = dynamic_cast<wxTextCtrl*>(w->FindWindow(id))) return FromWx(t->GetValue());
-  return {};
-}
-
-void SetText(wxWindow* w, int id, const WString& text) {
-  if (auto* t = dynamic_cast<wxTextCtrl*>(w->FindWindow(id))) t->ChangeValue(ToWx(text));
-}
-
-bool Checked(wxWindow* w, int id) {
-  if (auto* c = dynamic_cast<wxCheckBox*>(w->FindWindow(id))) return c->GetValue();
-  if (auto* r = dynamic_cast<wxRadioButton*>(w->FindWindow(id))) return r->GetValue();
-  return false;
-}
-
-void SetChecked(wxWindow* w, int id, bool on) {
-  if (auto* c = dynamic_cast<wxCheckBox*>(w->FindWindow(id))) c->SetValue(on);
-  if (auto* r = dynamic_cast<wxRadioButton*>(w->FindWindow(id))) r->SetValue(on);
-}
-
-void Limit(wxWindow* w, int id, unsigned long n) {
-  if (auto* t = dynamic_cast<wxTextCtrl*>(w->FindWindow(id))) t->SetMaxLength(n);
-}
+using dialog_fields::Checked;
+using dialog_fields::Limit;
+using dialog_fields::SetChecked;
+using dialog_fields::SetText;
+using dialog_fields::Text;
 
 void BindButton(wxWindow* w, int id, std::function<void()> fn) {
   if (wxWindow* b = w->FindWindow(id)) b->Bind(wxEVT_BUTTON, [fn](wxCommandEvent&) { fn(); });

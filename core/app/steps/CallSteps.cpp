@@ -18,6 +18,7 @@
 #include "calls/windows/PinDlgs.h"
 #include "calls/windows/PopDlg.h"
 #include "core/app/DashboardApp.h"
+#include "core/app/steps/SceneTimers.h"
 #include "core/atchannel/AtDispatcher.h"
 #include "core/atchannel/ModemPort.h"
 #include "core/mainwindow/StatusIndicators.h"
@@ -85,22 +86,8 @@ class CMainActivationHost : public IActivationHost {
   CDashboardDlg* m_pMain;
 };
 
-// Runs `then` once, `ms` milliseconds from now, on the main thread.
-void After(int ms, std::function<void()> then) {
-  auto* timer = new wxTimer();
-  timer->Bind(wxEVT_TIMER, [timer, then](wxTimerEvent&) {
-    const std::function<void()> run = then;
-    wxTheApp->CallAfter([timer] { delete timer; });
-    run();
-  });
-  timer->StartOnce(ms);
-}
-
-// Runs `then` once `ready` holds, polling every 100 ms, or after `limitMs`.
-void When(std::function<bool()> ready, int limitMs, std::function<void()> then) {
-  if (ready() || limitMs <= 0) return then();
-  After(100, [ready, limitMs, then] { When(ready, limitMs - 100, then); });
-}
+using scene::After;
+using scene::When;
 
 // Shows `dlg` modeless, takes its picture once it is drawn and destroys it
 // (with `cleanup` after). A dialog that cannot be made gives no picture.

@@ -14,6 +14,7 @@
 #include "connection/windows/ProfileDlg.h"
 #include "connection/windows/UsageAlertDlg.h"
 #include "core/app/DashboardApp.h"
+#include "core/app/steps/SceneTimers.h"
 #include "core/app/DefaultBrowser.h"
 #include "core/atchannel/AtDispatcher.h"
 #include "core/atchannel/ModemDetection.h"
@@ -81,16 +82,7 @@ CProfileDlg::Host ProfileEditorHost() {
   return host;
 }
 
-// Runs `then` once, `ms` later, on the window's thread.
-void After(int ms, std::function<void()> then) {
-  auto* timer = new wxTimer();
-  timer->Bind(wxEVT_TIMER, [timer, then](wxTimerEvent&) {
-    const std::function<void()> run = then;
-    wxTheApp->CallAfter([timer] { delete timer; });
-    run();
-  });
-  timer->StartOnce(ms);
-}
+using scene::After;
 
 // Shows `dlg` from its template (not modal), takes its picture once it has
 // been drawn, then destroys it.

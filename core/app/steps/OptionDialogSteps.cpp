@@ -14,6 +14,7 @@
 #include "connection/windows/NetModeDlg.h"
 #include "connection/windows/RegistrationModeDlg.h"
 #include "core/app/DashboardApp.h"
+#include "core/app/steps/SceneTimers.h"
 #include "core/windows/AboutDlg.h"
 #include "core/windows/DashboardDlg.h"
 #include "core/windows/DiagnosticsDlg.h"
@@ -29,22 +30,8 @@ void NotBuilt(const char16_t* what) {
   UiEnv().MessageBox(platform::WString(what) + u" comes with a later version of the program.", wxOK);
 }
 
-// Runs `then` once, `ms` milliseconds from now, on the main thread.
-void After(int ms, std::function<void()> then) {
-  auto* timer = new wxTimer();
-  timer->Bind(wxEVT_TIMER, [timer, then](wxTimerEvent&) {
-    const std::function<void()> run = then;
-    wxTheApp->CallAfter([timer] { delete timer; });
-    run();
-  });
-  timer->StartOnce(ms);
-}
-
-// Runs `then` once `ready` holds, polling every 100 ms, or after `limitMs`.
-void When(std::function<bool()> ready, int limitMs, std::function<void()> then) {
-  if (ready() || limitMs <= 0) return then();
-  After(100, [ready, limitMs, then] { When(ready, limitMs - 100, then); });
-}
+using scene::After;
+using scene::When;
 
 }  // namespace
 

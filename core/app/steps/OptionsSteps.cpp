@@ -10,6 +10,7 @@
 #include "calls/PinStatus.h"
 #include "connection/ConnProfile.h"
 #include "core/app/DashboardApp.h"
+#include "core/app/steps/SceneTimers.h"
 #include "core/atchannel/AtDispatcher.h"
 #include "core/windows/AboutDlg.h"
 #include "core/windows/DashboardDlg.h"
@@ -20,16 +21,7 @@
 
 namespace {
 
-// Runs `then` once, `ms` later, on the window's thread.
-void After(int ms, std::function<void()> then) {
-  auto* timer = new wxTimer();
-  timer->Bind(wxEVT_TIMER, [timer, then](wxTimerEvent&) {
-    const std::function<void()> run = then;
-    wxTheApp->CallAfter([timer] { delete timer; });
-    run();
-  });
-  timer->StartOnce(ms);
-}
+using scene::After;
 
 // Once the modal window of type T is up and drawn, `shot` takes it and the
 // window ends. Gives up after 20 s (the scene is then skipped).

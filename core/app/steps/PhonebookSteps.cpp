@@ -7,6 +7,7 @@
 #include <wx/toplevel.h>
 
 #include "core/app/DashboardApp.h"
+#include "core/app/steps/SceneTimers.h"
 #include "core/atchannel/AtDispatcher.h"
 #include "core/mainwindow/MainWindowLogic.h"
 #include "core/windows/DashboardDlg.h"
@@ -22,16 +23,7 @@
 
 namespace {
 
-// Runs `then` once, `ms` later, on the window's thread.
-void After(int ms, std::function<void()> then) {
-  auto* timer = new wxTimer();
-  timer->Bind(wxEVT_TIMER, [timer, then](wxTimerEvent&) {
-    const std::function<void()> run = then;
-    wxTheApp->CallAfter([timer] { delete timer; });
-    run();
-  });
-  timer->StartOnce(ms);
-}
+using scene::After;
 
 // The phonebook page's pictures for --screenshots: the PC view, then the
 // device memory (read first when the start-up read did not run).
