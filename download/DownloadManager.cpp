@@ -1,6 +1,7 @@
 #include "download/DownloadManager.h"
 
 #include <fcntl.h>
+#include <sys/statvfs.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -8,6 +9,7 @@
 #include <cstdlib>
 #include <algorithm>
 #include <cstring>
+#include <new>
 #include <random>
 
 #include "download/HttpConnection.h"
@@ -23,17 +25,12 @@ namespace {
 
 using platform::CsLock;
 
-// The largest file the whole-file buffer may hold: this machine's memory.
-int64_t MemoryLimit() {
-  const long pages = ::sysconf(_SC_PHYS_PAGES);
-  const long page = ::sysconf(_SC_PAGE_SIZE);
-  if (pages <= 0 || page <= 0) return int64_t{1} << 32;
-  return static_cast<int64_t>(pages) * page;
+// Bytes the file system of `fd` can still give this user, or -1 when unknown.
+int64_t FreeSpace(int fd) {
+  struct statvfs st {};
+  if (::fstatvfs(fd, &st) != 0) return -1;
+  return static_cast<int64_t>(st.f_bavail) * static_cast<int64_t>(st.f_frsize);
 }
-
-struct FreeDeleter {
-  void operator()(uint8_t* p) const { std::free(p); }
-};
 
 }  // namespace
 
@@ -104,12 +101,8 @@ void CDownloadManager::Stop() {
 }
 
 bool CDownloadManager::NextRange(DownloadRange& range, int& percent, DownloadProgressFn& callback) {
-  if (m_nCursor >= m_nSize || Aborted()) {
-    range.destination = nullptr;
-    return false;
-  }
+  if (m_nCursor >= m_nSize || Aborted()) return false;
   range.start = m_nCursor;
-  range.destination = m_pBuffer + m_nCursor;
   m_nCursor += m_nRangeSize;
   if (m_nCursor > m_nSize) m_nCursor = m_nSize;
   range.end = m_nCursor;
@@ -145,8 +138,8 @@ long long CDownloadManager::Start() {
   struct RunEnd {
     CDownloadManager* m;
     ~RunEnd() {
+      m->DiscardTempFile();
       CsLock lock(g_downloadLock);
-      m->m_pBuffer = nullptr;
       m->m_bRunning = false;
       m->m_idle.notify_all();
     }
@@ -168,10 +161,6 @@ long long CDownloadManager::Start() {
 
   const int64_t size = ProbeSize();
   if (size <= 0) return 0;
-  if (size > MemoryLimit()) {
-    Fail(DownloadError::TooLarge);
-    return 0;
-  }
   {
     // Every range request of this file must fit the request field.
     CHttpConnection probe;
@@ -180,11 +169,7 @@ long long CDownloadManager::Start() {
       return 0;
     }
   }
-  std::unique_ptr<uint8_t, FreeDeleter> buffer(static_cast<uint8_t*>(std::calloc(static_cast<size_t>(size), 1)));
-  if (!buffer) {
-    Fail(DownloadError::NoMemory);
-    return 0;
-  }
+  if (!CreateTempFile(path, size)) return 0;
   {
     CsLock lock(g_downloadLock);
     if (m_bStop) {
@@ -195,7 +180,6 @@ long long CDownloadManager::Start() {
     m_nSize = size;
     m_nCursor = 0;
     if (m_nRangeSize > size) m_nRangeSize = static_cast<int>(size);
-    m_pBuffer = buffer.get();
   }
 
   {
@@ -226,8 +210,9 @@ long long CDownloadManager::Start() {
   }
   if (wholeFile) {
     int connectFailures = 0;
-    DownloadRange all{0, size, buffer.get()};
-    FetchRange(all, connectFailures, true);
+    std::unique_ptr<uint8_t[]> piece(new (std::nothrow) uint8_t[kReceivePiece]);
+    if (piece) FetchRange(DownloadRange{0, size}, connectFailures, true, piece.get());
+    else Fail(DownloadError::NoMemory);
   }
 
   bool ok = false;
@@ -236,7 +221,7 @@ long long CDownloadManager::Start() {
     if (m_bStop && m_error == DownloadError::None) m_error = DownloadError::Stopped;
     ok = m_error == DownloadError::None && m_nSize > 0;
   }
-  if (!ok || !WriteFile(path, size)) return 0;
+  if (!ok || !FinishFile(path)) return 0;
   return size;
 }
 
@@ -293,6 +278,7 @@ void CDownloadManager::WorkerThread() {
 }
 
 void CDownloadManager::FetchRanges() {
+  const std::unique_ptr<uint8_t[]> piece(new uint8_t[kReceivePiece]);
   int connectFailures = 0;
   DownloadRange range;
   int percent = 0;
@@ -305,7 +291,7 @@ void CDownloadManager::FetchRanges() {
   if (got && callback) callback(percent);
   while (got) {
     if (Aborted()) return;
-    if (FetchRange(range, connectFailures, false) != Outcome::Done) return;
+    if (FetchRange(range, connectFailures, false, piece.get()) != Outcome::Done) return;
     {
       CsLock lock(g_downloadLock);
       got = NextRange(range, percent, callback);
@@ -315,7 +301,7 @@ void CDownloadManager::FetchRanges() {
 }
 
 CDownloadManager::Outcome CDownloadManager::FetchRange(const DownloadRange& range, int& connectFailures,
-                                                       bool wholeFile) {
+                                                       bool wholeFile, uint8_t* piece) {
   const int64_t want = range.end - range.start;
   const int64_t fileSize = m_nFileSize;
   int attempts = 0;
@@ -400,12 +386,15 @@ CDownloadManager::Outcome CDownloadManager::FetchRange(const DownloadRange& rang
     }
     while (!transferBroke && received < want) {
       if (Aborted()) return Outcome::Aborted;
-      const size_t n = c.Receive(range.destination + received, static_cast<size_t>(want - received));
+      const size_t n = c.Receive(piece, static_cast<size_t>(std::min<int64_t>(kReceivePiece, want - received)));
       if (n == 0) {
         if (c.LastStatus() == CHttpConnection::RecvStatus::Cancelled || Aborted()) return Outcome::Aborted;
         transferBroke = true;
         break;
       }
+      // A range that breaks off starts again from its first byte and writes
+      // the same offsets once more.
+      if (!WriteAt(piece, n, range.start + received)) return Outcome::Failed;
       received += static_cast<int64_t>(n);
       while (nextStep > 0) {
         const int64_t cursor = std::min(nextStep, want);
@@ -436,7 +425,7 @@ CDownloadManager::Outcome CDownloadManager::FetchRange(const DownloadRange& rang
   }
 }
 
-bool CDownloadManager::WriteFile(const std::string& path, int64_t size) {
+bool CDownloadManager::CreateTempFile(const std::string& path, int64_t size) {
   std::random_device rd;
   std::string tmp;
   int fd = -1;
@@ -451,46 +440,62 @@ bool CDownloadManager::WriteFile(const std::string& path, int64_t size) {
     Fail(DownloadError::Write);
     return false;
   }
-  bool ok = true;
-  const uint8_t* data = nullptr;
   {
     CsLock lock(g_downloadLock);
-    data = m_pBuffer;
+    m_hFile = fd;
+    m_strTempPath = tmp;
   }
-  for (int64_t offset = 0; ok && offset < size; offset += kWritePiece) {
-    if (m_bStop) {
-      ok = false;
-      break;
-    }
-    int64_t left = std::min<int64_t>(kWritePiece, size - offset);
-    const uint8_t* p = data + offset;
-    while (left > 0) {
-      const ssize_t n = ::write(fd, p, static_cast<size_t>(left));
-      if (n < 0 && errno == EINTR) continue;
-      if (n <= 0) {
-        ok = false;
-        break;
-      }
-      p += n;
-      left -= n;
-    }
+  // A file the disk cannot hold fails now rather than when it is full.
+  const int64_t space = FreeSpace(fd);
+  if (space >= 0 && size > space) {
+    Fail(DownloadError::TooLarge);
+    return false;
   }
-  if (::close(fd) != 0) ok = false;
+  return true;
+}
+
+bool CDownloadManager::WriteAt(const uint8_t* data, size_t n, int64_t offset) {
+  while (n > 0) {
+    const ssize_t w = ::pwrite(m_hFile, data, n, static_cast<off_t>(offset));
+    if (w < 0 && errno == EINTR) continue;
+    if (w <= 0) {
+      Fail(DownloadError::Write);
+      return false;
+    }
+    data += w;
+    n -= static_cast<size_t>(w);
+    offset += w;
+  }
+  return true;
+}
+
+bool CDownloadManager::FinishFile(const std::string& path) {
+  bool ok = ::fdatasync(m_hFile) == 0;
+  if (::close(m_hFile) != 0) ok = false;
+  m_hFile = -1;
   if (ok) {
     // Decided under the lock: a Stop either comes before the rename (no
     // file) or after it (the download had completed).
     CsLock lock(g_downloadLock);
     if (m_bStop) {
       ok = false;
-    } else if (::rename(tmp.c_str(), path.c_str()) != 0) {
+    } else if (::rename(m_strTempPath.c_str(), path.c_str()) != 0) {
       ok = false;
+    } else {
+      m_strTempPath.clear();
     }
   }
   if (!ok) {
-    ::unlink(tmp.c_str());
     CsLock lock(g_downloadLock);
     if (m_error == DownloadError::None) m_error = m_bStop ? DownloadError::Stopped : DownloadError::Write;
     return false;
   }
   return true;
+}
+
+void CDownloadManager::DiscardTempFile() {
+  if (m_hFile >= 0) ::close(m_hFile);
+  m_hFile = -1;
+  if (!m_strTempPath.empty()) ::unlink(m_strTempPath.c_str());
+  m_strTempPath.clear();
 }

@@ -1,10 +1,11 @@
 #pragma once
 // The library's download manager: probes the file's size, cuts the file into
-// fixed-size byte ranges, lets worker threads fetch the ranges (one
-// connection per range) into one whole-file buffer, and writes the buffer to
-// the target path through a temporary file that is renamed into place only
-// when the download is complete, so a stopped or failed download never leaves
-// a file under the target name.
+// fixed-size byte ranges and lets worker threads fetch the ranges (one
+// connection per range). Each worker writes what arrives straight to its
+// offset in a temporary file beside the target, so memory stays small
+// whatever the file's size; the temporary file is renamed into place only
+// when the download is complete, so a stopped or failed download never
+// leaves a file under the target name.
 
 #include <atomic>
 #include <condition_variable>
@@ -31,18 +32,18 @@ enum class DownloadError {
   HttpStatus,     // a status other than 200 (206 for a range)
   BadLength,      // Content-Length missing, malformed, or not matching the file
   RangeMismatch,  // a Content-Range other than the range asked for
-  TooLarge,       // larger than this machine's memory
-  NoMemory,       // the buffer, or a worker thread, could not be allocated
+  TooLarge,       // larger than the free space of the target's folder
+  NoMemory,       // a worker thread or its receive buffer could not be allocated
   Transfer,       // a range kept breaking off or timing out
   Write,          // the file could not be written
   Stopped,        // Stop came
 };
 
-// One range as handed to a worker.
+// One range as handed to a worker: its bytes go to the same offsets of the
+// file.
 struct DownloadRange {
   int64_t start = 0;
-  int64_t end = 0;                // exclusive
-  uint8_t* destination = nullptr; // buffer + start
+  int64_t end = 0;  // exclusive
 };
 
 class CDownloadManager {
@@ -54,7 +55,9 @@ class CDownloadManager {
   static constexpr int kMaxConnectFailures = 4;  // per worker
   static constexpr int kMaxRangeAttempts = 4;    // per range
   static constexpr uint32_t kBackoffMs = 100;    // doubled on each retry
-  static constexpr int64_t kWritePiece = 1024000;
+  // Bytes a worker receives before it writes them out: 64 workers of this
+  // size stay within a few MiB.
+  static constexpr size_t kReceivePiece = 65536;
 
   CDownloadManager();
   ~CDownloadManager();
@@ -79,11 +82,19 @@ class CDownloadManager {
   void WorkerThread();
   void FetchRanges();  // the body of WorkerThread
   int64_t ProbeSize();
-  // Fetches one range over a connection of its own, retrying breaks and
-  // time-outs a bounded number of times. `wholeFile`: the one-connection
-  // download of a server that ignores ranges, which reports progress itself.
-  Outcome FetchRange(const DownloadRange& range, int& connectFailures, bool wholeFile);
-  bool WriteFile(const std::string& path, int64_t size);
+  // Fetches one range over a connection of its own into the temporary file,
+  // retrying breaks and time-outs a bounded number of times; `piece` is the
+  // worker's receive buffer. `wholeFile`: the one-connection download of a
+  // server that ignores ranges, which reports progress itself.
+  Outcome FetchRange(const DownloadRange& range, int& connectFailures, bool wholeFile, uint8_t* piece);
+  // Writes `n` received bytes at `offset` of the temporary file.
+  bool WriteAt(const uint8_t* data, size_t n, int64_t offset);
+  // Creates the temporary file beside `path` for a file of `size` bytes.
+  bool CreateTempFile(const std::string& path, int64_t size);
+  // Syncs and closes the temporary file and renames it to `path`; the
+  // temporary file is removed when that fails or Stop came.
+  bool FinishFile(const std::string& path);
+  void DiscardTempFile();
   // Ends the download with `error` (the first error wins).
   void Fail(DownloadError error);
   // Waits before retry `attempt`; false when the download was ended meanwhile.
@@ -96,7 +107,6 @@ class CDownloadManager {
   int m_nThreads = 0;
   int64_t m_nSize = 0;
   int64_t m_nCursor = 0;
-  uint8_t* m_pBuffer = nullptr;
   int m_nRangeSize = kDefaultRangeSize;
 
   // State of the running Start.
@@ -107,6 +117,8 @@ class CDownloadManager {
   bool m_bRangesIgnored = false;
   DownloadError m_error = DownloadError::None;
   int64_t m_nFileSize = 0;  // the probed size, kept when Stop clears m_nSize
+  int m_hFile = -1;          // the temporary file the workers write into
+  std::string m_strTempPath;
   CHttpUrl m_url;
   std::vector<platform::SocketAddress> m_addresses;
 };

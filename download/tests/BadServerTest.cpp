@@ -4,11 +4,13 @@
 // and no file left behind. Time-outs and back-offs run on a fast clock.
 
 #include <gtest/gtest.h>
+#include <signal.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <atomic>
+#include <filesystem>
 #include <functional>
 #include <mutex>
 #include <optional>
@@ -104,8 +106,8 @@ std::vector<BadCase> BadCases() {
                 DownloadError::BadLength},
         BadCase{"OverflowingContentLength",
                 Always(Head("HTTP/1.1 200 OK", "Content-Length: 99999999999999999999999\r\n")), DownloadError::BadLength},
-        BadCase{"ContentLengthBeyondMemory", Always(Head("HTTP/1.1 200 OK", "Content-Length: 1125899906842624\r\n")),
-                DownloadError::TooLarge},
+        BadCase{"ContentLengthBeyondFreeSpace",
+                Always(Head("HTTP/1.1 200 OK", "Content-Length: 1125899906842624\r\n")), DownloadError::TooLarge},
         BadCase{"NoContentLength", Always(Head("HTTP/1.1 200 OK", "Server: x\r\n")), DownloadError::BadLength},
         BadCase{"Chunked", Always(Head("HTTP/1.1 200 OK", "Transfer-Encoding: chunked\r\n" + kLen)),
                 DownloadError::BadLength},
@@ -266,6 +268,8 @@ TEST(BadServerStopTest, DestroyedManagerWaitsForItsRunningStart) {
 // inherit a held lock) and learns the server's port through a pipe.
 TEST(BadServerStopTest, WorkersThatCannotStartFailTheDownload) {
   TempFolder tmp;
+  // The child runs as another user and must still create the file.
+  std::filesystem::permissions(tmp.path, std::filesystem::perms::all);
   const std::wstring path = Wide(tmp.File("out.bin"));
   int portPipe[2];
   ASSERT_EQ(::pipe(portPipe), 0);
@@ -297,6 +301,73 @@ TEST(BadServerStopTest, WorkersThatCannotStartFailTheDownload) {
   int status = 0;
   ASSERT_EQ(::waitpid(child, &status, 0), child);
   if (WIFEXITED(status) && WEXITSTATUS(status) == 77) GTEST_SKIP() << "cannot limit the thread count here";
+  ASSERT_TRUE(WIFEXITED(status)) << "child ended by signal " << (WIFSIGNALED(status) ? WTERMSIG(status) : 0);
+  EXPECT_EQ(WEXITSTATUS(status), 0);
+  EXPECT_TRUE(tmp.Entries().empty());
+}
+
+// The ranges go to the file as they arrive: while the last range is held
+// back, the temporary file beside the target already holds the ones before
+// it. Real clock: the held range must not time out while the test looks.
+TEST(DownloadFileTest, RangesAreInTheFileBeforeTheLastArrives) {
+  TempFolder tmp;
+  std::atomic<bool> looked{false};
+  ScriptedServer server([&looked](int fd, const ScriptedRequest& r, ScriptedServer&) {
+    if (r.start == 2000) {
+      for (int i = 0; i < 3000 && !looked; ++i) platform::Sleep(5);
+    }
+    Serve(fd, r);
+  });
+  CHttpMultiDownload dl;
+  dl.Setting(Wide(server.Url("f.bin")), Wide(tmp.File("out.bin")), 1, kRangeSize, nullptr);
+  std::atomic<long long> result{-1};
+  platform::Thread runner([&] { result = dl.Start(); });
+  const std::vector<uint8_t> firstTwo(File().begin(), File().begin() + 2000);
+  std::vector<uint8_t> seen;
+  for (int i = 0; i < 2000 && seen != firstTwo; ++i) {
+    platform::Sleep(5);
+    for (const std::string& name : tmp.Entries()) {
+      if (name.rfind("out.bin.part-", 0) == 0) seen = ReadAll(tmp.File(name));
+    }
+  }
+  looked = true;
+  runner.Join();
+  EXPECT_EQ(seen, firstTwo);
+  ASSERT_EQ(result.load(), kFileSize);
+  EXPECT_EQ(ReadAll(tmp.File("out.bin")), File());
+  EXPECT_EQ(tmp.Entries(), std::vector<std::string>{"out.bin"});
+}
+
+// A write that fails half-way (here the file-size limit of a child process;
+// on a machine, a full disk) fails the download and leaves no file. Forked
+// before the server starts its threads, as above.
+TEST(DownloadFileTest, WriteFailingHalfWayLeavesNoFile) {
+  TempFolder tmp;
+  const std::wstring path = Wide(tmp.File("out.bin"));
+  int portPipe[2];
+  ASSERT_EQ(::pipe(portPipe), 0);
+  const pid_t child = ::fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    ::close(portPipe[1]);
+    uint16_t port = 0;
+    if (::read(portPipe[0], &port, sizeof port) != sizeof port) ::_exit(3);
+    ::signal(SIGXFSZ, SIG_IGN);
+    const rlimit small{1500, 1500};
+    if (::setrlimit(RLIMIT_FSIZE, &small) != 0) ::_exit(77);
+    CHttpMultiDownload dl;
+    dl.Setting(Wide("http://127.0.0.1:" + std::to_string(port) + "/f.bin"), path, 2, kRangeSize, nullptr);
+    const long long n = dl.Start();
+    ::_exit(n == 0 && g_downloadManager.LastError() == DownloadError::Write ? 0 : 1);
+  }
+  ::close(portPipe[0]);
+  ScriptedServer server([](int fd, const ScriptedRequest& r, ScriptedServer&) { Serve(fd, r); });
+  const uint16_t port = server.Port();
+  EXPECT_EQ(::write(portPipe[1], &port, sizeof port), static_cast<ssize_t>(sizeof port));
+  ::close(portPipe[1]);
+  int status = 0;
+  ASSERT_EQ(::waitpid(child, &status, 0), child);
+  if (WIFEXITED(status) && WEXITSTATUS(status) == 77) GTEST_SKIP() << "cannot limit the file size here";
   ASSERT_TRUE(WIFEXITED(status)) << "child ended by signal " << (WIFSIGNALED(status) ? WTERMSIG(status) : 0);
   EXPECT_EQ(WEXITSTATUS(status), 0);
   EXPECT_TRUE(tmp.Entries().empty());
