@@ -4,6 +4,8 @@
 #include <benchmark/benchmark.h>
 #include <stdlib.h>
 
+#include <algorithm>
+#include <chrono>
 #include <cstdio>
 #include <filesystem>
 #include <string>
@@ -58,6 +60,33 @@ void BM_PlainRead(benchmark::State& state) {
   state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * File().bytes.size()));
 }
 
+// The pair side by side, interleaved so that the machine's drift hits both
+// alike: a store load against a plain read of the same file, and their ratio.
+void BM_LoadOverPlainRead(benchmark::State& state) {
+  using Clock = std::chrono::steady_clock;
+  CSmsData store(File().path);
+  std::vector<uint8_t> bytes;
+  std::vector<double> ratios;
+  double load = 0, read = 0;
+  for (auto _ : state) {
+    const auto t0 = Clock::now();
+    benchmark::DoNotOptimize(platform::ReadFileBytes(File().path, bytes));
+    const auto t1 = Clock::now();
+    benchmark::DoNotOptimize(store.Load());
+    const auto t2 = Clock::now();
+    const double r = std::chrono::duration<double, std::milli>(t1 - t0).count();
+    const double l = std::chrono::duration<double, std::milli>(t2 - t1).count();
+    read += r;
+    load += l;
+    ratios.push_back(l / r);
+  }
+  std::sort(ratios.begin(), ratios.end());
+  const double n = static_cast<double>(state.iterations());
+  state.counters["read_ms"] = read / n;
+  state.counters["load_ms"] = load / n;
+  state.counters["ratio_median"] = ratios.empty() ? 0 : ratios[ratios.size() / 2];
+}
+
 void BM_StoreSerialize(benchmark::State& state) {
   CSmsData store(File().path);
   store.Load();
@@ -92,6 +121,7 @@ void BM_PlainOverwrite(benchmark::State& state) {
 
 BENCHMARK(BM_StoreLoad)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_PlainRead)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_LoadOverPlainRead)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_StoreSerialize)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_StoreSave)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_PlainAtomicWrite)->Unit(benchmark::kMillisecond);

@@ -50,16 +50,31 @@ bool CSmsData::Load() {
 bool CSmsData::LoadLocked() {
   std::vector<uint8_t> bytes;
   if (m_file.Read(bytes) != platform::ReadStatus::Ok) return false;
-  ClearLocked(SMS_FOLDER_ALL);
+  // The records are read straight into their slots; only slots that held
+  // records before and now lie past the count are cleared afterwards.
+  const auto before = m_wCount;
+  m_wCount.fill(0);
 
   // Records past a folder's 500 are skipped; the file kept aside holds them.
   const std::string damage = LoadCountedRecords(
       bytes, kLayout, [this](int f, bool keep, platform::LeReader& r) {
-        SmsRecord rec;
-        if (!rec.Read(r)) return false;
-        if (keep) (*m_Records)[f][m_wCount[f]++] = rec;
+        if (!keep) {
+          if (r.Remaining() < SmsRecord::kSize) return false;
+          r.Skip(SmsRecord::kSize);
+          return true;
+        }
+        SmsRecord& slot = (*m_Records)[f][m_wCount[f]];
+        if (!slot.Read(r)) {
+          slot = SmsRecord{};
+          return false;
+        }
+        ++m_wCount[f];
         return true;
       });
+  for (int f = 0; f < SMS_FOLDER_COUNT; ++f) {
+    auto& recs = (*m_Records)[f];
+    if (m_wCount[f] < before[f]) std::fill(recs.begin() + m_wCount[f], recs.begin() + before[f], SmsRecord{});
+  }
   if (!damage.empty()) {
     m_file.SetAside(damage);
     SaveLocked();
@@ -230,9 +245,12 @@ bool CSmsData::DeleteRecord(int folder, uint16_t index) {
 }
 
 void CSmsData::ClearLocked(int folder) {
+  // Slots past a folder's count are always empty: only the used ones need
+  // clearing.
   for (int f = 0; f < SMS_FOLDER_COUNT; ++f) {
     if (folder != SMS_FOLDER_ALL && folder != f) continue;
-    (*m_Records)[f].fill(SmsRecord{});
+    auto& recs = (*m_Records)[f];
+    std::fill(recs.begin(), recs.begin() + m_wCount[f], SmsRecord{});
     m_wCount[f] = 0;
   }
 }

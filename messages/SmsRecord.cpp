@@ -1,6 +1,10 @@
 #include "messages/SmsRecord.h"
 
+#include <bit>
 #include <cstring>
+#include <type_traits>
+
+static_assert(std::is_trivially_copyable_v<SmsRecord>);
 
 using platform::WString;
 using platform::WStringView;
@@ -65,6 +69,12 @@ void SmsRecord::Write(platform::LeWriter& w) const {
 
 bool SmsRecord::Read(platform::LeReader& r) {
   if (r.Remaining() < kSize) return false;
+  if constexpr (std::endian::native == std::endian::little) {
+    // The record in memory is laid out as in the file (its offsets are
+    // pinned in the header), so it is one copy.
+    std::memcpy(static_cast<void*>(this), r.Bytes(kSize).data(), kSize);
+    return true;
+  }
   auto bytes = [&r](void* p, size_t n) {
     const auto s = r.Bytes(n);
     std::memcpy(p, s.data(), s.size());

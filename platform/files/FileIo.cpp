@@ -29,19 +29,35 @@ ReadStatus ReadFileBytes(const std::string& path, std::vector<uint8_t>& out, std
     ::close(fd);
     return ReadStatus::Unreadable;
   }
-  out.reserve(static_cast<size_t>(st.st_size));
-  uint8_t buf[65536];
+  // Straight into the result: one copy from the kernel, no bounce buffer.
+  const auto fail = [&] {
+    if (error) *error = ErrnoText("cannot read", path);
+    ::close(fd);
+    out.clear();
+    return ReadStatus::Unreadable;
+  };
+  out.resize(static_cast<size_t>(st.st_size));
+  size_t got = 0;
+  while (got < out.size()) {
+    const ssize_t n = ::read(fd, out.data() + got, out.size() - got);
+    if (n == 0) break;  // shorter than it was a moment ago
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      return fail();
+    }
+    got += static_cast<size_t>(n);
+  }
+  out.resize(got);
+  // A file that grew meanwhile is read to its end.
+  uint8_t more[4096];
   for (;;) {
-    const ssize_t n = ::read(fd, buf, sizeof buf);
+    const ssize_t n = ::read(fd, more, sizeof more);
     if (n == 0) break;
     if (n < 0) {
       if (errno == EINTR) continue;
-      if (error) *error = ErrnoText("cannot read", path);
-      ::close(fd);
-      out.clear();
-      return ReadStatus::Unreadable;
+      return fail();
     }
-    out.insert(out.end(), buf, buf + n);
+    out.insert(out.end(), more, more + n);
   }
   ::close(fd);
   return ReadStatus::Ok;
