@@ -144,7 +144,9 @@ bool CPbData::AddContact(PbContactRecord record, PbContactRecord** stored) {
     if (!m_Contacts[i].IsEmpty()) continue;
     m_Contacts[i] = record;
     m_Contacts[i].Id = static_cast<int32_t>(i + 1);
-    if (!SaveBlock(m_contactFile, m_Contacts)) {
+    if (m_nImportDepth > 0) {
+      m_imported.push_back(i);
+    } else if (!SaveBlock(m_contactFile, m_Contacts)) {
       ClearContactSlot(m_Contacts[i]);
       ShowLater(kMsgSaveFailed);
       return false;
@@ -154,6 +156,26 @@ bool CPbData::AddContact(PbContactRecord record, PbContactRecord** stored) {
   }
   ShowLater(kMsgContactsFull);
   return false;
+}
+
+void CPbData::BeginImport() {
+  CsLock lock(m_cs);
+  if (m_nImportDepth++ == 0) m_imported.clear();
+}
+
+bool CPbData::EndImport() {
+  CStoreFile::FlushOnExit flush(m_contactFile);
+  CsLock lock(m_cs);
+  if (m_nImportDepth == 0 || --m_nImportDepth > 0) return true;
+  if (m_imported.empty()) return true;
+  const bool saved = SaveBlock(m_contactFile, m_Contacts);
+  if (!saved) {
+    // The file keeps what it held before the import, and so does memory.
+    for (size_t i : m_imported) ClearContactSlot(m_Contacts[i]);
+    ShowLater(kMsgSaveFailed);
+  }
+  m_imported.clear();
+  return saved;
 }
 
 bool CPbData::ReplaceContact(PbContactRecord record, int id) {

@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "core/store/StoreFile.h"
 #include "phonebook/PbContactRecord.h"
@@ -50,6 +51,13 @@ class CPbData {
   bool SaveGroups();
 
   bool AddContact(PbContactRecord record, PbContactRecord** stored);
+  // An import adds many contacts with one save: from BeginImport to the
+  // matching EndImport, AddContact keeps what it adds in memory, and
+  // EndImport writes the file once. When that write fails, the contacts
+  // added since BeginImport are taken out again (message 269) and EndImport
+  // returns false. Pairs may nest; the outermost EndImport saves.
+  void BeginImport();
+  bool EndImport();
   bool ReplaceContact(PbContactRecord record, int id);
   bool DeleteContact(PbContactRecord* slot);
   // Gives a slot of the contact array a new name in memory only (no save),
@@ -95,6 +103,8 @@ class CPbData {
   void ShowLater(int messageId);
 
   platform::CriticalSection m_cs;
+  int m_nImportDepth = 0;
+  std::vector<size_t> m_imported;  // slots AddContact filled since BeginImport
   CStoreFile m_contactFile;
   CStoreFile m_groupFile;
 };

@@ -51,12 +51,38 @@ std::vector<std::string> SplitDataLine(std::string_view line) {
   return fields;
 }
 
+// An import's contacts go to the store with one save, at its end. One that
+// leaves early through an exception still ends it, so later changes save.
+class CStoreImport {
+ public:
+  explicit CStoreImport(CPbData& store) : m_store(store) { m_store.BeginImport(); }
+  ~CStoreImport() {
+    if (m_bOpen) m_store.EndImport();
+  }
+  CStoreImport(const CStoreImport&) = delete;
+  CStoreImport& operator=(const CStoreImport&) = delete;
+  // Saves; false when the save failed and the import's contacts were dropped.
+  bool End() {
+    m_bOpen = false;
+    return m_store.EndImport();
+  }
+
+ private:
+  CPbData& m_store;
+  bool m_bOpen = true;
+};
+
 bool AllEmpty(const PbContactRecord& r) { return !r.Name[0] && !r.Mobile[0] && !r.Home[0] && !r.Office[0]; }
 
 }  // namespace
 
 CPbImporter::CPbImporter(CPbData& store, IPbUi& ui, std::function<void()> refill)
     : m_store(store), m_ui(ui), m_refill(std::move(refill)) {}
+
+int CPbImporter::Finish(bool saved, int added) {
+  Refill();
+  return saved ? added : 0;
+}
 
 bool CPbImporter::IsDoubleByteChar(const char* p) {
   return p && (static_cast<uint8_t>(p[0]) & 0x80) && (static_cast<uint8_t>(p[1]) & 0x80);
@@ -109,6 +135,7 @@ int CPbImporter::ImportCsv(std::string_view buffer, CImportFile&) {
   const int ids[kColumns] = {0, kMsgMobile, kMsgHome, kMsgGroup, kMsgOffice, kMsgEmail, kMsgNote};
   for (int c = 1; c < kColumns; ++c) names[c] = platform::WideToAnsi(m_ui.LangString(ids[c]));
   std::array<int, kColumns> column{};  // 0: not in the file
+  CStoreImport import(m_store);
 
   int added = 0;
   bool skipped = false;
@@ -123,8 +150,7 @@ int CPbImporter::ImportCsv(std::string_view buffer, CImportFile&) {
       header = false;
       if (line.size() > kMaxHeaderLine) {
         m_ui.ShowMessage(kMsgBadFile);
-        Refill();
-        return added;
+        return Finish(import.End(), added);
       }
       int number = 0;
       size_t p = 0;
@@ -142,8 +168,7 @@ int CPbImporter::ImportCsv(std::string_view buffer, CImportFile&) {
       for (int c = 0; c < kColumns; ++c) valid = valid || (kMakesValid[c] && column[c] != 0);
       if (!valid) {
         m_ui.ShowMessage(kMsgBadFile);
-        Refill();
-        return added;
+        return Finish(import.End(), added);
       }
       continue;
     }
@@ -175,8 +200,7 @@ int CPbImporter::ImportCsv(std::string_view buffer, CImportFile&) {
           default: break;
         }
         if (!ok) {
-          Refill();
-          return added;
+          return Finish(import.End(), added);
         }
       }
     }
@@ -185,18 +209,16 @@ int CPbImporter::ImportCsv(std::string_view buffer, CImportFile&) {
       continue;
     }
     if (!m_store.AddContact(rec, nullptr)) {
-      Refill();
-      return added;
+      return Finish(import.End(), added);
     }
     ++added;
   }
   if (header) {
     // Not even a header row: not a contact file.
     m_ui.ShowMessage(kMsgBadFile);
-    Refill();
-    return added;
+    return Finish(import.End(), added);
   }
-  Refill();
+  added = Finish(import.End(), added);
   if (skipped) m_ui.ShowMessage(kMsgSkipped);
   return added;
 }
@@ -208,6 +230,7 @@ int CPbImporter::ImportVCardEntries(std::string_view buffer, CImportFile& file) 
     m_ui.ShowMessage(kMsgNoEntries);
     return 0;
   }
+  CStoreImport import(m_store);
   int added = 0;
   bool skipped = false;
   for (int i = 0; i < count; ++i) {
@@ -217,8 +240,7 @@ int CPbImporter::ImportVCardEntries(std::string_view buffer, CImportFile& file) 
     rec.Id = 0;
     const WString name = pbtext::Field(card.Name);
     if (!CheckNameLength(platform::WideToAnsi(name))) {
-      Refill();
-      return added;
+      return Finish(import.End(), added);
     }
     pbtext::CopyField(rec.Name, name, 32);
     const std::pair<const char*, char16_t*> numbers[] = {
@@ -227,8 +249,7 @@ int CPbImporter::ImportVCardEntries(std::string_view buffer, CImportFile& file) 
       const WString number = platform::AnsiToWide(std::string_view(ansi, platform::BoundedLength(ansi, 66)));
       if (number.empty()) continue;
       if (!CheckNumber(number)) {
-        Refill();
-        return added;
+        return Finish(import.End(), added);
       }
       pbtext::CopyField(field, 33, number, 32);
     }
@@ -241,12 +262,11 @@ int CPbImporter::ImportVCardEntries(std::string_view buffer, CImportFile& file) 
     }
     file.RestoreDirectory();
     if (!m_store.AddContact(rec, nullptr)) {
-      Refill();
-      return added;
+      return Finish(import.End(), added);
     }
     ++added;
   }
-  Refill();
+  added = Finish(import.End(), added);
   if (skipped) m_ui.ShowMessage(kMsgSkipped);
   return added;
 }

@@ -2,7 +2,8 @@
 // The import into the phonebook store: comma-separated text with a header
 // row naming the columns, or the cards the vCard reader parsed. Both check
 // names and numbers, skip entries without a name or a number, and stop at
-// the first entry that fails a check; what was added before stays.
+// the first entry that fails a check; what was added before stays. The store
+// is written once per import, when it ends.
 
 #include <cstddef>
 #include <functional>
@@ -40,6 +41,9 @@ class CPbImporter {
     if (m_refill) m_refill();
   }
   bool CheckNumber(platform::WStringView number);
+  // Every ending of an import once the store's import began: refills the
+  // list; the number of contacts kept (none when the one save failed).
+  int Finish(bool saved, int added);
 
   CPbData& m_store;
   IPbUi& m_ui;

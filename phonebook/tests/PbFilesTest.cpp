@@ -2,6 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/inotify.h>
+#include <unistd.h>
+
+#include <filesystem>
 #include <fstream>
 
 #include "phonebook/ExportFile.h"
@@ -428,6 +432,109 @@ TEST_F(Files, BadFilesLoseNothing) {
   const auto stored = Stored();
   ASSERT_EQ(stored.size(), 1u);
   EXPECT_EQ(U8(stored[0].Name), "Keep");
+}
+
+// Counts the saves of one file in a folder: each save creates a temporary
+// file of its own name beside it (identical events would be merged).
+class SaveCounter {
+ public:
+  SaveCounter(const std::string& folder, const std::string& name) : prefix_(name + ".tmp") {
+    fd_ = ::inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
+    if (fd_ >= 0) ::inotify_add_watch(fd_, folder.c_str(), IN_CREATE);
+  }
+  ~SaveCounter() {
+    if (fd_ >= 0) ::close(fd_);
+  }
+  bool Ok() const { return fd_ >= 0; }
+  int Take() {
+    int n = 0;
+    alignas(inotify_event) char buf[4096];
+    for (ssize_t got; (got = ::read(fd_, buf, sizeof buf)) > 0;) {
+      for (char* p = buf; p < buf + got;) {
+        const auto* e = reinterpret_cast<const inotify_event*>(p);
+        if (e->len > 0 && std::string_view(e->name).starts_with(prefix_)) ++n;
+        p += sizeof(inotify_event) + e->len;
+      }
+    }
+    return n;
+  }
+
+ private:
+  std::string prefix_;
+  int fd_ = -1;
+};
+
+// An import writes the store once, at its end, whether it ran through, stopped
+// at a bad entry or at a full store; what it added is in the file.
+TEST_F(Files, ImportWritesTheStoreOnce) {
+  std::string csv = "Name,Mobile\n", cards;
+  for (int i = 0; i < 40; ++i) {
+    csv += "c" + std::to_string(i) + "," + std::to_string(100 + i) + "\n";
+    cards += Card("v" + std::to_string(i));
+  }
+  struct Case {
+    const char* what;
+    int format;
+    std::string text;
+    int filled;  // contacts in the store before
+    int added;
+    std::vector<int> messages;        // the importer's
+    std::vector<int> storeMessages;   // the store's
+  } cases[] = {
+      {"csv", 0, csv, 0, 40, {}, {}},
+      {"vcard", 1, cards, 0, 40, {}, {}},
+      {"stops at a bad number", 0, "Name,Mobile\nAnn,1\nBob,2\nCid,3x\nDan,4\n", 0, 2, {195}, {}},
+      {"stops when the store is full", 0, csv, PB_CONTACT_SLOTS - 3, 3, {}, {194}},
+  };
+  for (const auto& c : cases) {
+    ASSERT_TRUE(store.ClearAllContacts());
+    for (int i = 0; i < c.filled; ++i) {
+      store.m_Contacts[static_cast<size_t>(i)] = Contact({"f", "9"});
+      store.m_Contacts[static_cast<size_t>(i)].Id = i + 1;
+    }
+    ASSERT_TRUE(store.SaveContacts());
+    WriteText(dir.File("in"), c.text);
+    ui.messages.clear();
+    notifier.langMessages.clear();
+    SaveCounter saves(dir.Dir(), "Pbdata.dat");
+    ASSERT_TRUE(saves.Ok());
+    EXPECT_EQ(Import(dir.File("in"), c.format), c.added) << c.what;
+    EXPECT_EQ(saves.Take(), 1) << c.what;
+    EXPECT_EQ(ui.messages, c.messages) << c.what;
+    EXPECT_EQ(notifier.langMessages, c.storeMessages) << c.what;
+    CPbData reloaded(dir.Dir());
+    ASSERT_TRUE(reloaded.LoadContacts());
+    int inFile = 0;
+    for (const auto& r : reloaded.m_Contacts) inFile += r.IsEmpty() ? 0 : 1;
+    EXPECT_EQ(inFile, c.filled + c.added) << c.what;
+  }
+}
+
+// When the one save fails, the import keeps nothing: memory matches the
+// file, the store says why (269), and later changes save as before.
+TEST(PbImport, FailedSaveDropsTheImportedContacts) {
+  TempDir dir;
+  const std::string folder = dir.File("pb");
+  std::filesystem::create_directory(folder);
+  RecordingUi ui;
+  ScriptedChooser chooser;
+  storetest::RecordingNotifier notes;
+  CPbData store(folder, &notes);
+  ASSERT_TRUE(store.LoadContacts());
+  ASSERT_TRUE(store.AddContact(Contact({"Kept", "1"}), nullptr));
+  std::filesystem::remove_all(folder);
+  CImportFile file(ui, chooser);
+  CPbImporter importer(store, ui);
+  EXPECT_EQ(importer.ImportCsv("Name,Mobile\nAnn,2\nBob,3\n", file), 0);
+  EXPECT_EQ(notes.langMessages, std::vector<int>{269});
+  int held = 0;
+  for (const auto& r : store.m_Contacts) held += r.IsEmpty() ? 0 : 1;
+  EXPECT_EQ(held, 1);
+  std::filesystem::create_directory(folder);
+  ASSERT_TRUE(store.AddContact(Contact({"Later", "4"}), nullptr));
+  CPbData reloaded(folder);
+  ASSERT_TRUE(reloaded.LoadContacts());
+  EXPECT_EQ(U8(reloaded.m_Contacts[1].Name), "Later");
 }
 
 }  // namespace
