@@ -9,6 +9,7 @@
 #include <wx/utils.h>
 
 #include <algorithm>
+#include <cstring>
 #include <vector>
 
 #include "terminal/session/GlyphTable.h"
@@ -48,6 +49,8 @@ TermCanvas::TermCanvas(wxWindow* parent, TermSession& session)
   Bind(wxEVT_LEFT_UP, &TermCanvas::OnMouse, this);
   Bind(wxEVT_MOTION, &TermCanvas::OnMouse, this);
   Bind(wxEVT_MOUSEWHEEL, &TermCanvas::OnWheel, this);
+  frame_.SetOwner(this);
+  Bind(wxEVT_TIMER, [this](wxTimerEvent&) { drawScreen(); });
   setTermFont(wxFont(wxFontInfo(12).Family(wxFONTFAMILY_TELETYPE)));
 }
 
@@ -63,6 +66,69 @@ void TermCanvas::setTermFont(const wxFont& font) {
   descent_ = descent;
   ascent_ = h - descent;
   lineH_ = std::max(1, ascent_ + descent_);
+  MeasureGlyphs();
+}
+
+void TermCanvas::MeasureGlyphs() {
+  // A glyph may join a run when the run draws exactly what cell-by-cell
+  // drawing would: it advances one cell, its ink stays inside its cell (ink
+  // reaching into a neighbour blends differently in one call), and it sits
+  // on the font's own baseline (a glyph from a fallback font moves the run's
+  // baseline). Each glyph is drawn between two zeros, once cell by cell and
+  // once in one call, and the two pictures compared. Measured where the text
+  // is drawn: the bitmap's fonts may be set up apart from the window's.
+  const GlyphTable& glyphs = GlyphTable::Get();
+  constexpr int kCells = 6;  // blank, '0', blank, the glyph, blank, '0'
+  const int slot = kCells * charW_;
+  wxBitmap strip(256 * slot, lineH_, 24);
+  for (int bold = 0; bold < 2; ++bold) {
+    auto& exact = runGlyph_[static_cast<size_t>(bold)];
+    const wxFont& font = bold ? boldFont_ : font_;
+    wxImage pictures[2];
+    for (int oneCall = 0; oneCall < 2; ++oneCall) {
+      {
+        wxMemoryDC dc(strip);
+        dc.SetBackground(*wxWHITE_BRUSH);
+        dc.Clear();
+        dc.SetFont(font);
+        dc.SetTextForeground(*wxBLACK);
+        dc.SetBackgroundMode(wxBRUSHSTYLE_TRANSPARENT);
+        wxString all;
+        for (int byte = 0; byte < 256; ++byte) {
+          const wxString glyph(wxUniChar(glyphs[static_cast<uint8_t>(byte)]));
+          const int x = byte * slot;
+          if (oneCall) {
+            dc.DrawText("0 " + glyph + " 0", x + charW_, 0);
+            continue;
+          }
+          exact[static_cast<size_t>(byte)] = dc.GetTextExtent(glyph).x == charW_;
+          if (exact[static_cast<size_t>(byte)]) all += glyph;
+          dc.DrawText("0", x + charW_, 0);
+          dc.DrawText(glyph, x + 3 * charW_, 0);
+          dc.DrawText("0", x + 5 * charW_, 0);
+        }
+        // Glyphs that move each other (kerning, ligatures) are drawn one by one.
+        if (!oneCall && dc.GetTextExtent(all).x != static_cast<int>(all.length()) * charW_) exact.fill(false);
+      }
+      pictures[oneCall] = strip.ConvertToImage();
+    }
+    const int width = pictures[0].GetWidth();
+    const unsigned char* cells = pictures[0].GetData();
+    const unsigned char* run = pictures[1].GetData();
+    for (int byte = 0; byte < 256; ++byte) {
+      bool& ok = exact[static_cast<size_t>(byte)];
+      for (int y = 0; ok && y < lineH_; ++y) {
+        const size_t row = static_cast<size_t>(y) * static_cast<size_t>(width);
+        for (int x = byte * slot; ok && x < (byte + 1) * slot; ++x) {
+          const size_t at = (row + static_cast<size_t>(x)) * 3;
+          const int cell = x / charW_ - byte * kCells;
+          const bool blank = cell == 0 || cell == 2 || cell == 4;
+          ok = std::memcmp(cells + at, run + at, 3) == 0 &&
+               (!blank || (cells[at] == 255 && cells[at + 1] == 255 && cells[at + 2] == 255));
+        }
+      }
+    }
+  }
 }
 
 wxRect TermCanvas::cellRect(int row, int column, int rows, int columns) const {
@@ -121,7 +187,6 @@ void TermCanvas::DrawRow(wxDC& dc, int row) {
     }
   }
   const int columns = screen.columns();
-  const GlyphTable& glyphs = GlyphTable::Get();
   if (session_.terminal().config().twoByte) {
     DrawTwoByteRow(dc, row, text, pens, pens ? LayoutTwoByteRow(text, columns) : LayoutShiftJisText(text), plain,
                    selFrom, selTo);
@@ -131,31 +196,85 @@ void TermCanvas::DrawRow(wxDC& dc, int row) {
   dc.SetPen(*wxTRANSPARENT_PEN);
   dc.SetBrush(wxBrush(ToWx(plain.back)));
   dc.DrawRectangle(kMargin, row * lineH_ + kMargin, GetClientSize().x, lineH_);
-  // Backgrounds first, then the glyphs over them (a glyph may reach past
-  // its cell).
-  std::vector<CellLook> looks(static_cast<size_t>(columns));
+  // Each cell's look; neighbours with one pen share it.
+  std::array<CellLook, ScreenStore::kMaxColumns> looks;
   for (int c = 0; c < columns; ++c) {
     CellLook& look = looks[static_cast<size_t>(c)];
-    look = pens ? LookOf(pens[c], prefs, textMode, monochrome_) : plain;
-    if (c >= selFrom && c < selTo) std::swap(look.fore, look.back);
-    if (look.back != plain.back) {
-      dc.SetBrush(wxBrush(ToWx(look.back)));
-      dc.DrawRectangle(cellRect(row, c));
-    }
+    if (!pens) look = plain;
+    else if (c > 0 && pens[c] == pens[c - 1]) look = looks[static_cast<size_t>(c - 1)];
+    else look = LookOf(pens[c], prefs, textMode, monochrome_);
   }
-  for (int c = 0; c < columns; ++c) {
-    const uint8_t byte = c < static_cast<int>(text.size()) ? static_cast<uint8_t>(text[c]) : ' ';
-    const CellLook& look = looks[static_cast<size_t>(c)];
-    const wxRect r = cellRect(row, c);
-    if (byte != ' ') {
-      dc.SetFont(look.bold ? boldFont_ : look.underline ? underlineFont_ : font_);
-      dc.SetTextForeground(ToWx(look.fore));
-      dc.DrawText(wxString(wxUniChar(glyphs[byte])), r.x, r.y);
-    } else if (look.underline) {
-      dc.SetPen(wxPen(ToWx(look.fore)));
-      dc.DrawLine(r.x, r.y + ascent_ + 1, r.x + r.width, r.y + ascent_ + 1);
-      dc.SetPen(*wxTRANSPARENT_PEN);
+  for (int c = std::max(0, selFrom); c < std::min(selTo, columns); ++c)
+    std::swap(looks[static_cast<size_t>(c)].fore, looks[static_cast<size_t>(c)].back);
+  // Backgrounds first, one rectangle per run of cells, then the glyphs over
+  // them (a glyph may reach past its cell).
+  for (int c = 0; c < columns;) {
+    const Rgb back = looks[static_cast<size_t>(c)].back;
+    int end = c + 1;
+    while (end < columns && looks[static_cast<size_t>(end)].back == back) ++end;
+    if (back != plain.back) {
+      dc.SetBrush(wxBrush(ToWx(back)));
+      dc.DrawRectangle(cellRect(row, c, 1, end - c));
     }
+    c = end;
+  }
+  const std::string_view cells = text.substr(0, std::min<size_t>(text.size(), static_cast<size_t>(columns)));
+  for (int c = 0; c < columns;) {
+    const CellLook& look = looks[static_cast<size_t>(c)];
+    int end = c + 1;
+    while (end < columns && looks[static_cast<size_t>(end)].fore == look.fore &&
+           looks[static_cast<size_t>(end)].bold == look.bold &&
+           looks[static_cast<size_t>(end)].underline == look.underline)
+      ++end;
+    DrawGlyphRun(dc, row, cells, c, end, look);
+    c = end;
+  }
+}
+
+void TermCanvas::DrawGlyphRun(wxDC& dc, int row, std::string_view text, int from, int to, const CellLook& look) {
+  const GlyphTable& glyphs = GlyphTable::Get();
+  const auto& exact = runGlyph_[look.bold ? 1 : 0];
+  const auto byteAt = [&](int c) { return c < static_cast<int>(text.size()) ? static_cast<uint8_t>(text[c]) : ' '; };
+  bool fontSet = false;
+  const auto prepare = [&] {
+    if (fontSet) return;
+    fontSet = true;
+    dc.SetFont(look.bold ? boldFont_ : look.underline ? underlineFont_ : font_);
+    dc.SetTextForeground(ToWx(look.fore));
+  };
+  for (int c = from; c < to;) {
+    const uint8_t byte = byteAt(c);
+    const wxRect r = cellRect(row, c);
+    if (byte == ' ') {
+      if (look.underline) {
+        dc.SetPen(wxPen(ToWx(look.fore)));
+        dc.DrawLine(r.x, r.y + ascent_ + 1, r.x + r.width, r.y + ascent_ + 1);
+        dc.SetPen(*wxTRANSPARENT_PEN);
+      }
+      ++c;
+      continue;
+    }
+    // A stretch of glyphs that each fill their cell exactly; blanks inside
+    // it draw nothing, unless they are underlined.
+    wxString run{wxUniChar(glyphs[byte])};
+    int end = c + 1;
+    if (exact[byte]) {
+      int last = c + 1;  // past the last glyph taken
+      for (int k = c + 1; k < to; ++k) {
+        const uint8_t b = byteAt(k);
+        if (b == ' ' ? look.underline || !exact[b] : !exact[b]) break;
+        if (b != ' ') {
+          for (int blank = last; blank < k; ++blank) run += ' ';
+          run += wxUniChar(glyphs[b]);
+          last = k + 1;
+        }
+      }
+      end = last;
+    }
+    prepare();
+    dc.DrawText(run, r.x, r.y);
+    ++textCalls_;
+    c = end;
   }
 }
 
@@ -184,29 +303,56 @@ void TermCanvas::DrawTwoByteRow(wxDC& dc, int row, std::string_view /*text*/, co
     dc.SetFont(looks[i].bold ? boldFont_ : looks[i].underline ? underlineFont_ : font_);
     dc.SetTextForeground(ToWx(looks[i].fore));
     dc.DrawText(wxString(wxUniChar(g.glyph)), r.x, r.y);
+    ++textCalls_;
   }
 }
 
-void TermCanvas::drawChanged() {
+void TermCanvas::screenChanged() {
+  if (frame_.IsRunning()) return;  // drawn at the end of this frame
+  const auto since = std::chrono::steady_clock::now() - lastDraw_;
+  if (since >= kFrame) {
+    drawScreen();
+    return;
+  }
+  const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(kFrame - since).count();
+  frame_.StartOnce(std::max<int>(1, static_cast<int>(left)));
+}
+
+void TermCanvas::drawScreen() {
+  frame_.Stop();
+  lastDraw_ = std::chrono::steady_clock::now();
   ScreenStore& screen = session_.terminal().screen();
   if (session_.scrollback().scrolledBack()) return;  // nothing is drawn while scrolled back
   EnsureBacking();
-  // Scrolled regions move their pixels; only the rows that changed are
-  // drawn again.
   const std::vector<ScreenStore::Scroll> scrolls = screen.scrolls();
   const auto changed = screen.TakeChanged();
   if (changed.none() && scrolls.empty()) return;
   wxMemoryDC dc(backing_);
   const int width = backing_.GetWidth();
-  for (const ScreenStore::Scroll& s : scrolls) {
-    const int moved = (s.bottom - s.top) * lineH_;
-    if (moved <= 0) continue;
+  // Scrolled regions move their pixels, so only the rows that changed are
+  // drawn again. Repeated scrolls of one region are one move of as many
+  // lines; a move of the whole region, or a frame in which every row
+  // changed, moves nothing.
+  bool allChanged = true;
+  for (int r = 0; r < screen.rows() && allChanged; ++r) allChanged = changed.test(static_cast<size_t>(r));
+  for (size_t i = 0; i < scrolls.size() && !allChanged;) {
+    const ScreenStore::Scroll& s = scrolls[i];
+    size_t next = i + 1;
+    while (next < scrolls.size() && scrolls[next].top == s.top && scrolls[next].bottom == s.bottom &&
+           scrolls[next].up == s.up)
+      ++next;
+    const int lines = static_cast<int>(next - i);
+    i = next;
+    const int height = s.bottom - s.top + 1;
+    if (lines >= height) continue;
+    const int moved = (height - lines) * lineH_;
     const int top = s.top * lineH_ + kMargin;
-    const wxBitmap part = backing_.GetSubBitmap(wxRect(0, s.up ? top + lineH_ : top, width, moved));
-    dc.DrawBitmap(part, 0, s.up ? top : top + lineH_);
-    RefreshRect(wxRect(0, top, width, moved + lineH_));
+    const wxBitmap part = backing_.GetSubBitmap(wxRect(0, s.up ? top + lines * lineH_ : top, width, moved));
+    dc.DrawBitmap(part, 0, s.up ? top : top + lines * lineH_);
+    RefreshRect(wxRect(0, top, width, height * lineH_));
   }
   dc.SetBackgroundMode(wxBRUSHSTYLE_TRANSPARENT);
+  textCalls_ = 0;
   for (int r = 0; r < screen.rows(); ++r) {
     if (!changed.test(static_cast<size_t>(r))) continue;
     DrawRow(dc, r);
@@ -216,6 +362,8 @@ void TermCanvas::drawChanged() {
 }
 
 void TermCanvas::drawAll() {
+  frame_.Stop();
+  lastDraw_ = std::chrono::steady_clock::now();
   EnsureBacking();
   {
     wxMemoryDC dc(backing_);
@@ -224,6 +372,7 @@ void TermCanvas::drawAll() {
     dc.Clear();
     ScreenStore& screen = session_.terminal().screen();
     screen.TakeChanged();
+    textCalls_ = 0;
     for (int r = 0; r < screen.rows(); ++r) DrawRow(dc, r);
   }
   Refresh(false);

@@ -2,14 +2,22 @@
 // The terminal window's text area and status bar. GTK keeps no window
 // pixels, so every drawing step goes into a backing bitmap and invalidates
 // what it touched; painting copies from the bitmap and adds the cursor.
-// Rows are drawn cell by cell from the line store's characters and pens
-// (the scroll-back's lines in the default colours), so the text keeps the
-// colours it arrived in.
+// Rows are drawn from the line store's characters and pens (the
+// scroll-back's lines in the default colours), so the text keeps the colours
+// it arrived in: each run of cells that look alike takes one text call, its
+// glyphs standing exactly on their cells.
+//
+// Received text is drawn at most once per frame: the emulator marks the rows
+// it changed and the scrolls it made, and the drawing takes them all at
+// once, so a fast peer is held back by the emulator, not by the drawing.
 
 #include <wx/bitmap.h>
 #include <wx/font.h>
+#include <wx/timer.h>
 #include <wx/window.h>
 
+#include <array>
+#include <chrono>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -38,8 +46,12 @@ class TermCanvas : public wxWindow {
   // Rows and columns that fit the text area.
   void fitScreen();
 
-  // Draws the changed rows (nothing while the view is scrolled back).
-  void drawChanged();
+  // The text area's update: the scrolls since the last one as pixel moves,
+  // then the changed rows (nothing while the view is scrolled back).
+  void drawScreen();
+  // The screen changed: drawScreen runs now when a frame has passed since
+  // the last drawing, else once at the end of the frame.
+  void screenChanged();
   void drawAll();
   void blinkCursor();
   void setCursorShown(bool shown);
@@ -50,6 +62,8 @@ class TermCanvas : public wxWindow {
   // While the selection is being dragged out of this window.
   bool draggingOut() const { return draggingOut_; }
   void setDraggingOut(bool on) { draggingOut_ = on; }
+  // The text calls of the last drawing of rows (tests read it).
+  int textCalls() const { return textCalls_; }
   // The pointer shape shown now (tests read it).
   int pointerShape() const { return pointer_; }
 
@@ -71,6 +85,13 @@ class TermCanvas : public wxWindow {
   void OnMouse(wxMouseEvent& event);
   void OnWheel(wxMouseEvent& event);
   void DrawRow(wxDC& dc, int row);
+  // Cells [from, to) of a row in one look: one text call for each stretch of
+  // glyphs that stand exactly on their cells, blanks under an underline as
+  // lines.
+  void DrawGlyphRun(wxDC& dc, int row, std::string_view text, int from, int to, const CellLook& look);
+  // Which glyphs of the plain and the bold font advance exactly one cell in
+  // the backing bitmap, so that a run of them can be drawn in one call.
+  void MeasureGlyphs();
   void DrawTwoByteRow(wxDC& dc, int row, std::string_view text, const Pen* pens,
                       const std::vector<TwoByteGlyph>& layout, const CellLook& plain, int selFrom, int selTo);
   void EnsureBacking();
@@ -83,6 +104,10 @@ class TermCanvas : public wxWindow {
   TermSession& session_;
   wxBitmap backing_;
   wxFont font_, boldFont_, underlineFont_;
+  std::array<std::array<bool, 256>, 2> runGlyph_{};  // [bold][byte]
+  static constexpr std::chrono::microseconds kFrame{16667};
+  std::chrono::steady_clock::time_point lastDraw_{};
+  wxTimer frame_;
   int charW_ = 8, lineH_ = 16, ascent_ = 12, descent_ = 4;
   bool monochrome_ = false;
   bool cursorShown_ = true;
@@ -98,6 +123,7 @@ class TermCanvas : public wxWindow {
   // X servers need not map it to a modifier.
   bool optionDown_ = false;
   int pointer_ = -1;
+  int textCalls_ = 0;
 };
 
 }  // namespace terminal

@@ -443,7 +443,7 @@ void TermWindow::suspendResume(bool active) {
 
 void TermWindow::ScreenChanged() {
   if (!canvas_) return;
-  canvas_->drawChanged();
+  canvas_->screenChanged();
 }
 
 void TermWindow::RedrawAll() {

@@ -342,10 +342,36 @@ void TermWindowTest::ExpectScreenDrawn(const std::string& name, int maxColumns) 
     }
   }
   const wxImage expect = Expected(window->canvas(), rows, DefaultLook(p, false).back);
+  expect.SaveFile(ShotPath(name + "-expected"), wxBITMAP_TYPE_PNG);
   const auto diff = DifferentCells(window->canvas(), plain, expect, screen.rows(), std::min(screen.columns(), maxColumns));
+  if (!diff.empty()) plain.SaveFile(ShotPath(name + "-without-cursor"), wxBITMAP_TYPE_PNG);
   EXPECT_TRUE(diff.empty()) << name << ": " << diff.size() << " cells differ, first at row "
                             << (diff.empty() ? 0 : diff[0].first) << " column " << (diff.empty() ? 0 : diff[0].second);
   window->canvas().setCursorShown(true);
+}
+
+// Cells that look alike are drawn in runs, one text call each, and the rows
+// look exactly as drawn cell by cell: underlined blanks, bold, reverse and
+// colours inside and between runs, and glyphs that stand alone (line
+// drawing, Mac Roman characters from another font) in the middle of a run.
+TEST_F(TermWindowTest, RunsOfMixedAttributesDrawAsCellByCell) {
+  PtyPeer peer;
+  Start(peer.path());
+  std::string text = "\x1b[2J\x1b[H";
+  text += "\x1b[4munderlined words with  gaps\x1b[0m plain text \x1b[1mbold run of text\x1b[0m end\r\n";
+  text += "\x1b[31;42mred on green\x1b[7m reversed \x1b[27;1mbold red\x1b[0m \x1b[34mblue\x1b[44m on blue\x1b[0m\r\n";
+  text += "a run \x1b(0lqqqqk\x1b(B with \xda\xa5\xe9\xc6 inside and \x1b[4mun\x1b(0qq\x1b(Bder\x1b[0m\r\n";
+  text += "\x1b[1;4mbold underlined\x1b[0m \x1b[4;7m rev under \x1b[0m" + std::string(60, 'x') + "\r\n";
+  peer.Write(text);
+  Drain();
+  window->canvas().drawAll();
+  const ScreenStore& screen = session->terminal().screen();
+  int glyphs = 0;
+  for (int r = 0; r < screen.rows(); ++r)
+    for (int c = 0; c < screen.columns(); ++c) glyphs += screen.RowText(r)[static_cast<size_t>(c)] != ' ';
+  ASSERT_GT(glyphs, 150);
+  EXPECT_LT(window->canvas().textCalls() * 4, glyphs);
+  ExpectScreenDrawn("runs");
 }
 
 TEST_F(TermWindowTest, ScrollingRegionsMoveTheirPixelsAndDrawAsTheScreenHolds) {
