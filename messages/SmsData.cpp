@@ -1,6 +1,8 @@
 #include "messages/SmsData.h"
 
 #include <algorithm>
+#include <bit>
+#include <span>
 
 #include "core/store/CountedRecords.h"
 
@@ -48,38 +50,79 @@ bool CSmsData::Load() {
 }
 
 bool CSmsData::LoadLocked() {
+  platform::FileReader file;
+  if (m_file.Open(file) != platform::ReadStatus::Ok) return false;
+  // Records are read straight into their slots; afterwards the slots that
+  // held records before and now lie past their folder's count are cleared.
+  std::array<uint16_t, SMS_FOLDER_COUNT> used = m_wCount;
+  const auto clearPastCounts = [&] {
+    for (int f = 0; f < SMS_FOLDER_COUNT; ++f) {
+      auto& recs = (*m_Records)[f];
+      if (m_wCount[f] < used[f]) std::fill(recs.begin() + m_wCount[f], recs.begin() + used[f], SmsRecord{});
+    }
+  };
+  const WholeRead whole = ReadWholeFile(file, used);
+  if (whole == WholeRead::Done) {
+    clearPastCounts();
+    return true;
+  }
   std::vector<uint8_t> bytes;
-  if (m_file.Read(bytes) != platform::ReadStatus::Ok) return false;
-  // The records are read straight into their slots; only slots that held
-  // records before and now lie past the count are cleared afterwards.
-  const auto before = m_wCount;
+  if (m_file.ReadAll(file, bytes) != platform::ReadStatus::Ok) {
+    // The store keeps what it held, unless a failed read came into it.
+    if (whole == WholeRead::Failed) {
+      m_wCount.fill(0);
+      clearPastCounts();
+    }
+    return false;
+  }
   m_wCount.fill(0);
-
   // Records past a folder's 500 are skipped; the file kept aside holds them.
   const std::string damage = LoadCountedRecords(
-      bytes, kLayout, [this](int f, bool keep, platform::LeReader& r) {
+      bytes, kLayout, [this, &used](int f, bool keep, platform::LeReader& r) {
         if (!keep) {
           if (r.Remaining() < SmsRecord::kSize) return false;
           r.Skip(SmsRecord::kSize);
           return true;
         }
-        SmsRecord& slot = (*m_Records)[f][m_wCount[f]];
-        if (!slot.Read(r)) {
-          slot = SmsRecord{};
-          return false;
-        }
-        ++m_wCount[f];
+        const uint16_t i = m_wCount[f];
+        used[f] = std::max<uint16_t>(used[f], static_cast<uint16_t>(i + 1));
+        if (!(*m_Records)[f][i].Read(r)) return false;
+        m_wCount[f] = static_cast<uint16_t>(i + 1);
         return true;
       });
-  for (int f = 0; f < SMS_FOLDER_COUNT; ++f) {
-    auto& recs = (*m_Records)[f];
-    if (m_wCount[f] < before[f]) std::fill(recs.begin() + m_wCount[f], recs.begin() + before[f], SmsRecord{});
-  }
+  clearPastCounts();
   if (!damage.empty()) {
     m_file.SetAside(damage);
     SaveLocked();
   }
   return true;
+}
+
+CSmsData::WholeRead CSmsData::ReadWholeFile(platform::FileReader& file,
+                                            std::array<uint16_t, SMS_FOLDER_COUNT>& used) {
+  // The records in memory are laid out as in the file (SmsRecord pins the
+  // offsets), in the byte order of a little-endian machine.
+  if constexpr (std::endian::native != std::endian::little) return WholeRead::NotWhole;
+  std::array<uint8_t, kHeaderSize> head{};
+  const std::span<uint8_t> headPart(head);
+  if (file.Size() < kHeaderSize || !file.ReadAt(0, std::span(&headPart, 1))) return WholeRead::NotWhole;
+  std::array<uint16_t, SMS_FOLDER_COUNT> counts{};
+  uint64_t records = 0;
+  for (int f = 0; f < SMS_FOLDER_COUNT; ++f) {
+    counts[f] = static_cast<uint16_t>(head[2 * f] | (head[2 * f + 1] << 8));
+    if (counts[f] > SMS_FOLDER_CAPACITY) return WholeRead::NotWhole;
+    records += counts[f];
+  }
+  // Only a whole file: anything else is read whole and its damage named.
+  if (file.Size() != kHeaderSize + records * SmsRecord::kSize) return WholeRead::NotWhole;
+  std::array<std::span<uint8_t>, SMS_FOLDER_COUNT> parts;
+  for (int f = 0; f < SMS_FOLDER_COUNT; ++f) {
+    parts[f] = std::span(reinterpret_cast<uint8_t*>((*m_Records)[f].data()), counts[f] * SmsRecord::kSize);
+    used[f] = std::max(used[f], counts[f]);
+  }
+  if (!file.ReadAt(kHeaderSize, parts)) return WholeRead::Failed;
+  m_wCount = counts;
+  return WholeRead::Done;
 }
 
 std::vector<uint8_t> CSmsData::Serialize() {

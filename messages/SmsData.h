@@ -87,6 +87,12 @@ class CSmsData {
   void ClearLocked(int folder);
   bool SaveLocked();
   bool LoadLocked();
+  // The fast way for a whole file: its records read straight into their
+  // slots, `used` raised to the slots written. NotWhole: nothing was
+  // touched and the caller reads the file whole to name its damage; Failed:
+  // a read failed part-way, the slots up to `used` hold anything.
+  enum class WholeRead { Done, NotWhole, Failed };
+  WholeRead ReadWholeFile(platform::FileReader& file, std::array<uint16_t, SMS_FOLDER_COUNT>& used);
 
   platform::CriticalSection m_cs;
   const int32_t* m_pAutoReplace;

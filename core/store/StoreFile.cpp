@@ -56,13 +56,20 @@ CStoreFile::CStoreFile(std::string path, IStoreNotifier& notifier, unsigned mode
     : m_strPath(std::move(path)), m_notifier(notifier), m_mode(mode) {}
 
 platform::ReadStatus CStoreFile::Read(std::vector<uint8_t>& bytes) {
+  platform::FileReader file;
+  const auto status = Open(file);
+  if (status != platform::ReadStatus::Ok) {
+    bytes.clear();
+    return status;
+  }
+  return ReadAll(file, bytes);
+}
+
+platform::ReadStatus CStoreFile::Open(platform::FileReader& file) {
   RemoveOrphanedTemporaries(m_strPath);
   std::string error;
-  const auto status = platform::ReadFileBytes(m_strPath, bytes, &error);
-  if (status == platform::ReadStatus::Unreadable) {
-    bytes.clear();
-    SetAside(error);
-  }
+  const auto status = file.Open(m_strPath, &error);
+  if (status == platform::ReadStatus::Unreadable) SetAside(error);
   if (status == platform::ReadStatus::Ok && (m_mode & 077) == 0) {
     // A private file brought from elsewhere may let others read it: take
     // the group's and others' rights away (best effort: the read stands).
@@ -71,6 +78,16 @@ platform::ReadStatus CStoreFile::Read(std::vector<uint8_t>& bytes) {
     const fs::perms now = fs::status(m_strPath, ec).permissions();
     const fs::perms wanted = now & static_cast<fs::perms>(m_mode);
     if (!ec && now != wanted) fs::permissions(m_strPath, wanted, fs::perm_options::replace, ec);
+  }
+  return status;
+}
+
+platform::ReadStatus CStoreFile::ReadAll(platform::FileReader& file, std::vector<uint8_t>& bytes) {
+  std::string error;
+  const auto status = file.ReadAll(bytes, &error);
+  if (status == platform::ReadStatus::Unreadable) {
+    bytes.clear();
+    SetAside(error);
   }
   return status;
 }

@@ -34,6 +34,12 @@ class CStoreFile {
   // Temporary files that writers killed during a save left beside it are
   // removed first.
   platform::ReadStatus Read(std::vector<uint8_t>& bytes);
+  // The same in two steps, for a store that reads a whole file in parts
+  // straight into its records: Open (the clean-up, the rights, an
+  // unreadable file moved aside), then, where the parts do not fit, ReadAll
+  // for the whole file as Read gives it.
+  platform::ReadStatus Open(platform::FileReader& file);
+  platform::ReadStatus ReadAll(platform::FileReader& file, std::vector<uint8_t>& bytes);
   // Moves a damaged file aside and tells the user why.
   void SetAside(const std::string& reason);
   // Replaces the file with `bytes`. False (and the user told) when it

@@ -1,9 +1,12 @@
 #include "platform/files/FileIo.h"
 
 #include <fcntl.h>
+#include <limits.h>
 #include <sys/stat.h>
+#include <sys/uio.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <random>
@@ -18,6 +21,20 @@ std::string ErrnoText(const char* what, const std::string& path) {
 
 ReadStatus ReadFileBytes(const std::string& path, std::vector<uint8_t>& out, std::string* error) {
   out.clear();
+  FileReader file;
+  const ReadStatus status = file.Open(path, error);
+  return status == ReadStatus::Ok ? file.ReadAll(out, error) : status;
+}
+
+FileReader::~FileReader() {
+  if (fd_ >= 0) ::close(fd_);
+}
+
+ReadStatus FileReader::Open(const std::string& path, std::string* error) {
+  if (fd_ >= 0) ::close(fd_);
+  fd_ = -1;
+  size_ = 0;
+  path_ = path;
   const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
   if (fd < 0) {
     if (error) *error = ErrnoText("cannot open", path);
@@ -29,17 +46,50 @@ ReadStatus ReadFileBytes(const std::string& path, std::vector<uint8_t>& out, std
     ::close(fd);
     return ReadStatus::Unreadable;
   }
-  // Straight into the result: one copy from the kernel, no bounce buffer.
+  fd_ = fd;
+  size_ = static_cast<uint64_t>(st.st_size);
+  return ReadStatus::Ok;
+}
+
+bool FileReader::ReadAt(uint64_t offset, std::span<const std::span<uint8_t>> parts) {
+  if (fd_ < 0) return false;
+  std::vector<iovec> vec;
+  for (const auto& part : parts)
+    if (!part.empty()) vec.push_back(iovec{part.data(), part.size()});
+  size_t first = 0;
+  while (first < vec.size()) {
+    const int count = static_cast<int>(std::min<size_t>(vec.size() - first, IOV_MAX));
+    const ssize_t n = ::preadv(fd_, vec.data() + first, count, static_cast<off_t>(offset));
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) return false;
+    offset += static_cast<uint64_t>(n);
+    // Step over what was filled; a part filled in part is continued.
+    for (size_t left = static_cast<size_t>(n); left > 0;) {
+      iovec& v = vec[first];
+      const size_t take = std::min(left, v.iov_len);
+      v.iov_base = static_cast<uint8_t*>(v.iov_base) + take;
+      v.iov_len -= take;
+      left -= take;
+      if (v.iov_len == 0) ++first;
+    }
+    while (first < vec.size() && vec[first].iov_len == 0) ++first;
+  }
+  return true;
+}
+
+ReadStatus FileReader::ReadAll(std::vector<uint8_t>& out, std::string* error) {
+  out.clear();
   const auto fail = [&] {
-    if (error) *error = ErrnoText("cannot read", path);
-    ::close(fd);
+    if (error) *error = ErrnoText("cannot read", path_);
     out.clear();
     return ReadStatus::Unreadable;
   };
-  out.resize(static_cast<size_t>(st.st_size));
+  if (fd_ < 0) return fail();
+  // Straight into the result: one copy from the kernel, no bounce buffer.
+  out.resize(static_cast<size_t>(size_));
   size_t got = 0;
   while (got < out.size()) {
-    const ssize_t n = ::read(fd, out.data() + got, out.size() - got);
+    const ssize_t n = ::pread(fd_, out.data() + got, out.size() - got, static_cast<off_t>(got));
     if (n == 0) break;  // shorter than it was a moment ago
     if (n < 0) {
       if (errno == EINTR) continue;
@@ -51,7 +101,7 @@ ReadStatus ReadFileBytes(const std::string& path, std::vector<uint8_t>& out, std
   // A file that grew meanwhile is read to its end.
   uint8_t more[4096];
   for (;;) {
-    const ssize_t n = ::read(fd, more, sizeof more);
+    const ssize_t n = ::pread(fd_, more, sizeof more, static_cast<off_t>(out.size()));
     if (n == 0) break;
     if (n < 0) {
       if (errno == EINTR) continue;
@@ -59,7 +109,6 @@ ReadStatus ReadFileBytes(const std::string& path, std::vector<uint8_t>& out, std
     }
     out.insert(out.end(), more, more + n);
   }
-  ::close(fd);
   return ReadStatus::Ok;
 }
 

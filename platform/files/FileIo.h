@@ -20,6 +20,32 @@ enum class ReadStatus {
 ReadStatus ReadFileBytes(const std::string& path, std::vector<uint8_t>& out,
                          std::string* error = nullptr);
 
+// A regular file open for reading, for a reader that puts its parts straight
+// where they belong instead of reading the whole file first.
+class FileReader {
+ public:
+  FileReader() = default;
+  ~FileReader();
+  FileReader(const FileReader&) = delete;
+  FileReader& operator=(const FileReader&) = delete;
+
+  // Missing and Unreadable as ReadFileBytes tells them.
+  ReadStatus Open(const std::string& path, std::string* error = nullptr);
+  bool IsOpen() const { return fd_ >= 0; }
+  // The size when it was opened.
+  uint64_t Size() const { return size_; }
+  // Fills `parts` in order from `offset`; false when the file ends first or
+  // a read fails.
+  bool ReadAt(uint64_t offset, std::span<const std::span<uint8_t>> parts);
+  // The whole file from its start (also what it grew by since Open).
+  ReadStatus ReadAll(std::vector<uint8_t>& out, std::string* error = nullptr);
+
+ private:
+  int fd_ = -1;
+  uint64_t size_ = 0;
+  std::string path_;
+};
+
 // Replaces `path` with `data`: temporary file in the same folder, write,
 // fsync, rename, fsync of the folder. On failure the old file is untouched,
 // the temporary file is removed, and `error` says why. The new file gets the

@@ -3,7 +3,9 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <array>
 #include <filesystem>
+#include <span>
 
 #include "platform/files/FileIo.h"
 #include "platform/files/LeRecord.h"
@@ -37,6 +39,32 @@ TEST(FileIo, ReadDistinguishesMissingFromUnreadable) {
   fs::create_directory(dir.File("folder"));
   EXPECT_EQ(ReadFileBytes(dir.File("folder"), bytes, &err), ReadStatus::Unreadable);
   EXPECT_FALSE(err.empty());
+}
+
+// Parts read straight into separate buffers, in order from an offset; a
+// file that ends first is a failed read.
+TEST(FileIo, ReaderFillsPartsInOrder) {
+  TempDir dir;
+  const auto p = dir.File("parts.dat");
+  ASSERT_TRUE(ReplaceFileAtomically(p, std::string_view("HHabcdefghij")));
+  FileReader file;
+  ASSERT_EQ(file.Open(p), ReadStatus::Ok);
+  EXPECT_EQ(file.Size(), 12u);
+  std::array<uint8_t, 3> a{};
+  std::array<uint8_t, 0> none{};
+  std::array<uint8_t, 7> b{};
+  const std::span<uint8_t> parts[] = {a, none, b};
+  ASSERT_TRUE(file.ReadAt(2, parts));
+  EXPECT_EQ(std::string(a.begin(), a.end()), "abc");
+  EXPECT_EQ(std::string(b.begin(), b.end()), "defghij");
+  std::array<uint8_t, 4> past{};
+  const std::span<uint8_t> tooFar[] = {past};
+  EXPECT_FALSE(file.ReadAt(10, tooFar));
+  std::vector<uint8_t> all;
+  ASSERT_EQ(file.ReadAll(all), ReadStatus::Ok);
+  EXPECT_EQ(std::string(all.begin(), all.end()), "HHabcdefghij");
+  FileReader missing;
+  EXPECT_EQ(missing.Open(dir.File("none")), ReadStatus::Missing);
 }
 
 TEST(FileIo, FailedReplaceKeepsTheOldFile) {
