@@ -1,7 +1,7 @@
 // The phonebook exchanges: reading a full 500-entry device memory one
 // "AT+CPBR=" at a time against the simulated modem over a pseudo-terminal,
 // and importing 500 contacts from a vCard and a comma-separated file into a
-// fresh store (one atomic save per contact, as the store does).
+// fresh store (one atomic save per import, as the store does).
 
 #include <benchmark/benchmark.h>
 #include <stdlib.h>

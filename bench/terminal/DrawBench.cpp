@@ -1,7 +1,8 @@
 // The terminal window's drawing, under X (run it under xvfb-run): bytes per
 // second drawn from a pseudo-terminal peer through the program's own loop
-// (serial poll, emulator, drawing into the backing bitmap, painting), and
-// the time of a full redraw of a 24 x 80 screen of coloured text.
+// (serial poll, emulator, drawing into the backing bitmap, painting) until
+// the terminal answers a cursor position request written after the text,
+// and the time of a full redraw of a 24 x 80 screen of coloured text.
 
 #include <benchmark/benchmark.h>
 #include <fcntl.h>
@@ -76,6 +77,20 @@ struct Fixture {
     std::error_code ec;
     std::filesystem::remove_all(dir, ec);
   }
+  // Runs the loop until the terminal answers a cursor position request
+  // written after the text: every byte before it has been through.
+  void RunUntilReport() {
+    std::string seen;
+    for (;;) {
+      window->canvas().blinkCursor();
+      session->runOnce();
+      char buf[256];
+      const ssize_t n = ::read(master, buf, sizeof buf);
+      if (n > 0) seen.append(buf, static_cast<size_t>(n));
+      const size_t esc = seen.rfind("\x1b[");
+      if (esc != std::string::npos && seen.find('R', esc) != std::string::npos) return;
+    }
+  }
   // Runs the loop until the line has been quiet for a while.
   void Drain() {
     int quiet = 0;
@@ -91,7 +106,9 @@ Fixture* gFixture = nullptr;
 
 void BM_DrawFromPty(benchmark::State& state) {
   Fixture& f = *gFixture;
-  const std::string text = MixedText(static_cast<size_t>(state.range(0)));
+  const std::string text = MixedText(static_cast<size_t>(state.range(0))) + "\x1b[6n";
+  const int flags = ::fcntl(f.master, F_GETFL);
+  ::fcntl(f.master, F_SETFL, flags | O_NONBLOCK);
   for (auto _ : state) {
     // A writer thread keeps the peer's side full while the loop reads and draws.
     std::thread writer([&] {
@@ -105,10 +122,10 @@ void BM_DrawFromPty(benchmark::State& state) {
         }
       }
     });
-    f.Drain();
+    f.RunUntilReport();
     writer.join();
-    f.Drain();
   }
+  ::fcntl(f.master, F_SETFL, flags);
   state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * static_cast<int64_t>(text.size()));
 }
 BENCHMARK(BM_DrawFromPty)->Arg(256 * 1024)->Unit(benchmark::kMillisecond)->UseRealTime();
@@ -121,6 +138,7 @@ void BM_FullRedraw(benchmark::State& state) {
     f.window->canvas().drawAll();
     f.window->canvas().Update();
   }
+  state.counters["text_calls"] = f.window->canvas().textCalls();
 }
 BENCHMARK(BM_FullRedraw)->Unit(benchmark::kMicrosecond);
 

@@ -8,8 +8,9 @@
 // default one; --screenshot saves the window as PNG two seconds after start.
 // --print is refused (the program prints only its selection, from its own
 // menu). One copy runs per user: a second start hands its settings files to
-// the running copy and ends. SIGTERM, SIGINT and the desktop's logout quit
-// as File > Quit does (the changed entry's question may cancel it).
+// the running copy and ends. The desktop's logout asks as File > Quit does
+// (the changed entry's question may cancel it); SIGTERM and SIGINT end the
+// program at once, in order, leaving a changed entry as it was saved.
 
 #include <limits.h>
 #include <unistd.h>
@@ -157,7 +158,10 @@ class SerivueApp : public wxApp {
     while (session.running()) {
       if (!session.inBackground()) window->canvas().blinkCursor();
       session.runOnce();
-      if (signals.pending()) session.QuitCommand();
+      // A signal ends the program at once, in order, as the end of the
+      // desktop session does: nobody may be there to answer the changed
+      // entry's question, so the entry stays as it was saved.
+      if (signals.pending()) session.setRunning(false);
       if (!shot && terminal::TickCount() >= shotAt) {
         shot = true;
         if (!SaveWindowImage(window, screenshot_)) std::fprintf(stderr, "serivue: cannot save %s\n", screenshot_.c_str());
@@ -167,6 +171,8 @@ class SerivueApp : public wxApp {
     session.quitProgram(window->canvas().optionDown() || wxGetKeyState(WXK_WINDOWS_LEFT));
     window->Destroy();
     while (loop.Pending()) loop.Dispatch();
+    // The window goes now, while the session it refers to still exists.
+    DeletePendingObjects();
     return 0;
   }
 

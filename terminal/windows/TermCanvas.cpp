@@ -78,7 +78,9 @@ void TermCanvas::MeasureGlyphs() {
   // once in one call, and the two pictures compared. Measured where the text
   // is drawn: the bitmap's fonts may be set up apart from the window's.
   const GlyphTable& glyphs = GlyphTable::Get();
-  constexpr int kCells = 6;  // blank, '0', blank, the glyph, blank, '0'
+  // Each glyph's slot: two blanks, '0', a blank, the glyph, a blank, '0', a
+  // blank; the blanks keep one slot's drawing out of the next.
+  constexpr int kCells = 8;
   const int slot = kCells * charW_;
   wxBitmap strip(256 * slot, lineH_, 24);
   for (int bold = 0; bold < 2; ++bold) {
@@ -97,15 +99,16 @@ void TermCanvas::MeasureGlyphs() {
         for (int byte = 0; byte < 256; ++byte) {
           const wxString glyph(wxUniChar(glyphs[static_cast<uint8_t>(byte)]));
           const int x = byte * slot;
+          if (!oneCall) exact[static_cast<size_t>(byte)] = dc.GetTextExtent(glyph).x == charW_;
+          if (!exact[static_cast<size_t>(byte)]) continue;
           if (oneCall) {
-            dc.DrawText("0 " + glyph + " 0", x + charW_, 0);
+            dc.DrawText("0 " + glyph + " 0", x + 2 * charW_, 0);
             continue;
           }
-          exact[static_cast<size_t>(byte)] = dc.GetTextExtent(glyph).x == charW_;
-          if (exact[static_cast<size_t>(byte)]) all += glyph;
-          dc.DrawText("0", x + charW_, 0);
-          dc.DrawText(glyph, x + 3 * charW_, 0);
-          dc.DrawText("0", x + 5 * charW_, 0);
+          all += glyph;
+          dc.DrawText("0", x + 2 * charW_, 0);
+          dc.DrawText(glyph, x + 4 * charW_, 0);
+          dc.DrawText("0", x + 6 * charW_, 0);
         }
         // Glyphs that move each other (kerning, ligatures) are drawn one by one.
         if (!oneCall && dc.GetTextExtent(all).x != static_cast<int>(all.length()) * charW_) exact.fill(false);
@@ -122,7 +125,7 @@ void TermCanvas::MeasureGlyphs() {
         for (int x = byte * slot; ok && x < (byte + 1) * slot; ++x) {
           const size_t at = (row + static_cast<size_t>(x)) * 3;
           const int cell = x / charW_ - byte * kCells;
-          const bool blank = cell == 0 || cell == 2 || cell == 4;
+          const bool blank = cell != 2 && cell != 4 && cell != 6;
           ok = std::memcmp(cells + at, run + at, 3) == 0 &&
                (!blank || (cells[at] == 255 && cells[at + 1] == 255 && cells[at + 2] == 255));
         }
@@ -310,23 +313,35 @@ void TermCanvas::DrawTwoByteRow(wxDC& dc, int row, std::string_view /*text*/, co
 void TermCanvas::screenChanged() {
   if (frame_.IsRunning()) return;  // drawn at the end of this frame
   const auto since = std::chrono::steady_clock::now() - lastDraw_;
-  if (since >= kFrame) {
+  if (since >= frameGap_) {
     drawScreen();
     return;
   }
-  const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(kFrame - since).count();
+  const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(frameGap_ - since).count();
   frame_.StartOnce(std::max<int>(1, static_cast<int>(left)));
 }
 
 void TermCanvas::drawScreen() {
   frame_.Stop();
-  lastDraw_ = std::chrono::steady_clock::now();
+  const auto start = std::chrono::steady_clock::now();
+  lastDraw_ = start;
   ScreenStore& screen = session_.terminal().screen();
   if (session_.scrollback().scrolledBack()) return;  // nothing is drawn while scrolled back
   EnsureBacking();
   const std::vector<ScreenStore::Scroll> scrolls = screen.scrolls();
   const auto changed = screen.TakeChanged();
   if (changed.none() && scrolls.empty()) return;
+  // A drawing that takes long (a flood of text redraws every row) spaces
+  // the next one out, so that drawing keeps to about a fifth of the time
+  // and the emulator has the rest; a few rows keep the frame rate.
+  struct Pace {
+    TermCanvas& canvas;
+    std::chrono::steady_clock::time_point start;
+    ~Pace() {
+      const auto took = std::chrono::steady_clock::now() - start;
+      canvas.frameGap_ = std::clamp<std::chrono::steady_clock::duration>(4 * took, kFrame, kSlowestFrame);
+    }
+  } pace{*this, start};
   wxMemoryDC dc(backing_);
   const int width = backing_.GetWidth();
   // Scrolled regions move their pixels, so only the rows that changed are

@@ -106,7 +106,9 @@ class TermCanvas : public wxWindow {
   wxFont font_, boldFont_, underlineFont_;
   std::array<std::array<bool, 256>, 2> runGlyph_{};  // [bold][byte]
   static constexpr std::chrono::microseconds kFrame{16667};
+  static constexpr std::chrono::milliseconds kSlowestFrame{100};
   std::chrono::steady_clock::time_point lastDraw_{};
+  std::chrono::steady_clock::duration frameGap_ = kFrame;  // from one drawing to the next
   wxTimer frame_;
   int charW_ = 8, lineH_ = 16, ascent_ = 12, descent_ = 4;
   bool monochrome_ = false;

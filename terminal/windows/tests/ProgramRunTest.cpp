@@ -1,7 +1,7 @@
 // The program itself, started as the desktop starts it: --print is refused,
 // a settings file named on the command line is the one loaded, a second
-// start hands over to the running copy and ends at once, and SIGTERM with a
-// changed entry asks before quitting.
+// start hands over to the running copy and ends at once, and SIGTERM ends
+// it in order even with a changed entry.
 
 #include <gtest/gtest.h>
 #include <signal.h>
@@ -106,11 +106,12 @@ TEST_F(ProgramRunTest, PrintSecondStartSettingsArgumentAndSigterm) {
   EXPECT_EQ(WaitExit(second, 20000), 0) << Slurp(dir / "second.err");
   EXPECT_EQ(WaitExit(first, 200), -1);
 
-  // SIGTERM: the changed entry's question holds the quit.
+  // SIGTERM ends it in order, without the changed entry's question (the
+  // fresh entry counts as changed: its send protocol is set on start).
   ::kill(first, SIGTERM);
-  EXPECT_EQ(WaitExit(first, 1500), -1);
-  ::kill(first, SIGKILL);
-  WaitExit(first, 5000);
+  const int status = WaitExit(first, 20000);
+  if (status == -1) ::kill(first, SIGKILL);
+  EXPECT_EQ(status, 0) << Slurp(dir / "first.err");
 }
 
 }  // namespace
