@@ -470,8 +470,10 @@ bool CDownloadManager::WriteAt(const uint8_t* data, size_t n, int64_t offset) {
 }
 
 bool CDownloadManager::FinishFile(const std::string& path) {
-  bool ok = ::fdatasync(m_hFile) == 0;
-  if (::close(m_hFile) != 0) ok = false;
+  // The data is not forced to disk first: that would double the time of a
+  // download from a near server, and a caller checks what it fetched
+  // before it uses it.
+  bool ok = ::close(m_hFile) == 0;
   m_hFile = -1;
   if (ok) {
     // Decided under the lock: a Stop either comes before the rename (no

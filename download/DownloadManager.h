@@ -91,8 +91,8 @@ class CDownloadManager {
   bool WriteAt(const uint8_t* data, size_t n, int64_t offset);
   // Creates the temporary file beside `path` for a file of `size` bytes.
   bool CreateTempFile(const std::string& path, int64_t size);
-  // Syncs and closes the temporary file and renames it to `path`; the
-  // temporary file is removed when that fails or Stop came.
+  // Closes the temporary file and renames it to `path`; the temporary file
+  // is removed when that fails or Stop came.
   bool FinishFile(const std::string& path);
   void DiscardTempFile();
   // Ends the download with `error` (the first error wins).
