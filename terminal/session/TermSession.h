@@ -15,6 +15,7 @@
 #include <string>
 #include <vector>
 
+#include "terminal/session/MenuItems.h"
 #include "terminal/session/TermUi.h"
 #include "terminal/emulator/Terminal.h"
 #include "terminal/keyboard/KeyMap.h"
@@ -203,7 +204,8 @@ class TermSession : private ISerialHost, private ITermHost, private IPacedLine, 
 
   // Keys: the window's key events in the program's form.
   void keyDown(KeyEvent key);
-  // Menu commands by menu id and item.
+  // Menu commands by menu id and item (`MenuItems.h`): the table of named
+  // commands in TermSession.cpp runs the one that holds the item.
   void doMenuCommand(int menu, int item, int modifiers, bool fromKey);
   // Whether a menu item can be chosen now.
   bool menuItemEnabled(int menu, int item) const;
@@ -315,6 +317,59 @@ class TermSession : private ISerialHost, private ITermHost, private IPacedLine, 
   void SelectDefaultEntry();
   void FillKeyState();
   void EditCopy(int item);
+
+  // One menu choice as a command sees it.
+  struct MenuChoice {
+    int menu, item, modifiers;
+    bool fromKey;
+    bool shift() const;
+    bool option() const;
+  };
+  // A command runs items `first` to `last` of `menu`.
+  struct MenuCommand {
+    int menu, first, last;
+    void (TermSession::*run)(const MenuChoice&);
+  };
+  static const MenuCommand kMenuCommands[];
+  // The commands, menu by menu.
+  void ProtocolMenuCommand(const MenuChoice& c);
+  void SendFormatCommand(const MenuChoice& c);
+  void AboutCommand(const MenuChoice&);
+  void CaptureCommand(const MenuChoice&);
+  void SendTextFileCommand(const MenuChoice&);
+  void ReceiveFileCommand(const MenuChoice&);
+  void SendFileCommand(const MenuChoice&);
+  void SaveSelectionCommand(const MenuChoice& c);
+  void PageSetupCommand(const MenuChoice&);
+  void PrintSelectionCommand(const MenuChoice&);
+  void QuitMenuCommand(const MenuChoice& c);
+  void CopyCommand(const MenuChoice& c);
+  void PasteCommand(const MenuChoice&);
+  void ClearCommand(const MenuChoice&);
+  void SelectAllCommand(const MenuChoice&);
+  void SendLineWindowCommand(const MenuChoice&);
+  void ClearScrollbackCommand(const MenuChoice& c);
+  void KeepNoLinesCommand(const MenuChoice&);
+  void HangUpCommand(const MenuChoice&);
+  void DialerMenuCommand(const MenuChoice& c);
+  void EntrySettingsCommand(const MenuChoice& c);
+  void TerminalOptionsCommand(const MenuChoice&);
+  void SettingsDialogCommand(const MenuChoice& c);
+  void DownloadFolderCommand(const MenuChoice&);
+  void EditMacrosCommand(const MenuChoice&);
+  void MacroSetsCommand(const MenuChoice&);
+  void RunScriptMenuCommand(const MenuChoice&);
+  void MacroCommand(const MenuChoice& c);
+  void ClearScreenCommand(const MenuChoice&);
+  void SendBreakCommand(const MenuChoice& c);
+  void LineStatusCommand(const MenuChoice&);
+  void PortStatusCommand(const MenuChoice&);
+  void ResetTerminalCommand(const MenuChoice& c);
+  void SendModemInitCommand(const MenuChoice&);
+  void InterpretControlsCommand(const MenuChoice&);
+  void DrainInputCommand(const MenuChoice& c);
+  void SpeedCommand(const MenuChoice& c);
+  void FormatCommand(const MenuChoice& c);
 
   ITermUi& ui_;
   IEventWait& wait_;

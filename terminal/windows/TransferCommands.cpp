@@ -30,16 +30,18 @@ bool TransferCommands::protocolAvailable(char letter) const {
 }
 
 bool TransferCommands::itemAvailable(int menu, int item) const {
-  if (!session_.line().isOpen() && !(menu == 216 && item == 1)) return false;
-  if (menu == 290) {
-    return itemAvailable(item == 6 ? 216 : 217, item == 6 ? engine_->receiveSubmenuItem() : engine_->sendSubmenuItem());
+  if (!session_.line().isOpen() && !(menu == menu::kReceive && item == protocolitem::kText)) return false;
+  if (menu == menu::kFile) {
+    const bool receive = item == fileitem::kReceive;
+    return itemAvailable(receive ? menu::kReceive : menu::kSend,
+                         receive ? engine_->receiveSubmenuItem() : engine_->sendSubmenuItem());
   }
-  if (menu == 216) {
-    if (item == 1) return static_cast<bool>(captureCommand);
+  if (menu == menu::kReceive) {
+    if (item == protocolitem::kText) return static_cast<bool>(captureCommand);
     if (item < 1 || item > 6) return false;
     return protocolAvailable(kReceiveLetters[item - 1]);
   }
-  if (menu == 217) {
+  if (menu == menu::kSend) {
     if (item < 2 || item > 7) return false;
     const char letter = kSendLetters[item - 1];
     if (letter == 'Z') return static_cast<bool>(engine_->zmodem().sendFile);
@@ -76,11 +78,11 @@ void TransferCommands::Finish(int result) {
 void TransferCommands::ReceiveCommand(int item) {
   if (engine_->running()) return;
   if (item == 0) item = engine_->receiveSubmenuItem();
-  if (item == 1) {
+  if (item == protocolitem::kText) {
     if (captureCommand) captureCommand();
     return;
   }
-  if (!itemAvailable(216, item)) {
+  if (!itemAvailable(menu::kReceive, item)) {
     session_.ui().Beep(1);
     return;
   }
@@ -91,7 +93,7 @@ void TransferCommands::ReceiveCommand(int item) {
 void TransferCommands::SendCommand(int item) {
   if (engine_->running()) return;
   if (item == 0) item = engine_->sendSubmenuItem();
-  if (!itemAvailable(217, item)) {
+  if (!itemAvailable(menu::kSend, item)) {
     session_.ui().Beep(1);
     return;
   }
