@@ -282,7 +282,7 @@ int TransferEngine::xferReceive(char letter) {
     bool go = true;
     if (letter == 'z') {
       // Anything but a ZModem header ends the auto-start without a transfer.
-      go = zmodem_.receive && AutoStartHeader();
+      go = AutoStartHeader();
       if (go) {
         st_.zmodemSeen = true;
         line_.forceEightBits(0);
@@ -291,13 +291,7 @@ int TransferEngine::xferReceive(char letter) {
         r = 0;
       }
     }
-    if (!go) {
-    } else if (zmodem_.receive) {
-      r = zmodem_.receive();
-    } else {
-      xferOpenWindow();
-      xferMessage("ZModem is not available");
-    }
+    if (go) r = zmodem_.receive();
   } else if (st_.protocol == 'x') {
     if (files_->checkDownloadFolder()) {
       xferOpenWindow();
@@ -337,15 +331,10 @@ int TransferEngine::xferSend(const std::vector<std::string>& files, char letter)
   st_.isXModem = letter == 'x' || letter == 'X';
   st_.isYModem = letter == 'y' || letter == 'Y';
   xferOpenWindow();
-  int r = -1;
-  if (letter == 'Z' && !zmodem_.sendFile) {
-    xferMessage("ZModem is not available");
-  } else {
-    if (letter == 'Z') ZmodemPrelude();
-    if (!st_.isXModem) files_->batchTotals(files);
-    if (letter == 'Z') ZmodemFrames(*this).sendHexHeader(zm::ZRQINIT, 0);
-    r = XyModemSender(*this).sendBatch(files);
-  }
+  if (letter == 'Z') ZmodemPrelude();
+  if (!st_.isXModem) files_->batchTotals(files);
+  if (letter == 'Z') ZmodemFrames(*this).sendHexHeader(zm::ZRQINIT, 0);
+  int r = XyModemSender(*this).sendBatch(files);
   files_->closeSendFile();
   if (r != 0) {
     xferSendCancel();

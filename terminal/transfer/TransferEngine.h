@@ -51,8 +51,8 @@ std::string FormatLogStatus(const LogLine& l);
 int64_t CpsOf(int64_t bytes, int64_t ticks);
 int64_t EfficiencyOf(int64_t cps, uint32_t speed);
 
-// What the ZModem protocols add to the send batch and the receive; empty
-// members mean ZModem is not available.
+// What the ZModem protocols add to the send batch and the receive (the
+// engine fills every member).
 struct ZmodemSeam {
   // A '*' arrived while waiting for the receiver: wait for its ZRINIT.
   // 0 go, -1 failed.

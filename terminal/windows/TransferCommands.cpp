@@ -20,10 +20,8 @@ TransferCommands::~TransferCommands() = default;
 
 bool TransferCommands::protocolAvailable(char letter) const {
   switch (letter) {
-    case 'x': case 'X': case 'y': case 'Y': case 'G': case 'g': case 'K': case 'k':
+    case 'x': case 'X': case 'y': case 'Y': case 'G': case 'g': case 'K': case 'k': case 'Z': case 'z':
       return true;
-    case 'Z': case 'z':
-      return static_cast<bool>(engine_->zmodem().receive) || static_cast<bool>(engine_->zmodem().sendFile);
     default:
       return false;
   }
@@ -43,9 +41,7 @@ bool TransferCommands::itemAvailable(int menu, int item) const {
   }
   if (menu == menu::kSend) {
     if (item < 2 || item > 7) return false;
-    const char letter = kSendLetters[item - 1];
-    if (letter == 'Z') return static_cast<bool>(engine_->zmodem().sendFile);
-    return protocolAvailable(letter);
+    return protocolAvailable(kSendLetters[item - 1]);
   }
   return false;
 }
