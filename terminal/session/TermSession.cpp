@@ -124,7 +124,7 @@ TermSession::~TermSession() = default;
 
 // ---- start-up and quit ----------------------------------------------------
 
-bool TermSession::start(const StartOptions& options) {
+bool TermSession::Start(const StartOptions& options) {
   programFolder_ = options.programFolder;
   prefsFolder_ = options.prefsFolder;
   modes_.push_back('S');
@@ -172,7 +172,7 @@ bool TermSession::start(const StartOptions& options) {
     if (!options.optionHeld) {
       const std::string init = GetItem(settings_->globalList, kInitStringItem);
       sendWithPauses(*line_, init, settings_->prefs.breakLengthShort(),
-                     [this](uint32_t t) { waitTicks(t); });
+                     [this](uint32_t t) { WaitTicks(t); });
     }
   }
   connectClock_ = TickCount();
@@ -182,11 +182,11 @@ bool TermSession::start(const StartOptions& options) {
   return true;
 }
 
-void TermSession::restartConnectClock() { connectClock_ = TickCount(); }
+void TermSession::RestartConnectClock() { connectClock_ = TickCount(); }
 
 void TermSession::SelectDefaultEntry() {
   if (dialer_->SelectAtStartUp()) {
-    line_->loadEntrySettings();
+    line_->LoadEntrySettings();
     return;
   }
   // Without the dialing directory: the default entry by name, else the
@@ -196,11 +196,11 @@ void TermSession::SelectDefaultEntry() {
   const Resource* entry = name.empty() ? nullptr : file.GetNamed(kDialType, name);
   if (!entry) entry = file.First(kDialType);
   if (entry) settings_->selectEntry(entry->id);
-  line_->loadEntrySettings();
+  line_->LoadEntrySettings();
 }
 
-void TermSession::applyEntry() {
-  line_->loadEntrySettings();
+void TermSession::ApplyEntry() {
+  line_->LoadEntrySettings();
   ApplyConfig();
 }
 
@@ -243,12 +243,12 @@ void TermSession::quitProgram(bool optionHeld) {
   closeCapture();
   if (line_->isOpen()) {
     // The quit string's answer is shown for 20 ticks.
-    if (!optionHeld && dialer_->available()) {
+    if (!optionHeld && dialer_->Available()) {
       dialer_->SendQuitString();
     } else {
       const std::string quit = optionHeld ? std::string() : GetItem(settings_->globalList, kQuitStringItem);
       if (!quit.empty()) {
-        sendWithPauses(*line_, quit, settings_->prefs.breakLengthShort(), [this](uint32_t t) { waitTicks(t); });
+        sendWithPauses(*line_, quit, settings_->prefs.breakLengthShort(), [this](uint32_t t) { WaitTicks(t); });
       }
     }
     const uint32_t end = TickCount() + 20;
@@ -262,13 +262,13 @@ void TermSession::quitProgram(bool optionHeld) {
 
 // ---- the loop -------------------------------------------------------------
 
-void TermSession::runOnce() {
+void TermSession::RunOnce() {
   if (line_->isOpen()) line_->serialPoll();
   doEvent(windowReady_ ? 'M' : 'S');
 }
 
-void TermSession::run() {
-  while (running_) runOnce();
+void TermSession::Run() {
+  while (running_) RunOnce();
 }
 
 bool TermSession::doEvent(int mode) {
@@ -300,7 +300,7 @@ bool TermSession::doEvent(int mode) {
   return gotEvent_;
 }
 
-void TermSession::waitTicks(uint32_t ticks, int mode) {
+void TermSession::WaitTicks(uint32_t ticks, int mode) {
   const uint32_t end = TickCount() + ticks;
   while (static_cast<int32_t>(TickCount() - end) < 0) {
     if (line_->isOpen()) line_->serialPoll();
@@ -309,7 +309,7 @@ void TermSession::waitTicks(uint32_t ticks, int mode) {
 }
 
 void TermSession::PumpTransferEvents(int sleepTicks) {
-  if (transfers_->running()) {
+  if (transfers_->Running()) {
     transfers_->Pump(sleepTicks);
     return;
   }
@@ -321,7 +321,7 @@ void TermSession::PumpTransferEvents(int sleepTicks) {
 // ---- hosts ----------------------------------------------------------------
 
 void TermSession::ToScreen(const uint8_t* bytes, size_t n) {
-  sender_.noteReceived(n);
+  sender_.NoteReceived(n);
   term_.termWrite(bytes, n);
   FillKeyState();
   ui_.ScreenChanged();
@@ -341,7 +341,7 @@ void TermSession::KeepLine(std::string_view text) {
 }
 
 void TermSession::CaptureLine(std::string_view line) {
-  if (!capture_ || capture_->mode() != 'L') return;
+  if (!capture_ || capture_->Mode() != 'L') return;
   std::string out;
   if (!scrollback_.captureLine(line, out)) return;
   if (!capture_->Write(reinterpret_cast<const uint8_t*>(out.data()), out.size())) {
@@ -358,7 +358,7 @@ void TermSession::CloseCapture() {
 }
 
 bool TermSession::closeCapture() {
-  if (!capture_ || capture_->mode() == 0) return true;
+  if (!capture_ || capture_->Mode() == 0) return true;
   const int err = capture_->Close();
   ui_.MenusChanged();
   if (err != 0) reportErrorIndexed(err, 7);
@@ -393,7 +393,7 @@ bool TermSession::GoLive() {
 }
 
 void TermSession::PauseAndBreak() {
-  waitTicks(60);
+  WaitTicks(60);
   line_->sendBreak(settings_->prefs.breakLengthShort());
 }
 
@@ -404,7 +404,7 @@ void TermSession::scrollToLive() {
   ui_.RedrawAll();
 }
 
-void TermSession::scrollViewTo(int value) {
+void TermSession::ScrollViewTo(int value) {
   const int before = scrollback_.viewValue();
   scrollback_.scrollView(value);
   if (scrollback_.viewValue() != before) ui_.RedrawAll();
@@ -412,9 +412,9 @@ void TermSession::scrollViewTo(int value) {
 
 // ---- keys -----------------------------------------------------------------
 
-void TermSession::keyDown(KeyEvent key) {
+void TermSession::KeyDown(KeyEvent key) {
   FillKeyState();
-  if (transfers_->running()) {
+  if (transfers_->Running()) {
     // A transfer's pump reads the keys: Command-period cancels, digits
     // set the trace level; the others are dropped.
     transfers_->TransferKey(key.character, key.modifiers);
@@ -438,7 +438,7 @@ void TermSession::keyDown(KeyEvent key) {
         return;
       }
       if (key.character == 13) {
-        line_->requestThroughput();
+        line_->RequestThroughput();
         keys_.keyPress(13, kKeyReturn, key.modifiers & ~kCmdKey);
         return;
       }
@@ -470,8 +470,8 @@ void TermSession::runMacro(int n) {
   keys_.runMacro(settings_->ReadList(settings_->entry.macroSetId()), n);
 }
 
-StringList TermSession::macroTitles() const {
-  return KeyMap::macroTitles(settings_->ReadList(settings_->entry.macroSetId()));
+StringList TermSession::MacroTitles() const {
+  return KeyMap::MacroTitles(settings_->ReadList(settings_->entry.macroSetId()));
 }
 
 // ---- text -----------------------------------------------------------------
@@ -492,7 +492,7 @@ void TermSession::reportError(int err, std::string_view text) {
   reporting_ = false;
 }
 
-void TermSession::terminalLine(const std::string& text) {
+void TermSession::TerminalLine(const std::string& text) {
   if (term_.column() != 0) term_.termNewLine();
   term_.termWrite(Utf8ToMacRoman(text));
   term_.termNewLine();
@@ -503,13 +503,13 @@ void TermSession::reportErrorIndexed(int err, int item) {
   reportError(err, GetItem(settings_->ReadList(kErrorsListId), item));
 }
 
-void TermSession::pasteText(const std::string& linuxText) {
+void TermSession::PasteText(const std::string& linuxText) {
   scrollToLive();
-  sender_.queueLinuxText(linuxText, static_cast<int16_t>(settings_->entry.echo() & 1 ? kSendEcho : 0));
+  sender_.QueueLinuxText(linuxText, static_cast<int16_t>(settings_->entry.echo() & 1 ? kSendEcho : 0));
 }
 
-void TermSession::sendLine(const std::string& linuxText) {
-  pasteText(linuxText + "\n");
+void TermSession::SendLine(const std::string& linuxText) {
+  PasteText(linuxText + "\n");
 }
 
 std::vector<std::string_view> TermSession::ScreenRows() const {
@@ -519,7 +519,7 @@ std::vector<std::string_view> TermSession::ScreenRows() const {
   return rows;
 }
 
-std::string TermSession::selectionText() {
+std::string TermSession::SelectionText() {
   return LineTextToLinux(scrollback_.scrollbackText(ScreenRows()));
 }
 
@@ -536,10 +536,10 @@ void TermSession::clickInText(int line, int column, int modifiers, bool doubleCl
     if (line >= kept) sender_.setRemoteTarget(line - kept, column);
     return;
   }
-  if (doubleClick) scrollback_.selectWordAt(line, column, lineText);
-  else if (shiftExtend) scrollback_.extendSelectionTo(line, column);
+  if (doubleClick) scrollback_.SelectWordAt(line, column, lineText);
+  else if (shiftExtend) scrollback_.ExtendSelectionTo(line, column);
   else scrollback_.setSelection(line, column, line, column);
-  scrollback_.noteClick(line, column);
+  scrollback_.NoteClick(line, column);
   ui_.RedrawAll();
 }
 
@@ -589,17 +589,17 @@ void TermSession::setSendFormat(char letter) {
 
 // ---- menus ------------------------------------------------------------------
 
-bool TermSession::menuItemEnabled(int menu, int item) const {
-  if (transfers_->running() && menu != menu::kApple) return false;
+bool TermSession::MenuItemEnabled(int menu, int item) const {
+  if (transfers_->Running() && menu != menu::kApple) return false;
   const bool selection = scrollback_.hasSelection();
   switch (menu) {
     case menu::kReceive:
-      return transfers_->itemAvailable(menu::kReceive, item);
+      return transfers_->ItemAvailable(menu::kReceive, item);
     case menu::kSend:
-      return item == protocolitem::kText || transfers_->itemAvailable(menu::kSend, item);
+      return item == protocolitem::kText || transfers_->ItemAvailable(menu::kSend, item);
     case menu::kFile:
-      if (item == fileitem::kCapture) return transfers_->itemAvailable(menu::kReceive, protocolitem::kText);
-      if (item == fileitem::kReceive || item == fileitem::kSend) return transfers_->itemAvailable(menu::kFile, item);
+      if (item == fileitem::kCapture) return transfers_->ItemAvailable(menu::kReceive, protocolitem::kText);
+      if (item == fileitem::kReceive || item == fileitem::kSend) return transfers_->ItemAvailable(menu::kFile, item);
       if (item == fileitem::kAppendTo || item == fileitem::kSaveAs || item == fileitem::kPrint) return selection;
       if (item == fileitem::kAppend) return selection && !settings_->appendFileRef.empty();
       return true;
@@ -609,17 +609,17 @@ bool TermSession::menuItemEnabled(int menu, int item) const {
         return selection;
       return true;
     case menu::kDial:
-      return dialer_->available();
+      return dialer_->Available();
     case menu::kMacros:
       return item >= macrositem::kFirstMacro || item <= macrositem::kMacroSets ||
-             (item == macrositem::kRunScript && scripts_->available());
+             (item == macrositem::kRunScript && scripts_->Available());
     default:
       return true;
   }
 }
 
 void TermSession::EditCopy(int item) {
-  const std::string text = selectionText();
+  const std::string text = SelectionText();
   if (!ui_.PutOnClipboard(text)) {
     ui_.Beep(5);
     return;  // nothing is removed when the copy failed
@@ -629,7 +629,7 @@ void TermSession::EditCopy(int item) {
     ui_.ScrollbackChanged(true);
     ui_.RedrawAll();
   } else if (item == edititem::kCopyAndSend) {
-    pasteText(text);
+    PasteText(text);
   }
 }
 
@@ -710,7 +710,7 @@ const TermSession::MenuCommand TermSession::kMenuCommands[] = {
 void TermSession::doMenuCommand(int menu, int item, int modifiers, bool fromKey) {
   // Nested loops (transfers, dialing, status waits) take only the
   // application menu's commands.
-  if ((transfers_->running() || mode() != 'M') && menu != menu::kApple) return;
+  if ((transfers_->Running() || mode() != 'M') && menu != menu::kApple) return;
   // The protocol menu stands for the receive, send and send-format submenus.
   if (menu == menu::kProtocols) {
     if (item <= 6) menu = menu::kReceive;
@@ -788,7 +788,7 @@ void TermSession::QuitMenuCommand(const MenuChoice& c) { QuitCommand(c.fromKey);
 void TermSession::CopyCommand(const MenuChoice& c) { EditCopy(c.item); }
 
 void TermSession::PasteCommand(const MenuChoice&) {
-  if (auto text = ui_.ClipboardText()) pasteText(*text);
+  if (auto text = ui_.ClipboardText()) PasteText(*text);
 }
 
 void TermSession::ClearCommand(const MenuChoice&) {

@@ -40,7 +40,7 @@ bool SettingsFile::StoreListResource(int16_t id, const StringList& list) {
   if (!r) return file_.Add(kStrListType, id, std::nullopt, std::move(data));
   if (r->data != data) {
     r->data = std::move(data);
-    file_.markChanged();
+    file_.MarkChanged();
   }
   return true;
 }
@@ -110,7 +110,7 @@ int SettingsFile::LoadPrefs(bool& changed) {
   std::copy_n(pr->data.begin(), std::min(pr->data.size(), PrefsRec::kSize), prefs.bytes.begin());
   if (pr->data.size() < PrefsRec::kSize) {
     pr->data.assign(prefs.bytes.begin(), prefs.bytes.end());
-    file_.markChanged();
+    file_.MarkChanged();
     changed = true;
   }
   return kNoErr;
@@ -260,7 +260,7 @@ bool SettingsFile::MovePasswordToStore(const std::string& entryName, StringList&
 int SettingsFile::saveEntry(std::optional<int16_t> id) {
   if (id) {
     if (!file_.Has(kDialType, *id)) return kResNotFound;
-    file_.markChanged();
+    file_.MarkChanged();
   } else {
     if (!file_.Has(kDialType, entryId)) {
       Report(kResNotFound, 20);
@@ -283,7 +283,7 @@ int SettingsFile::saveEntry(std::optional<int16_t> id) {
     std::vector<uint8_t> bytes(entry.bytes.begin(), entry.bytes.end());
     if (r->data != bytes) {
       r->data = std::move(bytes);
-      file_.markChanged();
+      file_.MarkChanged();
     }
   }
   std::string why;
@@ -302,7 +302,7 @@ int SettingsFile::stampLastCall(uint32_t macDate) {
   if (!r) return kResNotFound;
   if (r->data.size() < DialRec::kSize) r->data.resize(DialRec::kSize, 0);
   PutBe32(std::span<uint8_t>(r->data), DialRec::k_lastCall, macDate);
-  file_.markChanged();
+  file_.MarkChanged();
   return saveEntry(entryId);
 }
 
@@ -316,7 +316,7 @@ int SettingsFile::savePrefs() {
     const size_t n = std::min(pr->data.size(), PrefsRec::kSize);
     if (!std::equal(pr->data.begin(), pr->data.begin() + n, prefs.bytes.begin())) {
       std::copy_n(prefs.bytes.begin(), n, pr->data.begin());
-      file_.markChanged();
+      file_.MarkChanged();
       changed = true;
     }
   }

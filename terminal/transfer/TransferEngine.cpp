@@ -99,7 +99,7 @@ TransferEngine::TransferEngine(ITransferHost& host, SerialLine& line, DialRec& e
   zmodem_.receive = [this] {
     if (!files_->checkDownloadFolder()) return -1;
     xferOpenWindow();
-    return ZmodemReceiver(*this).run();
+    return ZmodemReceiver(*this).Run();
   };
 }
 
@@ -108,7 +108,7 @@ bool TransferEngine::AutoStartHeader() {
   uint8_t b = 0;
   if (!xferTimedRead(&b, 1, 30) || (b & 0x7F) != 'B') return false;
   std::array<uint8_t, 4> header{};
-  return ZmodemFrames(*this).readHexHeader(header) >= 0;
+  return ZmodemFrames(*this).ReadHexHeader(header) >= 0;
 }
 
 TransferEngine::~TransferEngine() = default;
@@ -199,7 +199,7 @@ int TransferEngine::sendSubmenuItem() const {
 
 int TransferEngine::receiveMenuCommand(int item) {
   if (running_ || item < 2) return 7;
-  if (item == 2) return kermitReceive();
+  if (item == 2) return KermitReceive();
   showPendingInput(100);
   switch (item) {
     case 3: return xferReceive('x');
@@ -295,12 +295,12 @@ int TransferEngine::xferReceive(char letter) {
   } else if (st_.protocol == 'x') {
     if (files_->checkDownloadFolder()) {
       xferOpenWindow();
-      r = XyModemReceiver(*this).receiveXModem();
+      r = XyModemReceiver(*this).ReceiveXModem();
     }
   } else {
     if (files_->checkDownloadFolder()) {
       xferOpenWindow();
-      r = XyModemReceiver(*this).receiveBatch();
+      r = XyModemReceiver(*this).ReceiveBatch();
     }
   }
   if (r != 0 && !zmodem) xferSendCancel();
@@ -411,7 +411,7 @@ int TransferEngine::bplusStart() {
   return r;
 }
 
-int TransferEngine::kermitReceive() {
+int TransferEngine::KermitReceive() {
   if (running_) return 7;
   BeginRun();
   st_.protocol = 'K';
@@ -553,7 +553,7 @@ void TransferEngine::showPendingInput(size_t max) {
   if (n > 0) host_.TerminalBytes(p, n);
 }
 
-void TransferEngine::serveProgressRequest() {
+void TransferEngine::ServeProgressRequest() {
   if (!progressRequested_) return;
   progressRequested_ = false;
   xferShowProgress(st_.sendPos, st_.fileSize);
@@ -561,7 +561,7 @@ void TransferEngine::serveProgressRequest() {
 
 // ---- the window and messages ------------------------------------------------------
 
-std::string TransferEngine::windowTitle() const {
+std::string TransferEngine::WindowTitle() const {
   std::string name;
   if (st_.ymodemG) name = "YModem-G ";
   else {
@@ -577,7 +577,7 @@ std::string TransferEngine::windowTitle() const {
   return name + (st_.direction == 'S' ? "Send" : "Receive");
 }
 
-void TransferEngine::retitle() {
+void TransferEngine::Retitle() {
   int percent = 70;
   if (st_.ymodemG) percent = 95;
   else {
@@ -589,14 +589,14 @@ void TransferEngine::retitle() {
     }
   }
   st_.estCps = static_cast<int64_t>(percent) * (connectionSpeed() / 100) / 10;
-  if (windowOpen_) host_.SetTransferTitle(windowTitle());
+  if (windowOpen_) host_.SetTransferTitle(WindowTitle());
 }
 
 void TransferEngine::xferOpenWindow() {
   const std::string note = st_.direction == 'S' ? text(kXferTextsList, 9) : std::string();
   windowOpen_ = true;
-  retitle();
-  host_.OpenTransferWindow(windowTitle(), note);
+  Retitle();
+  host_.OpenTransferWindow(WindowTitle(), note);
   lastKind_ = 0;
   lastProgressTick_ = 0;
   xferShowCheckType();

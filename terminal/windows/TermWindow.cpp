@@ -73,7 +73,7 @@ TermWindow::~TermWindow() {
   if (session_) session_->setTransfers(nullptr);
 }
 
-void TermWindow::attach(TermSession& session, bool monochrome) {
+void TermWindow::Attach(TermSession& session, bool monochrome) {
   session_ = &session;
   transferHost_ = std::make_unique<TermTransferHost>(*this, session);
   transfers_ = std::make_unique<TransferCommands>(session, *transferHost_);
@@ -229,9 +229,9 @@ void TermWindow::BuildMenus() {
 void TermWindow::MacrosChanged() {
   if (!session_) return;
   // The entry's menus: the File menu's protocol texts and the macros.
-  transfers_->refreshMenuTexts();
+  transfers_->RefreshMenuTexts();
   while (macros_->GetMenuItemCount() > 4) macros_->Destroy(macros_->FindItemByPosition(4));
-  const StringList titles = session_->macroTitles();
+  const StringList titles = session_->MacroTitles();
   for (size_t i = 0; i < titles.size() && i < 10; ++i) {
     macros_->Append(MenuId(menu::kMacros, macrositem::kFirstMacro + static_cast<int>(i)),
                     WithCommandKey(wxString::FromUTF8(MacRomanToUtf8(titles[i])), i == 9 ? '0' : static_cast<char>('1' + i)));
@@ -241,7 +241,7 @@ void TermWindow::MacrosChanged() {
 void TermWindow::adjustMenus() {
   if (!session_) return;
   wxMenuBar* bar = GetMenuBar();
-  const bool busy = transfers_ && transfers_->running();
+  const bool busy = transfers_ && transfers_->Running();
   for (size_t m = 0; m < bar->GetMenuCount(); ++m) {
     std::function<void(wxMenu*)> walk = [&](wxMenu* menu) {
       for (wxMenuItem* item : menu->GetMenuItems()) {
@@ -249,11 +249,11 @@ void TermWindow::adjustMenus() {
         if (item->IsSubMenu()) walk(item->GetSubMenu());
         const int id = item->GetId();
         const int menuId = MenuOf(id), number = ItemOf(id);
-        bool enabled = session_->menuItemEnabled(menuId, number);
+        bool enabled = session_->MenuItemEnabled(menuId, number);
         if (menuId == menu::kSettings && number >= settingsitem::kPacing && number <= settingsitem::kDownloadFolder)
           enabled = number == settingsitem::kDownloadFolder || hasDialog(SettingsDialog(number, false));
         if (menuId == menu::kSettings && (number == settingsitem::kEntry || number == settingsitem::kTerminalOptions))
-          enabled = session_->dialer().available();
+          enabled = session_->dialer().Available();
         if (menuId == menu::kFile && number == fileitem::kClose) enabled = false;
         if (menuId == menu::kEdit && number == edititem::kUndo) enabled = false;
         if (menuId == menu::kEdit && number == edititem::kFindAgain) enabled = !find_.text().empty();
@@ -317,7 +317,7 @@ void TermWindow::FindAgain() {
   if (!find_.findNext(*session_)) Beep(6);
 }
 
-void TermWindow::runMenuId(int id) {
+void TermWindow::RunMenuId(int id) {
   if (!session_) return;
   const int menu = MenuOf(id), item = ItemOf(id);
   if (menu == menu::kEdit && (item == edititem::kFind || item == edititem::kFindAgain)) {
@@ -341,7 +341,7 @@ void TermWindow::runMenuId(int id) {
   adjustMenus();
 }
 
-void TermWindow::OnMenu(wxCommandEvent& event) { runMenuId(event.GetId()); }
+void TermWindow::OnMenu(wxCommandEvent& event) { RunMenuId(event.GetId()); }
 
 void TermWindow::OnClose(wxCloseEvent& event) {
   // The close box is File > Quit, refused while a nested loop runs.
@@ -361,7 +361,7 @@ void TermWindow::OnClose(wxCloseEvent& event) {
 
 void TermWindow::OnScroll(wxScrollEvent& event) {
   if (!session_) return;
-  session_->scrollViewTo(event.GetPosition());
+  session_->ScrollViewTo(event.GetPosition());
   canvas_->setCursorShown(true);
 }
 
@@ -421,7 +421,7 @@ void TermWindow::OnSize(wxSizeEvent& event) {
   if (!session_ || placing_) return;
   const bool zoomed = session_->settings().prefs.termZoomed() != 0;
   if (IsMaximized() != zoomed && !IsIconized()) {
-    zoomChanged(IsMaximized());
+    ZoomChanged(IsMaximized());
     return;
   }
   StoreRect();
@@ -434,10 +434,10 @@ void TermWindow::OnMove(wxMoveEvent& event) {
 
 void TermWindow::OnMaximize(wxMaximizeEvent& event) {
   event.Skip();
-  if (session_ && !session_->settings().prefs.termZoomed()) zoomChanged(true);
+  if (session_ && !session_->settings().prefs.termZoomed()) ZoomChanged(true);
 }
 
-void TermWindow::zoomChanged(bool zoomed) {
+void TermWindow::ZoomChanged(bool zoomed) {
   PrefsRec& prefs = session_->settings().prefs;
   if ((prefs.termZoomed() != 0) != zoomed) {
     prefs.set_termZoomed(zoomed ? 1 : 0);
@@ -452,7 +452,7 @@ void TermWindow::zoomChanged(bool zoomed) {
   }
 }
 
-void TermWindow::suspendResume(bool active) {
+void TermWindow::SuspendResume(bool active) {
   session_->setBackground(!active);
   canvas_->setCursorShown(active);
   const bool hide = session_->settings().prefs.windowOptions() & 1;
@@ -517,7 +517,7 @@ void TermWindow::ShowStatus(const std::string& text, uint32_t ticks, bool brief)
   status.SetSizerAndFit(sizer);
   status.CentreOnParent();
   status.Show();
-  if (session_) session_->waitTicks(ticks);
+  if (session_) session_->WaitTicks(ticks);
 }
 
 void TermWindow::StopAlert(const std::string& text) {
@@ -559,7 +559,7 @@ void TermWindow::SendItemChanged(bool uploading) {
 
 void TermWindow::AboutBox() {
   AboutDialog about(this, session_ ? GetItem(session_->settings().ReadList(300), 18) : std::string());
-  about.runUntilClick();
+  about.RunUntilClick();
 }
 
 bool TermWindow::PutOnClipboard(const std::string& text) {
@@ -605,7 +605,7 @@ void TermWindow::OpenDialog(int id) {
     default: return;
   }
   if (changed) {
-    session_->applyEntry();
+    session_->ApplyEntry();
     if (id == 407 || id == 409 || id == 425) {
       session_->scrollback().setSelection(-1, 0, -1, 0);
       RedrawAll();
@@ -631,7 +631,7 @@ void TermWindow::ToggleSendLine() {
   text->Bind(wxEVT_TEXT_ENTER, [this, text](wxCommandEvent&) {
     // Return queues the line with a CR and empties the field.
     if (!wxGetKeyState(WXK_SHIFT)) {
-      session_->sendLine(text->GetValue().utf8_string());
+      session_->SendLine(text->GetValue().utf8_string());
       text->Clear();
     }
   });

@@ -60,7 +60,7 @@ class TermWindow : public wxFrame, public ITermUi {
  public:
   TermWindow();
   ~TermWindow() override;
-  void attach(TermSession& session, bool monochrome);
+  void Attach(TermSession& session, bool monochrome);
   // The transfer commands over the engine, with this window as their host.
   TransferCommands& transfers() { return *transfers_; }
   TermTransferHost& transferHost() { return *transferHost_; }
@@ -81,11 +81,11 @@ class TermWindow : public wxFrame, public ITermUi {
   FindText& find() { return find_; }
   // The zoom box (maximise): the zoom state toggles and the window takes
   // the rectangle stored for it.
-  void zoomChanged(bool zoomed);
+  void ZoomChanged(bool zoomed);
   // The program went to the background (false) or came back: with
   // `windowOptions` bit 0 the terminal is hidden meanwhile (iconised, so
   // that the desktop can still bring it back).
-  void suspendResume(bool active);
+  void SuspendResume(bool active);
   bool hiddenInBackground() const { return hiddenInBackground_; }
   TermCanvas& canvas() { return *canvas_; }
   wxScrollBar& scrollBar() { return *scrollBar_; }
@@ -93,7 +93,7 @@ class TermWindow : public wxFrame, public ITermUi {
   // Enables and checks the items for the front window and state.
   void adjustMenus();
   // Runs the command of a wx menu id.
-  void runMenuId(int id);
+  void RunMenuId(int id);
   // Dialogs built here, by number.
   bool hasDialog(int id) const;
 

@@ -77,7 +77,7 @@ int XyModemSender::waitReceiverStart() {
     if (c == 'G' || c == 'K') {
       st_.blockSize = 1024;
       st_.protocol = static_cast<char>(std::toupper(static_cast<unsigned char>(st_.protocol)));
-      e_.retitle();
+      e_.Retitle();
       st_.crcMode = true;
       return 0;
     }
@@ -152,7 +152,7 @@ int XyModemSender::sendFileBlocks(int64_t byteCount) {
       st_.crcMode = true;
       st_.protocol = static_cast<char>(std::toupper(static_cast<unsigned char>(st_.protocol)));
       st_.blockSize = length = 1024;
-      e_.retitle();
+      e_.Retitle();
       break;
     }
     if (c == 'C' || c == 'G') {
@@ -172,7 +172,7 @@ int XyModemSender::sendFileBlocks(int64_t byteCount) {
       break;
     }
     if (!st_.ymodemG || st_.firstBlock) e_.xferShowProgress(st_.sendPos, byteCount);
-    else e_.requestProgress();
+    else e_.RequestProgress();
     if (st_.sendPos + 896 >= byteCount) length = 128;
     const int n = files.readSendBlock(block_.data(), length);
     if (n < 0) {

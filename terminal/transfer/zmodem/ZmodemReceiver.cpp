@@ -18,7 +18,7 @@ constexpr int64_t kFourGiB = int64_t{1} << 32;
 
 ZmodemReceiver::ZmodemReceiver(TransferEngine& engine) : e_(engine), st_(engine.state()), f_(engine) {}
 
-int ZmodemReceiver::run() {
+int ZmodemReceiver::Run() {
   st_.z.initType = ZRINIT;
   int r = zmodemReceiveInit();
   int result = -1;
@@ -278,7 +278,7 @@ int ZmodemReceiver::ReadSubpackets() {
 }
 
 int ZmodemReceiver::CancelPath() {
-  e_.takeCancel();  // the peer is told, and its answer read
+  e_.TakeCancel();  // the peer is told, and its answer read
   SendAttn();
   e_.files().closeReceived();
   f_.sendHexHeader(ZABORT, 0);

@@ -17,7 +17,7 @@ class ZmodemReceiver {
 
   // The whole receive after the line was prepared: 0 done, -1 failed.
   // A failure that the cancel path did not end sends the cancel string.
-  int run();
+  int Run();
   // 4 (a ZFILE offer is in the transfer buffer), 15 (session ended), -1
   // (cancelled) or 0 (no usable answer).
   int zmodemReceiveInit();

@@ -29,8 +29,7 @@ class ZmodemSender {
  private:
   // What the steps of a file return besides the receiver's answers.
   static constexpr int64_t kFailed = -1, kSkipped = -2;
-  static constexpr int kStreaming = -100, kRestart = -101, kFileDone = -102, kSkippedFile = -103,
-                       kFileFailed = -104;
+  static constexpr int kStreaming = -100, kRestart = -101, kFileDone = -102, kSkippedFile = -103, kFileFailed = -104;
 
   // The file's steps: the ZFILE offer until the receiver's ZRPOS (its
   // position, or kFailed or kSkipped); the data's start at that position;

@@ -61,7 +61,7 @@ class MenusWindowTest : public ::testing::Test {
   }
   void Start(const std::string& port) {
     StartOptions o = HeldStart(dir, port);
-    ASSERT_TRUE(session->start(o));
+    ASSERT_TRUE(session->Start(o));
     window->MacrosChanged();
     Run(200);
   }
@@ -75,7 +75,7 @@ class MenusWindowTest : public ::testing::Test {
   // Runs a menu command while the steps drive the dialogs it opens; every
   // step must have run.
   void RunMenu(int menu, int item, std::vector<Step> steps) {
-    RunWithSteps([&] { window->runMenuId(MenuId(menu, item)); }, std::move(steps), [this](int ms) { Run(ms); }, 0);
+    RunWithSteps([&] { window->RunMenuId(MenuId(menu, item)); }, std::move(steps), [this](int ms) { Run(ms); }, 0);
   }
 
   TempDir dir;
@@ -107,7 +107,8 @@ TEST_F(MenusWindowTest, MenusUseOwnIdsOneKeyLabelAndCtrlWReachesTheLine) {
   // (Ctrl+W, Ctrl+N, Ctrl+Q, F1, ...), whatever the item does.
   std::string stock;
   for (wxMenuItem* item : AllItems(window->menus())) {
-    if (item->GetId() >= wxID_LOWEST && item->GetId() <= wxID_HIGHEST) stock += item->GetItemLabelText().utf8_string() + "; ";
+    if (item->GetId() >= wxID_LOWEST && item->GetId() <= wxID_HIGHEST)
+      stock += item->GetItemLabelText().utf8_string() + "; ";
   }
   EXPECT_EQ(stock, "");
   // The Command keys are shown one way in every menu.
@@ -171,7 +172,7 @@ TEST_F(MenusWindowTest, MacroSetsAreMadeRenamedKeptAndDeleted) {
   ASSERT_NE(set, nullptr);
   EXPECT_EQ(set->name, "My set");
   EXPECT_EQ(*ParseStringList(set->data), (MacroSets::BuildList({"Hi"}, {"hello\r"})));
-  EXPECT_EQ(session->macroTitles().at(0), "Hi");
+  EXPECT_EQ(session->MacroTitles().at(0), "Hi");
 
   // Deleting the entry's set gives the entry the default set back.
   RunMenu(335, 2, {
@@ -197,7 +198,7 @@ TEST_F(MenusWindowTest, MacroEditorStoresTheEntrysSetAndCancelKeepsIt) {
   EXPECT_EQ(GetItem(after, 20), "\x1b[A");
   EXPECT_EQ(GetItem(after, 1), GetItem(before, 1));
   EXPECT_EQ(s.file().Get(kStrListType, 0)->name, "Default");
-  EXPECT_EQ(session->macroTitles().size(), 10u);
+  EXPECT_EQ(session->MacroTitles().size(), 10u);
 }
 
 TEST_F(MenusWindowTest, PrintFontIsChosenFromTheFontMenu) {
@@ -234,10 +235,10 @@ TEST_F(MenusWindowTest, RectanglesFollowTheWindowAndZoomTakesItsOwn) {
   EXPECT_TRUE(session->settingsChanged);
   // Zoomed, the zoomed rectangle is in use; back, the window takes the
   // unzoomed one again.
-  window->zoomChanged(true);
+  window->ZoomChanged(true);
   Run(300);
   EXPECT_EQ(p.termZoomed(), 1);
-  window->zoomChanged(false);
+  window->ZoomChanged(false);
   Run(300);
   EXPECT_EQ(p.termZoomed(), 0);
   EXPECT_EQ(window->GetClientSize(), wxSize(640, 420));
@@ -252,15 +253,15 @@ TEST_F(MenusWindowTest, BackgroundHidesTheTerminalOnlyWithTheOption) {
   PtyPeer peer;
   Start(peer.path());
   PrefsRec& p = session->settings().prefs;
-  window->suspendResume(false);
+  window->SuspendResume(false);
   EXPECT_TRUE(session->inBackground());
   EXPECT_FALSE(window->hiddenInBackground());
-  window->suspendResume(true);
+  window->SuspendResume(true);
   EXPECT_FALSE(session->inBackground());
   p.set_windowOptions(static_cast<uint8_t>(p.windowOptions() | 1));
-  window->suspendResume(false);
+  window->SuspendResume(false);
   EXPECT_TRUE(window->hiddenInBackground());
-  window->suspendResume(true);
+  window->SuspendResume(true);
   EXPECT_FALSE(window->hiddenInBackground());
   EXPECT_TRUE(window->IsShown());
 }
@@ -282,7 +283,7 @@ TEST_F(MenusWindowTest, AboutBoxStaysUntilAClick) {
     about->GetEventHandler()->ProcessEvent(click);
   };
   wxTheApp->CallAfter(poke);
-  window->runMenuId(MenuId(280, 1));
+  window->RunMenuId(MenuId(280, 1));
   EXPECT_TRUE(shown);
 }
 
@@ -308,7 +309,7 @@ TEST_F(MenusWindowTest, FileMenuReceiveShowsTheTransferWindowAndStoresTheFile) {
   wxTheApp->CallAfter(watch);
   Relay relay(a.master(), b.master(), {}, {}, out.read());
   Peer sb({"sb", "-k", "sent.bin"}, b.slave(), theirs, 60, out.write());
-  window->runMenuId(MenuId(290, 6));
+  window->RunMenuId(MenuId(290, 6));
   EXPECT_EQ(window->transfers().lastResult(), 0);
   EXPECT_EQ(sb.Wait(), 0) << sb.Errors();
   EXPECT_TRUE(windowSeen);
