@@ -58,15 +58,15 @@ struct Fixture {
     active = std::make_unique<wxEventLoopActivator>(&loop);
     window = new terminal::TermWindow;
     session = std::make_unique<terminal::TermSession>(*window, wait);
-    window->attach(*session, false);
+    window->Attach(*session, false);
     window->Show();
     terminal::StartOptions o;
     o.programFolder = dir + "/program";
     o.prefsFolder = dir + "/prefs";
     o.portPath = ptsname(master);
     o.optionHeld = true;
-    session->start(o);
-    for (int i = 0; i < 50; ++i) session->runOnce();
+    session->Start(o);
+    for (int i = 0; i < 50; ++i) session->RunOnce();
   }
   ~Fixture() {
     window->Destroy();
@@ -83,7 +83,7 @@ struct Fixture {
     std::string seen;
     for (;;) {
       window->canvas().blinkCursor();
-      session->runOnce();
+      session->RunOnce();
       char buf[256];
       const ssize_t n = ::read(master, buf, sizeof buf);
       if (n > 0) seen.append(buf, static_cast<size_t>(n));
@@ -96,7 +96,7 @@ struct Fixture {
     int quiet = 0;
     while (quiet < 20) {
       window->canvas().blinkCursor();
-      session->runOnce();
+      session->RunOnce();
       quiet = session->line().lastReadCount() == 0 ? quiet + 1 : 0;
     }
   }
@@ -135,7 +135,7 @@ void BM_FullRedraw(benchmark::State& state) {
   ::write(f.master, MixedText(4000).data(), 4000);
   f.Drain();
   for (auto _ : state) {
-    f.window->canvas().drawAll();
+    f.window->canvas().DrawAll();
     f.window->canvas().Update();
   }
   state.counters["text_calls"] = f.window->canvas().textCalls();

@@ -117,7 +117,7 @@ class SerivueApp : public wxApp {
     auto* window = new terminal::TermWindow;
     terminal::TermSession session(*window, wait);
     session.monochrome = monochrome_;
-    window->attach(session, monochrome_);
+    window->Attach(session, monochrome_);
     options_.programFolder = ProgramFolder();
     options_.prefsFolder = Folder(terminal::AppPreferences::DefaultPath());
     options_.shiftHeld = wxGetKeyState(WXK_SHIFT);
@@ -128,10 +128,10 @@ class SerivueApp : public wxApp {
     splash->Update();
     window->Show();
     Bind(wxEVT_ACTIVATE_APP, [&](wxActivateEvent& e) {
-      window->suspendResume(e.GetActive());
+      window->SuspendResume(e.GetActive());
       e.Skip();
     });
-    const bool started = session.start(options_);
+    const bool started = session.Start(options_);
     splash->Destroy();
     if (!started) {
       window->Destroy();
@@ -157,7 +157,7 @@ class SerivueApp : public wxApp {
     bool shot = screenshot_.empty();
     while (session.running()) {
       if (!session.inBackground()) window->canvas().blinkCursor();
-      session.runOnce();
+      session.RunOnce();
       // A signal ends the program at once, in order, as the end of the
       // desktop session does: nobody may be there to answer the changed
       // entry's question, so the entry stays as it was saved.

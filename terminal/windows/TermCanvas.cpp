@@ -134,11 +134,11 @@ void TermCanvas::MeasureGlyphs() {
   }
 }
 
-wxRect TermCanvas::cellRect(int row, int column, int rows, int columns) const {
+wxRect TermCanvas::CellRect(int row, int column, int rows, int columns) const {
   return wxRect(column * charW_ + kMargin, row * lineH_ + kMargin, columns * charW_, rows * lineH_);
 }
 
-void TermCanvas::fitScreen() {
+void TermCanvas::FitScreen() {
   const wxSize size = GetClientSize();
   const int rows = std::clamp((size.y - kStatusHeight - 2 * kMargin) / lineH_, 1, ScreenStore::kMaxRows);
   // In two-byte mode each character takes two cells of the line store.
@@ -150,7 +150,7 @@ void TermCanvas::fitScreen() {
     if (rows != screen.rows()) session_.terminal().termClearScreen();
     session_.terminal().Resize(rows, columns);
   }
-  drawAll();
+  DrawAll();
 }
 
 void TermCanvas::EnsureBacking() {
@@ -217,7 +217,7 @@ void TermCanvas::DrawRow(wxDC& dc, int row) {
     while (end < columns && looks[static_cast<size_t>(end)].back == back) ++end;
     if (back != plain.back) {
       dc.SetBrush(wxBrush(ToWx(back)));
-      dc.DrawRectangle(cellRect(row, c, 1, end - c));
+      dc.DrawRectangle(CellRect(row, c, 1, end - c));
     }
     c = end;
   }
@@ -247,7 +247,7 @@ void TermCanvas::DrawGlyphRun(wxDC& dc, int row, std::string_view text, int from
   };
   for (int c = from; c < to;) {
     const uint8_t byte = byteAt(c);
-    const wxRect r = cellRect(row, c);
+    const wxRect r = CellRect(row, c);
     if (byte == ' ') {
       if (look.underline) {
         dc.SetPen(wxPen(ToWx(look.fore)));
@@ -295,14 +295,14 @@ void TermCanvas::DrawTwoByteRow(wxDC& dc, int row, std::string_view /*text*/, co
     if (g.cell >= selFrom && g.cell < selTo) std::swap(look.fore, look.back);
     if (look.back != plain.back) {
       dc.SetBrush(wxBrush(ToWx(look.back)));
-      dc.DrawRectangle(cellRect(row, g.column, 1, g.width));
+      dc.DrawRectangle(CellRect(row, g.column, 1, g.width));
     }
     looks.push_back(look);
   }
   for (size_t i = 0; i < layout.size(); ++i) {
     const TwoByteGlyph& g = layout[i];
     if (g.glyph == U' ') continue;
-    const wxRect r = cellRect(row, g.column, 1, g.width);
+    const wxRect r = CellRect(row, g.column, 1, g.width);
     dc.SetFont(looks[i].bold ? boldFont_ : looks[i].underline ? underlineFont_ : font_);
     dc.SetTextForeground(ToWx(looks[i].fore));
     dc.DrawText(wxString(wxUniChar(g.glyph)), r.x, r.y);
@@ -310,7 +310,7 @@ void TermCanvas::DrawTwoByteRow(wxDC& dc, int row, std::string_view /*text*/, co
   }
 }
 
-void TermCanvas::screenChanged() {
+void TermCanvas::ScreenChanged() {
   if (frame_.IsRunning()) return;  // drawn at the end of this frame
   const auto since = std::chrono::steady_clock::now() - lastDraw_;
   if (since >= frameGap_) {
@@ -376,7 +376,7 @@ void TermCanvas::drawScreen() {
   setCursorShown(cursorShown_);
 }
 
-void TermCanvas::drawAll() {
+void TermCanvas::DrawAll() {
   frame_.Stop();
   lastDraw_ = std::chrono::steady_clock::now();
   EnsureBacking();
@@ -404,7 +404,7 @@ void TermCanvas::setCursorShown(bool shown) {
   if (session_.terminal().config().twoByte) {
     column = TwoByteColumnOfCell(t.screen().RowText(t.row()), t.screen().columns(), column);
   }
-  wxRect r = cellRect(t.row(), column);
+  wxRect r = CellRect(t.row(), column);
   if (!t.cursorBlock()) r = wxRect(r.x, r.y + ascent_, r.width, std::max(2, descent_));
   cursorRect_ = r;
   if (!visible) {
@@ -480,11 +480,11 @@ void TermCanvas::OnPaint(wxPaintEvent&) {
     speedEnd_ = formatEnd_ = 0;
   }
   // The letter of a script's command at work.
-  if (size.x > 446 && session_.scripts().letter() != ' ') text(std::string(1, session_.scripts().letter()), 400);
+  if (size.x > 446 && session_.scripts().Letter() != ' ') text(std::string(1, session_.scripts().Letter()), 400);
 }
 
 void TermCanvas::OnSize(wxSizeEvent& event) {
-  fitScreen();
+  FitScreen();
   event.Skip();
 }
 
@@ -495,7 +495,7 @@ void TermCanvas::OnKeyDown(wxKeyEvent& event) {
     return;
   }
   if (auto key = TranslateSpecialKey(event, optionDown_)) {
-    session_.keyDown(*key);
+    session_.KeyDown(*key);
     return;
   }
   event.Skip();  // the character event follows
@@ -512,7 +512,7 @@ void TermCanvas::OnKeyUp(wxKeyEvent& event) {
 void TermCanvas::OnChar(wxKeyEvent& event) {
   if (TranslateSpecialKey(event, optionDown_)) return;
   if (auto key = TranslateCharacter(event, optionDown_)) {
-    session_.keyDown(*key);
+    session_.KeyDown(*key);
   } else {
     wxBell();
   }
@@ -555,7 +555,7 @@ void TermCanvas::StatusClick(int x) {
   if (chosen != wxID_NONE) session_.doMenuCommand(MenuOf(chosen), ItemOf(chosen), 0, false);
 }
 
-bool TermCanvas::pointOverSelection(const wxPoint& p) {
+bool TermCanvas::PointOverSelection(const wxPoint& p) {
   int line = 0, column = 0;
   const bool inText = TextPoint(p, line, column) && p.x >= 0 && p.y >= 0 && p.x < GetClientSize().x;
   const Scrollback& back = session_.scrollback();
@@ -568,7 +568,7 @@ bool TermCanvas::pointOverSelection(const wxPoint& p) {
 void TermCanvas::UpdatePointer(const wxPoint& p) {
   int line = 0, column = 0;
   const bool inText = TextPoint(p, line, column) && p.x >= 0 && p.y >= 0 && p.x < GetClientSize().x;
-  const bool overSelection = pointOverSelection(p);
+  const bool overSelection = PointOverSelection(p);
   const PointerShape shape =
       TermPointerShape(inText, optionDown_, session_.sender().remoteTargetSet(), overSelection);
   if (static_cast<int>(shape) == pointer_) return;
@@ -595,7 +595,7 @@ void TermCanvas::OnMouse(wxMouseEvent& event) {
     }
     if (line < 0) return;
     // A plain press on the selection drags it out once the mouse moves.
-    if (event.LeftDown() && modifiers == 0 && pointOverSelection(event.GetPosition())) {
+    if (event.LeftDown() && modifiers == 0 && PointOverSelection(event.GetPosition())) {
       pressOnSelection_ = true;
       return;
     }
@@ -624,14 +624,14 @@ void TermCanvas::OnMouse(wxMouseEvent& event) {
   }
   if (event.Dragging() && dragging_ && line >= 0) {
     session_.scrollback().setSelection(anchorLine_, anchorColumn_, line, column);
-    drawAll();
+    DrawAll();
     return;
   }
   if (event.LeftUp() && dragging_) {
     dragging_ = false;
     if (HasCapture()) ReleaseMouse();
     Scrollback& back = session_.scrollback();
-    back.noteClick(line, column);
+    back.NoteClick(line, column);
     // A Command-click that selected within one line sends it as a line.
     if ((modifiers & kCmdKey) && back.hasSelection() &&
         back.selectionStart().line == back.selectionEnd().line) {
@@ -644,7 +644,7 @@ void TermCanvas::OnMouse(wxMouseEvent& event) {
 void TermCanvas::OnWheel(wxMouseEvent& event) {
   const Scrollback& back = session_.scrollback();
   const int value = back.viewValue() + (event.GetWheelRotation() > 0 ? -1 : 1);
-  session_.scrollViewTo(std::clamp(value, 0, back.viewMax()));
+  session_.ScrollViewTo(std::clamp(value, 0, back.viewMax()));
   session_.ui().ScrollbackChanged(true);
 }
 

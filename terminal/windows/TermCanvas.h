@@ -44,21 +44,21 @@ class TermCanvas : public wxWindow {
   int lineHeight() const { return lineH_; }
   int ascent() const { return ascent_; }
   // Rows and columns that fit the text area.
-  void fitScreen();
+  void FitScreen();
 
   // The text area's update: the scrolls since the last one as pixel moves,
   // then the changed rows (nothing while the view is scrolled back).
   void drawScreen();
   // The screen changed: drawScreen runs now when a frame has passed since
   // the last drawing, else once at the end of the frame.
-  void screenChanged();
-  void drawAll();
+  void ScreenChanged();
+  void DrawAll();
   void blinkCursor();
   void setCursorShown(bool shown);
   void setMonochrome(bool on) { monochrome_ = on; }
   bool optionDown() const { return optionDown_; }
   // Whether a point of the text area lies on the selection.
-  bool pointOverSelection(const wxPoint& p);
+  bool PointOverSelection(const wxPoint& p);
   // While the selection is being dragged out of this window.
   bool draggingOut() const { return draggingOut_; }
   void setDraggingOut(bool on) { draggingOut_ = on; }
@@ -70,11 +70,11 @@ class TermCanvas : public wxWindow {
   // The status bar's right ends of the speed and of the format texts.
   int speedEnd() const { return speedEnd_; }
   int formatEnd() const { return formatEnd_; }
-  void drawStatus() { RefreshRect(wxRect(0, GetClientSize().y - kStatusHeight, GetClientSize().x, kStatusHeight)); }
+  void DrawStatus() { RefreshRect(wxRect(0, GetClientSize().y - kStatusHeight, GetClientSize().x, kStatusHeight)); }
 
   // The text area's pixels as they are on the screen (for tests).
   wxBitmap& backing() { return backing_; }
-  wxRect cellRect(int row, int column, int rows = 1, int columns = 1) const;
+  wxRect CellRect(int row, int column, int rows = 1, int columns = 1) const;
 
  private:
   void OnPaint(wxPaintEvent& event);

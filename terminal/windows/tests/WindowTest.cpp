@@ -65,10 +65,10 @@ class TermWindowTest : public ::testing::Test {
   // Starts the session on `port`; `prefs` adjusts the settings first.
   void Start(const std::string& port, const std::function<void(PrefsRec&)>& prefs = {}) {
     StartOptions o = HeldStart(dir, port);
-    ASSERT_TRUE(session->start(o));
+    ASSERT_TRUE(session->Start(o));
     if (prefs) {
       prefs(session->settings().prefs);
-      session->applyEntry();
+      session->ApplyEntry();
       window->RedrawAll();
     }
     window->MacrosChanged();
@@ -81,7 +81,7 @@ class TermWindowTest : public ::testing::Test {
     while (Clock::now() < end) {
       if (session && window) {
         window->canvas().blinkCursor();
-        session->runOnce();
+        session->RunOnce();
       } else {
         WxEventWait().WaitForEvent(1);
       }
@@ -94,7 +94,7 @@ class TermWindowTest : public ::testing::Test {
     while (Clock::now() - last < std::chrono::milliseconds(quietMs) &&
            Clock::now() - start < std::chrono::seconds(10)) {
       window->canvas().blinkCursor();
-      session->runOnce();
+      session->RunOnce();
       if (session->line().lastReadCount() > 0) last = Clock::now();
     }
   }
@@ -218,12 +218,12 @@ wxImage Expected(TermCanvas& canvas, const std::vector<std::vector<Cell>>& rows,
       for (size_t c = 0; c < rows[r].size(); ++c) {
         const Cell& cell = rows[r][c];
         dc.SetBrush(wxBrush(wxColour(cell.back.r, cell.back.g, cell.back.b)));
-        dc.DrawRectangle(canvas.cellRect(static_cast<int>(r), static_cast<int>(c)));
+        dc.DrawRectangle(canvas.CellRect(static_cast<int>(r), static_cast<int>(c)));
       }
       // The glyphs over the row's backgrounds (a glyph may reach past its cell).
       for (size_t c = 0; c < rows[r].size(); ++c) {
         const Cell& cell = rows[r][c];
-        const wxRect rect = canvas.cellRect(static_cast<int>(r), static_cast<int>(c));
+        const wxRect rect = canvas.CellRect(static_cast<int>(r), static_cast<int>(c));
         if (cell.byte != ' ') {
           dc.SetFont(cell.bold ? canvas.termFont().Bold()
                                : cell.underline ? canvas.termFont().Underlined() : canvas.termFont());
@@ -254,7 +254,7 @@ std::vector<std::pair<int, int>> DifferentCells(TermCanvas& canvas, const wxImag
   std::vector<std::pair<int, int>> out;
   for (int r = 0; r < rows; ++r) {
     for (int c = 0; c < columns; ++c) {
-      const wxRect rect = canvas.cellRect(r, c);
+      const wxRect rect = canvas.CellRect(r, c);
       bool same = true;
       for (int y = rect.y; same && y < rect.GetBottom() + 1; ++y) {
         for (int x = rect.x; same && x < rect.GetRight() + 1; ++x) {
@@ -312,7 +312,7 @@ TEST_F(TermWindowTest, PeerTextIsDrawnCellByCellInItsColours) {
     wxImage expect = Expected(window->canvas(), rows, paper);
     // The cursor after "cur": the cell inverted, or its underline.
     TermCanvas& c = window->canvas();
-    wxRect cursor = c.cellRect(2, 3);
+    wxRect cursor = c.CellRect(2, 3);
     if (!block) cursor = wxRect(cursor.x, cursor.y + c.ascent(), cursor.width, cursor.height - c.ascent());
     Invert(expect, cursor);
     shot.SaveFile(ShotPath(block ? "colours-block" : "colours-underline"), wxBITMAP_TYPE_PNG);
@@ -364,7 +364,7 @@ TEST_F(TermWindowTest, RunsOfMixedAttributesDrawAsCellByCell) {
   text += "\x1b[1;4mbold underlined\x1b[0m \x1b[4;7m rev under \x1b[0m" + std::string(60, 'x') + "\r\n";
   peer.Write(text);
   Drain();
-  window->canvas().drawAll();
+  window->canvas().DrawAll();
   const ScreenStore& screen = session->terminal().screen();
   int glyphs = 0;
   for (int r = 0; r < screen.rows(); ++r)
@@ -404,7 +404,7 @@ TEST_F(TermWindowTest, FuzzStreamIsDrawnWithoutACrashAndAsTheScreenHolds) {
     peer.Write(stream);
     Run(300);
     peer.ReadSome(10);  // the emulator's answers
-    if (round == 1) session->scrollViewTo(0);
+    if (round == 1) session->ScrollViewTo(0);
     if (round == 2) session->scrollToLive();
   }
   // Settle: a known state, then compare.
@@ -445,12 +445,12 @@ TEST_F(TermWindowTest, JapaneseTextIsDrawnHalfAndFullWidth) {
       // Each row's background first, as a row is drawn whole.
       dc.SetPen(*wxTRANSPARENT_PEN);
       dc.SetBrush(wxBrush(wxColour(paper.r, paper.g, paper.b)));
-      dc.DrawRectangle(c.cellRect(r, 0, 1, 160));
+      dc.DrawRectangle(c.CellRect(r, 0, 1, 160));
       for (const TwoByteGlyph& g : LayoutTwoByteRow(screen.RowText(r), screen.columns())) {
         if (g.glyph == U' ') continue;
         const CellLook look = LookOf(screen.PenRow(r)[g.cell + (g.width == 1 ? 1 : 0)], p, 0, false);
         dc.SetTextForeground(wxColour(look.fore.r, look.fore.g, look.fore.b));
-        const wxRect rect = c.cellRect(r, g.column, 1, g.width);
+        const wxRect rect = c.CellRect(r, g.column, 1, g.width);
         dc.DrawText(wxString(wxUniChar(g.glyph)), rect.x, rect.y);
       }
     }
@@ -469,7 +469,7 @@ TEST_F(TermWindowTest, NothingNewIsDrawnWhileScrolledBack) {
   for (int i = 0; i < 60; ++i) peer.Write("line " + std::to_string(i) + "\r\n");
   Drain();
   ASSERT_GT(session->scrollback().lineCount(), 10u);
-  session->scrollViewTo(0);
+  session->ScrollViewTo(0);
   const wxImage before = Grab();
   peer.Write("new text that must not be drawn\r\n");
   Drain();
@@ -534,7 +534,7 @@ void RunDialog(TermWindow* window, int menu, int item, bool ok, const std::funct
     button->GetEventHandler()->ProcessEvent(click);
   };
   wxTheApp->CallAfter(poke);
-  window->runMenuId(MenuId(menu, item));
+  window->RunMenuId(MenuId(menu, item));
   EXPECT_TRUE(driven);
 }
 
@@ -623,13 +623,13 @@ TEST_F(TermWindowTest, TextFileUploadedToCatInAShellArrivesWhole) {
     f << text;
   }
   const std::string received = dir / "received.txt";
-  session->sendLine("cat > '" + received + "'");
+  session->SendLine("cat > '" + received + "'");
   Run(500);
   ASSERT_TRUE(session->uploadTextFile(dir / "up.txt"));
   for (int i = 0; i < 200 && session->sender().busy(); ++i) Run(50);
   EXPECT_FALSE(session->sender().busy());
   session->keys().sendKeyByte(4);  // end of file for cat
-  session->sendLine("exit");
+  session->SendLine("exit");
   Run(800);
   std::ifstream got(received);
   const std::string arrived((std::istreambuf_iterator<char>(got)), {});
@@ -643,7 +643,7 @@ TEST_F(TermWindowTest, EchoWaitAgainstTheSimulatorSendsAsFastAsTheEchoes) {
   ASSERT_TRUE(modem.Start());
   Start(modem.AtPortPath());
   session->settings().entry.set_pacingFlags(1);  // wait for each character's echo
-  session->sendLine("AT+CSQ");
+  session->SendLine("AT+CSQ");
   const auto start = Clock::now();
   for (int i = 0; i < 600 && session->sender().busy(); ++i) Run(20);
   const auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - start).count();
@@ -666,11 +666,11 @@ TEST_F(TermWindowTest, VttestsFirstScreensDrawAsTheScreenHoldsThem) {
   EXPECT_NE(session->terminal().screen().Dump().find("VT100 test program"), std::string::npos)
       << session->terminal().screen().Dump();
   check("vttest-menu");
-  session->keyDown({'1', -1, 0});
-  session->keyDown({13, kKeyReturn, 0});
+  session->KeyDown({'1', -1, 0});
+  session->KeyDown({13, kKeyReturn, 0});
   Run(1500);
   check("vttest-cursor-1");
-  session->keyDown({13, kKeyReturn, 0});
+  session->KeyDown({13, kKeyReturn, 0});
   Run(1000);
   check("vttest-cursor-2");
 }
