@@ -89,8 +89,9 @@ class TermCanvas : public wxWindow {
   // glyphs that stand exactly on their cells, blanks under an underline as
   // lines.
   void DrawGlyphRun(wxDC& dc, int row, std::string_view text, int from, int to, const CellLook& look);
-  // Which glyphs of the plain and the bold font advance exactly one cell in
-  // the backing bitmap, so that a run of them can be drawn in one call.
+  // Which glyphs of the plain and the bold font a run may hold: those drawn
+  // in one call exactly as one by one (one cell's advance, ink inside the
+  // cell, the font's own baseline), measured in a bitmap like the backing.
   void MeasureGlyphs();
   void DrawTwoByteRow(wxDC& dc, int row, std::string_view text, const Pen* pens,
                       const std::vector<TwoByteGlyph>& layout, const CellLook& plain, int selFrom, int selTo);
