@@ -3,6 +3,7 @@
 # (the lists in scripts/packages/*.txt), then configures and builds.
 #
 #   scripts/setup.sh [debug|asan|tsan|release]   (default: debug)
+#   scripts/setup.sh --packages-only              (installs, builds nothing)
 #
 # Idempotent: packages already present are not installed again, and the
 # build directory is reused.
@@ -26,6 +27,7 @@ if ((${#need[@]})); then
   $sudo apt-get update -qq
   DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -qq --no-install-recommends "${need[@]}"
 fi
+[[ "$kind" == --packages-only ]] && exit 0
 
 flags=()
 case "$kind" in

@@ -7,6 +7,7 @@
 #include <wx/utils.h>
 
 #include "calls/CallRules.h"
+#include "core/settings/ProgramFolders.h"
 #include "core/settings/Settings.h"
 #include "ui/SkinDraw.h"
 #include "ui/UiEnvironment.h"

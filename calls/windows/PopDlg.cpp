@@ -6,6 +6,7 @@
 #include <wx/stattext.h>
 
 #include "calls/windows/RingTone.h"
+#include "core/settings/ProgramFolders.h"
 #include "core/settings/Settings.h"
 #include "platform/sound/Tune.h"
 #include "ui/SkinDraw.h"

@@ -26,6 +26,7 @@
 #include "core/app/StartupSteps.h"
 #include "core/atchannel/ModemPort.h"
 #include "core/settings/LanguageResources.h"
+#include "core/settings/ProgramFolders.h"
 #include "core/settings/Settings.h"
 #include "messages/SmsData.h"
 #include "phonebook/PbData.h"

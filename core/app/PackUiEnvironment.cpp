@@ -8,6 +8,7 @@
 
 #include "core/app/DashboardApp.h"
 #include "core/settings/LanguageResources.h"
+#include "core/settings/ProgramFolders.h"
 #include "core/settings/Settings.h"
 #include "core/windows/DashboardDlg.h"
 #include "core/windows/PageSteps.h"

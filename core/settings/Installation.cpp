@@ -2,6 +2,7 @@
 
 #include <charconv>
 
+#include "core/settings/ProgramFolders.h"
 #include "core/settings/Settings.h"
 #include "platform/crypto/PasswordHash.h"
 #include "platform/files/FileIo.h"

@@ -50,8 +50,10 @@ bool MakeFolder(const std::string& path, std::string* error) {
   if (!p.parent_path().empty() && !IsFolder(p.parent_path().string())) {
     fs::create_directories(p.parent_path(), ec);
   }
-  if (::mkdir(path.c_str(), 0700) != 0 && errno != EEXIST) {
-    if (error) *error = "cannot make the folder " + path + ": " + std::strerror(errno);
+  if (::mkdir(path.c_str(), 0700) != 0) {
+    const int err = errno;
+    if (err == EEXIST && IsFolder(path)) return true;  // made meanwhile
+    if (error) *error = "cannot make the folder " + path + ": " + std::strerror(err);
     return false;
   }
   return true;
@@ -101,19 +103,21 @@ std::string SettingsFolderFor(const std::string& appDir) {
   return appDir;
 }
 
-std::string ProgramFilePath(std::string_view relative) {
+std::string ProgramFilePathIn(std::string_view relative, const std::string& appDir, const std::string& dataDir) {
   std::string name(relative);
   std::replace(name.begin(), name.end(), '\\', '/');
   if (!name.empty() && name[0] == '/') return name;
   if (name.rfind("./", 0) == 0) name.erase(0, 2);
-  const std::string appDir = g_strAppDir.empty() ? DefaultAppDirectory() : g_strAppDir;
   const std::string own = name.empty() ? appDir : platform::JoinPath(appDir, name);
   std::error_code ec;
   if (fs::exists(own, ec)) return own;
-  const std::string data = ProgramDataDirectory();
-  const std::string shared = name.empty() ? data : platform::JoinPath(data, name);
+  const std::string shared = name.empty() ? dataDir : platform::JoinPath(dataDir, name);
   if (fs::exists(shared, ec)) return shared;
   return own;
+}
+
+std::string ProgramFilePath(std::string_view relative) {
+  return ProgramFilePathIn(relative, g_strAppDir.empty() ? DefaultAppDirectory() : g_strAppDir, ProgramDataDirectory());
 }
 
 bool PrepareAppFolders(const std::string& appDir, std::string* error) {

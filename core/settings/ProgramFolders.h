@@ -40,8 +40,8 @@ std::string AppDirectoryFor(const std::string& programFolder);
 // lie beside it, else <programFolder>/../share/orvo-talvex-nimb.
 std::string ProgramDataDirectoryFor(const std::string& programFolder);
 
-// The same for the running program (platform::ProgramFolder()).
-std::string DefaultAppDirectory();
+// The same for the running program (platform::ProgramFolder()); its
+// DefaultAppDirectory() is declared in Settings.h.
 std::string ProgramDataDirectory();
 
 // The folder of HSDPA.ini: the user's configuration folder when the program's
@@ -53,6 +53,8 @@ std::string SettingsFolderFor(const std::string& appDir);
 // in the data folder when that is there, else the name in g_strAppDir (so a
 // message names the place the program looked first). Absolute names stay.
 std::string ProgramFilePath(std::string_view relative);
+// The same lookup in the folders given.
+std::string ProgramFilePathIn(std::string_view relative, const std::string& appDir, const std::string& dataDir);
 
 // Makes the program's folder and the settings folder when they are missing
 // (private to the user). False with `error` when one cannot be made.

@@ -6,6 +6,7 @@
 #include <iterator>
 #include <map>
 
+#include "core/settings/ProgramFolders.h"
 #include "platform/crypto/DataProtection.h"
 #include "platform/crypto/PasswordHash.h"
 #include "platform/files/FileIo.h"

@@ -9,7 +9,6 @@
 #include <string>
 #include <string_view>
 
-#include "core/settings/ProgramFolders.h"
 #include "platform/text/WideText.h"
 
 // The program's folder (UTF-8, no trailing '/'): data files are
@@ -138,8 +137,11 @@ extern int32_t Internet_nReachUsageLimit;
 extern int32_t Call_nAlertTone;
 extern int32_t Call_nPrefixAuto;
 
-// The full path of the settings file of the program's folder (g_strAppDir,
-// or DefaultAppDirectory() while g_strAppDir is empty; see ProgramFolders.h).
+// The folder the program runs from: $DASHBOARD_APP_DIR when set (tests and
+// the run script use a folder of their own), else the program file's folder.
+std::string DefaultAppDirectory();
+// The full path of the settings file in the program's folder (g_strAppDir,
+// or DefaultAppDirectory() while g_strAppDir is empty).
 std::string SettingsFilePath();
 
 // Reads every setting (a missing file or key gives the default; a value

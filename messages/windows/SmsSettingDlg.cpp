@@ -6,6 +6,7 @@
 #include <wx/filename.h>
 #include <wx/textctrl.h>
 
+#include "core/settings/ProgramFolders.h"
 #include "core/settings/Settings.h"
 #include "messages/SmsParsing.h"
 #include "messages/SmsSettingChain.h"
