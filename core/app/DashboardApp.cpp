@@ -101,6 +101,7 @@ int CDashboardApp::OnExit() {
 }
 
 bool CDashboardApp::InitInstance() {
+  m_nExitCode = 0;
   if (!PrepareScreenshotFolders()) {
     m_nExitCode = 1;
     return false;

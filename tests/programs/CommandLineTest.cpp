@@ -40,7 +40,7 @@ std::string ReadFile(const fs::path& p) {
 
 // Runs `program` with `args` in `home` (HOME, the XDG folders and the
 // dashboard's folder all inside it), with no display.
-Result Run(const std::string& program, const std::vector<std::string>& args, const fs::path& home) {
+Result RunProgram(const std::string& program, const std::vector<std::string>& args, const fs::path& home) {
   const std::string path = kProgramPaths.at(program);
   std::vector<std::string> argv{path};
   argv.insert(argv.end(), args.begin(), args.end());
@@ -105,16 +105,16 @@ TEST_P(ProgramCommandLine, HelpVersionAndAWrongOption) {
   const std::string program = GetParam();
   testsupport::TempDir home("cli-test");
 
-  Result help = Run(program, {"--help"}, home.path);
+  Result help = RunProgram(program, {"--help"}, home.path);
   EXPECT_EQ(help.status, 0) << program << ": " << help.err;
   EXPECT_EQ(help.out.rfind("usage: " + program, 0), 0u) << program << " --help wrote: " << help.out;
   EXPECT_EQ(help.err, "") << program;
 
-  Result version = Run(program, {"--version"}, home.path);
+  Result version = RunProgram(program, {"--version"}, home.path);
   EXPECT_EQ(version.status, 0) << program << ": " << version.err;
   EXPECT_EQ(version.out, program + " " DASH_VERSION "\n");
 
-  Result wrong = Run(program, {"--bogus-option"}, home.path);
+  Result wrong = RunProgram(program, {"--bogus-option"}, home.path);
   EXPECT_EQ(wrong.status, 2) << program << ": " << wrong.err;
   EXPECT_NE(wrong.err.find(program + ": unknown option '--bogus-option'"), std::string::npos)
       << program << " said: " << wrong.err;
@@ -161,7 +161,7 @@ TEST(ProgramCommandLine, WrongValuesAndArgumentsAreNamed) {
   };
   for (const Case& c : cases) {
     testsupport::TempDir home("cli-test");
-    const Result r = Run(c.program, c.args, home.path);
+    const Result r = RunProgram(c.program, c.args, home.path);
     EXPECT_EQ(r.status, 2) << c.program << " " << c.said << ": " << r.err;
     EXPECT_NE(r.err.find(c.said), std::string::npos) << c.program << " said: " << r.err;
     EXPECT_EQ(FilesBelow(home.path), std::vector<std::string>{}) << c.program;
