@@ -38,7 +38,7 @@ if ! cmake --build "$build" -j "${DASH_JOBS:-$(nproc)}" --target \
 fi
 mkdir -p "$out"
 rm -f "$out"/*.deb
-if ! (cd "$build" && cpack --config packaging/CPackConfig.cmake -B "$out" >"$build/cpack.log" 2>&1); then
+if ! (cd "$build" && cpack --config CPackConfig.cmake -B "$out" >"$build/cpack.log" 2>&1); then
   cat "$build/cpack.log" >&2
   echo "package: cpack failed" >&2
   exit 1
