@@ -79,10 +79,8 @@ std::string AppDirectoryFor(const std::string& programFolder) {
       // Made absolute: start-up changes into this folder, after which a
       // relative name would point somewhere below it.
       return Absolute(std::getenv("DASHBOARD_APP_DIR"));
-    case AppFolderLayout::OwnFolder:
-      return programFolder;
-    case AppFolderLayout::Installed:
-      break;
+    case AppFolderLayout::OwnFolder: return programFolder;
+    case AppFolderLayout::Installed: break;
   }
   return platform::JoinPath(UserDataHome(), kProgramFolderName);
 }

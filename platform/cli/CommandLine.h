@@ -25,12 +25,15 @@ bool AnswerStandardOption(std::string_view arg, std::string_view program, std::s
 // "<program>: <what>" and "Try '<program> --help' for more information." on
 // standard error; returns kUsageStatus.
 int UsageError(std::string_view program, std::string_view what);
-// The common forms of UsageError.
-int UnknownOption(std::string_view program, std::string_view arg);         // unknown option '--x'
-int UnexpectedArgument(std::string_view program, std::string_view arg);  // unknown option '-x' or unexpected argument 'x'
-int MissingValue(std::string_view program, std::string_view option);       // option '--x' needs a value
-int BadValue(std::string_view program, std::string_view option, std::string_view value,
-             std::string_view expected);                                   // invalid value 'v' for '--x' (expected ...)
+// The common forms of UsageError:
+// "unknown option '--x'";
+int UnknownOption(std::string_view program, std::string_view arg);
+// the same for "-x", else "unexpected argument 'x'";
+int UnexpectedArgument(std::string_view program, std::string_view arg);
+// "option '--x' needs a value";
+int MissingValue(std::string_view program, std::string_view option);
+// "invalid value 'v' for '--x' (expected ...)".
+int BadValue(std::string_view program, std::string_view option, std::string_view value, std::string_view expected);
 
 // True when `text` is a whole decimal number within [min, max]; sets `out`.
 bool ParseWholeNumber(std::string_view text, long min, long max, long& out);

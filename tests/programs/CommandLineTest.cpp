@@ -127,8 +127,8 @@ TEST_P(ProgramCommandLine, HelpVersionAndAWrongOption) {
 
 INSTANTIATE_TEST_SUITE_P(EveryProgram, ProgramCommandLine,
                          testing::Values("orvo-talvex-nimb", "serivue", "switch", "launcher", "xfer", "fetch",
-                                         "modem-sim", "qmi-sim", "at-probe", "qmi-text", "skin-gallery",
-                                         "call-gallery", "langpack-build"),
+                                         "modem-sim", "qmi-sim", "at-probe", "qmi-text", "skin-gallery", "call-gallery",
+                                         "langpack-build"),
                          [](const testing::TestParamInfo<std::string>& info) {
                            std::string name;
                            for (char c : info.param) name += std::isalnum(static_cast<unsigned char>(c)) ? c : '_';

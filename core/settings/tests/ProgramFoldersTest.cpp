@@ -52,7 +52,8 @@ struct Machine {
   ScopedEnv config{"XDG_CONFIG_HOME", (home / "config").string()};
 
   Machine() {
-    for (const fs::path& p : {usrBin, share / "lang", share / "skin", buildBin / "lang", home}) fs::create_directories(p);
+    for (const fs::path& p : {usrBin, share / "lang", share / "skin", buildBin / "lang", home})
+      fs::create_directories(p);
   }
   ~Machine() { g_strAppDir.clear(); }
 };
@@ -115,8 +116,7 @@ TEST(ProgramFolders, TheInstalledProgramsFolderIsFoundFromItsBinFolder) {
   fs::create_directories(moved / "bin");
   fs::create_directories(moved / "share/orvo-talvex-nimb/lang");
   EXPECT_EQ(ProgramDataDirectoryFor((moved / "bin").string()), (moved / "share/orvo-talvex-nimb").string());
-  EXPECT_EQ(ProgramDataDirectoryFor((moved / "bin/").string() + "../bin"),
-            (moved / "share/orvo-talvex-nimb").string());
+  EXPECT_EQ(ProgramDataDirectoryFor((moved / "bin/").string() + "../bin"), (moved / "share/orvo-talvex-nimb").string());
 }
 
 TEST(ProgramFolders, PrepareMakesPrivateFolders) {
