@@ -39,6 +39,9 @@ enum class DownloadError {
   Stopped,        // Stop came
 };
 
+// The reason as a short English text; "" for None.
+const char* DownloadErrorText(DownloadError error);
+
 // One range as handed to a worker: its bytes go to the same offsets of the
 // file.
 struct DownloadRange {
