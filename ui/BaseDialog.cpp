@@ -280,6 +280,11 @@ void CBaseDialog::Render(wxDC& dc) {
   if (m_skin.IsInstalled()) m_skin.PaintFrame(dc);
 }
 
+void CBaseDialog::BackgroundChanged() {
+  m_bgCache = wxBitmap();
+  Refresh();
+}
+
 void CBaseDialog::OnPaint(wxPaintEvent&) {
   wxAutoBufferedPaintDC dc(this);
   Render(dc);

@@ -25,6 +25,7 @@ dash_test(ui_logic_tests
     ${CMAKE_CURRENT_LIST_DIR}/tests/FrameGeometryTest.cpp
     ${CMAKE_CURRENT_LIST_DIR}/tests/SkinLogicTest.cpp
     ${CMAKE_CURRENT_LIST_DIR}/tests/TextUtilsTest.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/tests/FitLayoutTest.cpp
   LIBS ui_logic
   LABELS ui)
 

@@ -160,22 +160,11 @@ bool CDashboardDlg::OnInitDialog() {
     // (WM_USER+44) has no effect.
     if (e.GetInt() == kMsgFullLayout && m_pTabDialog) m_pTabDialog->OnFullLayout();
   });
-  Bind(wxEVT_PAINT, [this](wxPaintEvent&) {
-    wxAutoBufferedPaintDC dc(this);
-    Render(dc);
-    if (m_bmpStrip.IsOk()) {
-      // Along the bottom of the area inside the frame.
-      const ui::Rect inner = InnerRect();
-      wxMemoryDC mem;
-      mem.SelectObjectAsSource(m_bmpStrip);
-      dc.StretchBlit(inner.left, inner.bottom - kStripHeight, inner.Width(), kStripHeight, &mem, 0, 0,
-                     m_bmpStrip.GetWidth(), m_bmpStrip.GetHeight());
-    }
-  });
   // 1: the base (and through OnDialogShown the tabs).
   CBaseDialog::OnInitDialog();
   // 3-5: the status row's background, the QMI observer, the cursor.
   m_bmpStrip = LoadPackBitmap(kBitmapStrip);
+  BackgroundChanged();
   AttachQmi();
   {
     wxLogNull quiet;
@@ -261,6 +250,18 @@ CTabedDialog* CDashboardDlg::ContainerPage(Page page) const {
     case Page::Options: return m_containerPages[4];
   }
   return nullptr;
+}
+
+void CDashboardDlg::Render(wxDC& dc) {
+  CBaseDialog::Render(dc);
+  if (!m_bmpStrip.IsOk()) return;
+  // The status row's strip along the bottom of the area inside the frame;
+  // the labels on it show it through.
+  const ui::Rect inner = InnerRect();
+  wxMemoryDC mem;
+  mem.SelectObjectAsSource(m_bmpStrip);
+  dc.StretchBlit(inner.left, inner.bottom - kStripHeight, inner.Width(), kStripHeight, &mem, 0, 0,
+                 m_bmpStrip.GetWidth(), m_bmpStrip.GetHeight());
 }
 
 void CDashboardDlg::FitFullLayoutToPages() {

@@ -217,6 +217,8 @@ class CDashboardDlg : public CBaseDialog, public IMainWindowView, public IModemS
  public:
   // The window's inside (within the skinned frame), in client coordinates.
   ui::Rect InnerRect() const;
+  // The background, the frame and the status row's strip.
+  void Render(wxDC& dc) override;
 
  private:
   void StartPowerWatch();
