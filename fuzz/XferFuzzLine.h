@@ -25,7 +25,7 @@ class XferFuzzLine {
   XferFuzzLine() : line(serialHost_, entry), engine(host_, line, entry, prefs) {
     line.setPorts({terminal::SerialPortInfo{"pty", Far().path}});
     line.setCurrentPortName("pty");
-    line.loadEntrySettings();
+    line.LoadEntrySettings();
     Check(line.openPort() == 0, "cannot open the pseudo-terminal");
   }
   ~XferFuzzLine() {

@@ -53,8 +53,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   SetTickClock(&clock);
   Host host;
   Script script(host, ScriptKeywordList(), ScriptMessageList());
-  script.load(text);
-  script.noEvent();
+  script.Load(text);
+  script.NoEvent();
   // A line is a step, a wait at most one more.
   for (size_t pass = 0; script.running() && pass < 2 * lines + 4; ++pass) {
     if (script.runFlag() == Script::kNext) {

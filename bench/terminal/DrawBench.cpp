@@ -57,15 +57,15 @@ struct Fixture {
     active = std::make_unique<wxEventLoopActivator>(&loop);
     window = new terminal::TermWindow;
     session = std::make_unique<terminal::TermSession>(*window, wait);
-    window->attach(*session, false);
+    window->Attach(*session, false);
     window->Show();
     terminal::StartOptions o;
     o.programFolder = dir + "/program";
     o.prefsFolder = dir + "/prefs";
     o.portPath = ptsname(master);
     o.optionHeld = true;
-    session->start(o);
-    for (int i = 0; i < 50; ++i) session->runOnce();
+    session->Start(o);
+    for (int i = 0; i < 50; ++i) session->RunOnce();
   }
   ~Fixture() {
     window->Destroy();
@@ -81,7 +81,7 @@ struct Fixture {
     int quiet = 0;
     while (quiet < 20) {
       window->canvas().blinkCursor();
-      session->runOnce();
+      session->RunOnce();
       quiet = session->line().lastReadCount() == 0 ? quiet + 1 : 0;
     }
   }

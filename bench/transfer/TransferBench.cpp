@@ -151,7 +151,7 @@ int main(int argc, char** argv) {
        [&] {
          const std::string in = fresh("in");
          return withPeer(in, {"gkermit", "-i", "-P", "-e", "1000", "-s", "f.bin"}, theirs, kermit,
-                         [](EngineRig& rig) { return rig.engine->kermitReceive() == 0; }) &&
+                         [](EngineRig& rig) { return rig.engine->KermitReceive() == 0; }) &&
                 ReadFile(in + "/f.bin") == data;
        }},
       {"gkermit -> gkermit",

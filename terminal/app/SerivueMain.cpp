@@ -116,7 +116,7 @@ class SerivueApp : public wxApp {
     auto* window = new terminal::TermWindow;
     terminal::TermSession session(*window, wait);
     session.monochrome = monochrome_;
-    window->attach(session, monochrome_);
+    window->Attach(session, monochrome_);
     options_.programFolder = ProgramFolder();
     options_.prefsFolder = Folder(terminal::AppPreferences::DefaultPath());
     options_.shiftHeld = wxGetKeyState(WXK_SHIFT);
@@ -127,10 +127,10 @@ class SerivueApp : public wxApp {
     splash->Update();
     window->Show();
     Bind(wxEVT_ACTIVATE_APP, [&](wxActivateEvent& e) {
-      window->suspendResume(e.GetActive());
+      window->SuspendResume(e.GetActive());
       e.Skip();
     });
-    const bool started = session.start(options_);
+    const bool started = session.Start(options_);
     splash->Destroy();
     if (!started) {
       window->Destroy();
@@ -156,7 +156,7 @@ class SerivueApp : public wxApp {
     bool shot = screenshot_.empty();
     while (session.running()) {
       if (!session.inBackground()) window->canvas().blinkCursor();
-      session.runOnce();
+      session.RunOnce();
       if (signals.pending()) session.QuitCommand();
       if (!shot && terminal::TickCount() >= shotAt) {
         shot = true;

@@ -33,7 +33,7 @@ std::string Dialer::Text300(int item) const { return GetItem(session_.settings()
 void Dialer::SendWithPauses(const std::string& text) {
   if (!session_.line().isOpen() || text.empty()) return;
   sendWithPauses(session_.line(), text, session_.settings().prefs.breakLengthShort(),
-                 [this](uint32_t t) { session_.waitTicks(t); });
+                 [this](uint32_t t) { session_.WaitTicks(t); });
 }
 
 // ---- modem strings ----------------------------------------------------------
@@ -51,7 +51,7 @@ void Dialer::HangUp() {
   if ((s.prefs.options() & kConfirmHangUp) && !ui_.Confirm(Text300(3))) return;
   if (s.prefs.hangupOptions() & kHangUpByDtr) {
     session_.line().dropDtr();
-    session_.waitTicks(60);
+    session_.WaitTicks(60);
     session_.line().raiseDtr();
     return;
   }
@@ -174,7 +174,7 @@ Dialer::AttemptResult Dialer::DialAttempt(int mode, const std::string& entryName
       ui_.SetDialingItem(kDialResponseItem, mode == 1 ? response + " " + entryName : response);
       const char cls = classifyResponse(response, in.profile, connectWord, speed);
       if (cls == 'p') {
-        session_.terminalLine(response);
+        session_.TerminalLine(response);
       } else if (cls != 'i') {
         result.cls = cls;
         result.response = response;
@@ -206,7 +206,7 @@ int Dialer::dial(int mode) {
     session_.settingsChanged = true;
   }
   ui_.SetDialingItem(kRedialDelayItem, std::to_string(s.prefs.redialDelay()));
-  session_.restartConnectClock();
+  session_.RestartConnectClock();
   if (session_.connectionSpeed() == 0 || session_.connectionSpeed() > session_.line().lineSpeed())
     session_.setConnectionSpeed(session_.line().lineSpeed());
 
@@ -216,7 +216,7 @@ int Dialer::dial(int mode) {
   bool connected = false;
   for (;;) {
     if (mode == 1) {
-      const int next = directory_.nextMarked(directory_.current);
+      const int next = directory_.NextMarked(directory_.current);
       if (next < 0) {
         if (++rounds >= 3) break;
         continue;
@@ -243,7 +243,7 @@ int Dialer::dial(int mode) {
       break;
     }
     if (got.cls == 'q') {
-      session_.terminalLine(got.response);
+      session_.TerminalLine(got.response);
       break;
     }
     // A failed attempt: wait for the redial, reading what the modem says.
@@ -267,7 +267,7 @@ int Dialer::dial(int mode) {
       uint32_t speed = session_.connectionSpeed();
       const char cls = classifyResponse(response, Profile(), "CONNECT", speed);
       if (cls == 'q') {
-        session_.terminalLine(response);
+        session_.TerminalLine(response);
         stop = true;
         break;
       }
@@ -290,13 +290,13 @@ int Dialer::dial(int mode) {
       soundPlayed = ui_.PlaySound(1);
       if (!soundPlayed) session_.ui().Beep(6);
       applyEntryExtras();
-      session_.waitTicks(30, 'D');
+      session_.WaitTicks(30, 'D');
     }
     session_.scrollToLive();
     session_.terminal().termNewLine();
-    session_.terminalLine(got.response + " " + (mode == 2 ? std::string("Manual Dial") : s.currentEntryName));
+    session_.TerminalLine(got.response + " " + (mode == 2 ? std::string("Manual Dial") : s.currentEntryName));
     if (got.cls == 'c') {
-      session_.restartConnectClock();
+      session_.RestartConnectClock();
       if (mode != 2 && script_) script_->RunScriptNamed(s.currentEntryName + ".qvs");
       if (!(s.prefs.options() & kQuietOption) && !soundPlayed) session_.ui().Beep(8);
     }
@@ -314,7 +314,7 @@ int Dialer::dial(int mode) {
 void Dialer::loadDirectory() {
   SettingsFile& s = session_.settings();
   std::string name = GetItem(s.globalList, kDefaultEntryItem);
-  directory_.load(s.file(), name);
+  directory_.Load(s.file(), name);
   SetItem(s.globalList, kDefaultEntryItem, name);
   bool found = false;
   const int current = directory_.findEntry(s.currentEntryName, found);
@@ -346,7 +346,7 @@ bool Dialer::selectEntry(int index, bool startUp) {
   }
   if (session_.settings().selectEntry(directory_.at(index).id) != kNoErr) return false;
   directory_.current = index;
-  session_.applyEntry();
+  session_.ApplyEntry();
   ui_.SetTitle(session_.settings().currentEntryName);
   return true;
 }
@@ -398,7 +398,7 @@ int Dialer::WriteEntry(int index, const DialRec& rec, const StringList& list) {
   Resource* r = file.Get(kDialType, id);
   if (!r) return kResNotFound;
   r->data.assign(rec.bytes.begin(), rec.bytes.end());
-  file.markChanged();
+  file.MarkChanged();
   return s.saveEntry(id);
 }
 
@@ -546,7 +546,7 @@ int Dialer::editEntry(int index) {
     s.file().Rename(kDialType, directory_.at(index).id, form.name);
     if (index == directory_.defaultEntry) SetItem(s.globalList, kDefaultEntryItem, form.name);
     if (index == directory_.current) s.currentEntryName = form.name;
-    index = directory_.renameEntryAt(index, form.name);
+    index = directory_.RenameEntryAt(index, form.name);
     s.flushSettingsFile();
   }
   if (newPassword && !s.setEntryPassword(form.name, list, form.password)) {
@@ -558,7 +558,7 @@ int Dialer::editEntry(int index) {
     s.entry = rec;
     s.entryList = list;
     s.entryChanged = true;
-    session_.applyEntry();
+    session_.ApplyEntry();
     ui_.SetTitle(s.currentEntryName);
   } else {
     err = WriteEntry(index, rec, list);
@@ -593,7 +593,7 @@ int Dialer::entryOptions(int index) {
     s.entry = rec;
     s.entryList = list;
     s.entryChanged = true;
-    session_.applyEntry();
+    session_.ApplyEntry();
     session_.ui().RedrawAll();
     return 0;
   }
@@ -639,7 +639,7 @@ void Dialer::DialMenuCommand(int item, int modifiers) {
   else if (!option) dial(0);
 }
 
-bool Dialer::directoryButton(int button, int modifiers) {
+bool Dialer::DirectoryButton(int button, int modifiers) {
   const bool shift = modifiers & kShiftKey;
   const int row = directory_.highlighted;
   switch (button) {
@@ -679,7 +679,7 @@ bool Dialer::directoryButton(int button, int modifiers) {
   }
 }
 
-int Dialer::directoryKey(uint8_t c, int modifiers, int pageRows) {
+int Dialer::DirectoryKey(uint8_t c, int modifiers, int pageRows) {
   if (c == 13 || c == 3) return 1;
   if (modifiers & kCmdKey) {
     switch (c | 0x20) {
@@ -712,14 +712,14 @@ int Dialer::directoryKey(uint8_t c, int modifiers, int pageRows) {
     case 11: row = std::max(0, row - std::max(1, pageRows)); break;   // Page Up
     case 12: row = std::min(n - 1, row + std::max(1, pageRows)); break;  // Page Down
     default:
-      if (c > ' ' && c != 127) row = directory_.typeAhead(static_cast<char>(c), TickCount());
+      if (c > ' ' && c != 127) row = directory_.TypeAhead(static_cast<char>(c), TickCount());
       break;
   }
   if (row != before) ui_.DirectoryChanged();
   return 0;
 }
 
-Dialer::RowTexts Dialer::rowTexts(int index) {
+Dialer::RowTexts Dialer::RowTextsOf(int index) {
   RowTexts t;
   DialRec rec;
   StringList list;

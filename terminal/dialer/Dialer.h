@@ -31,7 +31,7 @@ class Dialer : public IDialerCommands {
   void setLoginScript(ILoginScript* script) { script_ = script; }
 
   // IDialerCommands
-  bool available() const override { return true; }
+  bool Available() const override { return true; }
   void DialMenuCommand(int item, int modifiers) override;
   void HangUp() override;
   void SendModemInit() override;
@@ -72,14 +72,14 @@ class Dialer : public IDialerCommands {
   // The directory window's buttons (1-10) and keys; a key returns the
   // button it stands for (0: none; the window flashes and presses it).
   // Button results: true when the window is to close.
-  bool directoryButton(int button, int modifiers);
-  int directoryKey(uint8_t character, int modifiers, int pageRows);
+  bool DirectoryButton(int button, int modifiers);
+  int DirectoryKey(uint8_t character, int modifiers, int pageRows);
   // The texts of a row: mark, name, number, speed, data format, last call.
   struct RowTexts {
     bool marked = false, isDefault = false;
     std::string name, number, speed, format, lastCall;
   };
-  RowTexts rowTexts(int index);
+  RowTexts RowTextsOf(int index);
 
   // The entry's password (for the script engine's password variable).
   std::string entryPassword() { return session_.settings().getEntryPassword(); }

@@ -7,7 +7,7 @@
 
 namespace terminal {
 
-void Directory::load(const ResourceFile& file, std::string& defaultName) {
+void Directory::Load(const ResourceFile& file, std::string& defaultName) {
   entries_.clear();
   marks_.clear();
   current = defaultEntry = highlighted = -1;
@@ -35,7 +35,7 @@ int Directory::findEntry(std::string_view name, bool& found) const {
   return lo;
 }
 
-int Directory::indexOfId(int16_t id) const {
+int Directory::IndexOfId(int16_t id) const {
   for (int i = 0; i < size(); ++i) {
     if (entries_[static_cast<size_t>(i)].id == id) return i;
   }
@@ -66,7 +66,7 @@ void Directory::removeEntryAt(int index) {
   Follow(index, -1);
 }
 
-int Directory::renameEntryAt(int index, const std::string& name) {
+int Directory::RenameEntryAt(int index, const std::string& name) {
   if (index < 0 || index >= size()) return index;
   const Entry e{entries_[static_cast<size_t>(index)].id, name};
   const uint8_t mark = marks_[static_cast<size_t>(index)];
@@ -94,7 +94,7 @@ int Directory::markedCount() const {
   return static_cast<int>(std::count_if(marks_.begin(), marks_.end(), [](uint8_t m) { return m & 1; }));
 }
 
-int Directory::nextMarked(int from) const {
+int Directory::NextMarked(int from) const {
   const int n = size();
   for (int step = 1; step <= n; ++step) {
     const int i = ((from < 0 ? -1 : from) + step) % n;
@@ -103,7 +103,7 @@ int Directory::nextMarked(int from) const {
   return -1;
 }
 
-int Directory::typeAhead(char c, uint32_t now) {
+int Directory::TypeAhead(char c, uint32_t now) {
   if (typed_.empty() || now - lastTyped_ > kTypeAheadTicks) typed_.clear();
   lastTyped_ = now;
   if (typed_.size() < 31) typed_ += c;

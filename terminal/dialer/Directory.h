@@ -22,17 +22,17 @@ class Directory {
 
   // Every 'Dial' resource of `file`, sorted. The default is the entry named
   // `defaultName`, else entry 0 (and `defaultName` becomes its name).
-  void load(const ResourceFile& file, std::string& defaultName);
+  void Load(const ResourceFile& file, std::string& defaultName);
 
   // Binary search: the match, or the insertion point (`found` false).
   int findEntry(std::string_view name, bool& found) const;
-  int indexOfId(int16_t id) const;
+  int IndexOfId(int16_t id) const;
   // Insert at `index` (-1: the sorted place); the indices follow. Returns
   // the row.
   int insertEntry(const std::string& name, int16_t id, int index = -1);
   void removeEntryAt(int index);
   // A renamed entry moves to its sorted place; returns its new row.
-  int renameEntryAt(int index, const std::string& name);
+  int RenameEntryAt(int index, const std::string& name);
 
   int size() const { return static_cast<int>(entries_.size()); }
   const Entry& at(int index) const { return entries_[static_cast<size_t>(index)]; }
@@ -41,11 +41,11 @@ class Directory {
   bool setMark(int index, int value);
   int markedCount() const;
   // The first marked row after `from` (wrapping, `from` itself last); -1 none.
-  int nextMarked(int from) const;
+  int NextMarked(int from) const;
 
   // A typed character: the buffer restarts after 60 quiet ticks; the row
   // whose name sorts at or after the buffer (the last row at most).
-  int typeAhead(char c, uint32_t now);
+  int TypeAhead(char c, uint32_t now);
 
   int current = -1;
   int defaultEntry = -1;

@@ -533,7 +533,7 @@ void Terminal::TBC() {
 }
 
 void Terminal::SM_RM(bool set) {
-  for (int i = 0; i < parser_.ParamCount(); ++i) {
+  for (int i = 0; i < parser_.paramCount(); ++i) {
     const uint32_t p = parser_.Param(i);
     if (parser_.Marker() == '?') {
       if (p == 1) cursorKeys_ = set;
@@ -550,7 +550,7 @@ void Terminal::SM_RM(bool set) {
 }
 
 void Terminal::SGR() {
-  for (int i = 0; i < parser_.ParamCount(); ++i) {
+  for (int i = 0; i < parser_.paramCount(); ++i) {
     const uint32_t p = parser_.Param(i);
     if (p == 0) {
       face_ = 0;

@@ -53,7 +53,7 @@ class VtParser {
     const uint32_t v = Param(n);
     return v == 0 ? def : v;
   }
-  int ParamCount() const { return count_; }
+  int paramCount() const { return count_; }
   uint8_t Marker() const { return marker_; }
 
  private:

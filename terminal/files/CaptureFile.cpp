@@ -9,10 +9,10 @@
 
 namespace terminal {
 
-CaptureFile::~CaptureFile() { close(); }
+CaptureFile::~CaptureFile() { Close(); }
 
-int CaptureFile::open(const std::string& path, char mode, bool replace) {
-  close();
+int CaptureFile::Open(const std::string& path, char mode, bool replace) {
+  Close();
   if (replace) ::unlink(path.c_str());
   const int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
   if (fd < 0) return errno;
@@ -31,7 +31,7 @@ bool CaptureFile::Write(const uint8_t* bytes, size_t n) {
 
 int CaptureFile::Flush() { return fd_ < 0 ? 0 : writer_.flush(); }
 
-int CaptureFile::close() {
+int CaptureFile::Close() {
   if (fd_ < 0) return 0;
   int err = writer_.flush();
   if (::close(fd_) != 0 && err == 0) err = errno;

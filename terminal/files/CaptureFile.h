@@ -25,15 +25,14 @@ class CaptureFile : public ICapture {
   // Creates the file (an existing one is replaced only with `replace`, the
   // put-file dialog having asked) and starts capturing in `mode` ('L' or
   // 'C'). 0 or an errno value.
-  int open(const std::string& path, char mode, bool replace);
-  // Flushes and closes: 0 or the errno value of the failed flush or close.
-  int close();
+  int Open(const std::string& path, char mode, bool replace);
   const std::string& path() const { return path_; }
 
   // ICapture
-  char mode() const override { return mode_; }
+  char Mode() const override { return mode_; }
   bool Write(const uint8_t* bytes, size_t n) override;
-  int Close() override { return close(); }
+  // Flushes and closes: 0 or the errno value of the failed flush or close.
+  int Close() override;
   int Flush() override;
 
  private:

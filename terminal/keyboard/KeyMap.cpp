@@ -216,7 +216,7 @@ void KeyMap::runMacro(const StringList& macros, int n) {
   sendKeyString(text, static_cast<int16_t>(EchoFlag() | (static_cast<uint8_t>(text[0]) < 32 ? kSendControl : 0)));
 }
 
-StringList KeyMap::macroTitles(const StringList& macros) {
+StringList KeyMap::MacroTitles(const StringList& macros) {
   StringList titles;
   const size_t pairs = (macros.size() + 1) / 2;
   for (size_t i = 0; i < pairs; ++i) {

@@ -125,7 +125,7 @@ class KeyMap {
   void runMacro(const StringList& macros, int n);
   // The Macros menu's titles for items 5 onwards: one per pair, a missing
   // title becomes the macro's digit.
-  static StringList macroTitles(const StringList& macros);
+  static StringList MacroTitles(const StringList& macros);
 
   void sendKeyByte(uint8_t c);
   void sendKeyString(std::string_view text, int16_t flags = -1);

@@ -48,13 +48,13 @@ class BeWriter {
     U16(static_cast<uint16_t>(v));
   }
   void Bytes(std::span<const uint8_t> b) { out_.insert(out_.end(), b.begin(), b.end()); }
-  size_t Size() const { return out_.size(); }
+  size_t size() const { return out_.size(); }
 
  private:
   std::vector<uint8_t>& out_;
 };
 
-// Reads big-endian fields in order; reading past the end sets Failed().
+// Reads big-endian fields in order; reading past the end sets failed().
 class BeReader {
  public:
   explicit BeReader(std::span<const uint8_t> in, size_t pos = 0) : in_(in), pos_(pos) {}
@@ -75,8 +75,8 @@ class BeReader {
     if (Have(4)) pos_ += 4;
     return v;
   }
-  bool Failed() const { return failed_; }
-  size_t Pos() const { return pos_; }
+  bool failed() const { return failed_; }
+  size_t pos() const { return pos_; }
 
  private:
   bool Have(size_t n) {

@@ -78,7 +78,7 @@ class ResourceFile {
 
   const std::vector<Resource>& resources() const { return resources_; }
   bool changed() const { return changed_; }
-  void markChanged() { changed_ = true; }
+  void MarkChanged() { changed_ = true; }
 
  private:
   std::vector<Resource> resources_;

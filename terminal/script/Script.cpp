@@ -66,7 +66,7 @@ Script::Script(IScriptHost& host, const StringList& keywords, StringList message
       tokenizer_(keywords_, [this](uint16_t code) { return host_.Variable(code); }),
       messages_(std::move(messages)) {}
 
-void Script::load(std::string text) {
+void Script::Load(std::string text) {
   text_ = std::move(text);
   offset_ = 0;
   wait_ = WaitState::kNone;

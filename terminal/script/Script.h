@@ -59,12 +59,12 @@ class Script {
 
   // A script's text (Mac Roman, CR line ends) replaces the one loaded; it
   // starts at the loop's next pass without an event.
-  void load(std::string text);
+  void Load(std::string text);
   int runFlag() const { return runFlag_; }
   bool running() const { return runFlag_ != kIdle; }
   WaitState waitState() const { return wait_; }
   // The loop's pass ended without an event: a loaded script continues.
-  void noEvent() {
+  void NoEvent() {
     if (runFlag_ == kPaused) runFlag_ = kNext;
   }
   // One line.

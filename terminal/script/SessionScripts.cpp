@@ -52,7 +52,7 @@ StringList SessionScripts::List(int16_t id, StringList fallback) const {
   return list.empty() ? fallback : list;
 }
 
-int SessionScripts::runScriptFile(const std::string& path) {
+int SessionScripts::RunScriptFile(const std::string& path) {
   std::string text;
   const int err = ReadScriptFile(path, text);
   const std::string name = std::filesystem::path(path).filename().string();
@@ -71,14 +71,14 @@ int SessionScripts::runScriptFile(const std::string& path) {
     script_ = std::make_unique<Script>(*this, List(kKeywordsList, ScriptKeywordList()),
                                        List(kMessagesList, ScriptMessageList()));
   }
-  script_->load(std::move(text));
+  script_->Load(std::move(text));
   return 0;
 }
 
 int SessionScripts::runScriptNamed(const std::string& name) {
   const std::string path = FindScript(session_.prefsFolder(), List(kFoldersList, {"Scripts"}), name);
   if (path.empty()) return -43;
-  return runScriptFile(path);
+  return RunScriptFile(path);
 }
 
 void SessionScripts::RunScriptCommand() {
@@ -86,7 +86,7 @@ void SessionScripts::RunScriptCommand() {
     session_.ui().Beep(4);
     return;
   }
-  if (auto path = session_.ui().ChooseFile(false, "Run a script", "")) runScriptFile(*path);
+  if (auto path = session_.ui().ChooseFile(false, "Run a script", "")) RunScriptFile(*path);
 }
 
 void SessionScripts::WaitCheck() {
@@ -112,7 +112,7 @@ int SessionScripts::OpenCapture(const std::string& name) {
   std::replace(file.begin(), file.end(), '/', ':');
   if (file.empty() || file == "." || file == "..") return -43;
   const char mode = session_.settings().prefs.options() & kCaptureByLines ? 'L' : 'C';
-  const int err = capture_->open((std::filesystem::path(session_.prefsFolder()) / file).string(), mode, true);
+  const int err = capture_->Open((std::filesystem::path(session_.prefsFolder()) / file).string(), mode, true);
   session_.ui().MenusChanged();
   return err;
 }

@@ -25,7 +25,7 @@ class SessionScripts : public IScripts, public IScriptHost, public ILoginScript 
   Script& script() { return *script_; }
   // Loads a script file and starts it: 0, or the error (reported unless the
   // file was not found).
-  int runScriptFile(const std::string& path);
+  int RunScriptFile(const std::string& path);
   // Looks for the script in the Preferences folder and list 420's folders.
   int runScriptNamed(const std::string& name);
 
@@ -33,12 +33,12 @@ class SessionScripts : public IScripts, public IScriptHost, public ILoginScript 
   void WaitCheck() override;
   void TimerCheck() override;
   void Step() override;
-  void NoEvent() override { script_->noEvent(); }
+  void NoEvent() override { script_->NoEvent(); }
   bool RunScriptNamed(const std::string& name) override { return runScriptNamed(name) == 0; }
   void RunScriptCommand() override;
   void StopScript() override { script_->stopScript(); }
-  bool available() const override { return true; }
-  char letter() const override { return letter_; }
+  bool Available() const override { return true; }
+  char Letter() const override { return letter_; }
 
   // IScriptHost
   void ScriptBeep(int ticks) override;

@@ -115,13 +115,13 @@ std::pair<int, int> Scrollback::WordAt(std::string_view line, int column) {
   return {start, end};
 }
 
-void Scrollback::selectWordAt(int line, int column, std::string_view lineText) {
+void Scrollback::SelectWordAt(int line, int column, std::string_view lineText) {
   const auto [start, end] = WordAt(lineText, column);
   setSelection(line, start, line, end);
-  noteClick(line, end);
+  NoteClick(line, end);
 }
 
-void Scrollback::extendSelectionTo(int line, int column) {
+void Scrollback::ExtendSelectionTo(int line, int column) {
   auto before = [](TextPoint a, TextPoint b) {
     return a.line < b.line || (a.line == b.line && a.column < b.column);
   };
@@ -130,7 +130,7 @@ void Scrollback::extendSelectionTo(int line, int column) {
   if (hasSelection()) anchor = before(click, selStart_) ? selEnd_ : selStart_;
   if (anchor.line < 0) anchor = click;
   setSelection(anchor.line, anchor.column, click.line, click.column);
-  noteClick(line, column);
+  NoteClick(line, column);
 }
 
 size_t Scrollback::Offset(TextPoint p) const {

@@ -61,12 +61,12 @@ class Scrollback {
   static std::pair<int, int> WordAt(std::string_view line, int column);
   // A double click: selects the word under the point of a line whose text
   // is given (a kept line or a screen row).
-  void selectWordAt(int line, int column, std::string_view lineText);
+  void SelectWordAt(int line, int column, std::string_view lineText);
   // A Shift-click: extends the selection from its far end, or from the
   // previous click point when there is none.
-  void extendSelectionTo(int line, int column);
+  void ExtendSelectionTo(int line, int column);
   // Remembers where a click ended.
-  void noteClick(int line, int column) { lastClick_ = {line, column}; }
+  void NoteClick(int line, int column) { lastClick_ = {line, column}; }
 
   // The selected text; the screen rows given are appended as lines for the
   // time of the call when the selection reaches into them.

@@ -119,7 +119,7 @@ void PacedSender::queuePstr(std::string_view text) {
   lineSent_ = 0;
 }
 
-void PacedSender::queueLinuxText(std::string_view text, int16_t flags) {
+void PacedSender::QueueLinuxText(std::string_view text, int16_t flags) {
   const std::string bytes = LinuxTextToLine(text);
   queue_.queueHandle(std::vector<uint8_t>(bytes.begin(), bytes.end()), flags);
 }

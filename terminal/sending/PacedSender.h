@@ -57,7 +57,7 @@ class PacedSender {
   // the count of bytes sent of the line (the dialer's commands).
   void queuePstr(std::string_view text);
   // Queues text from Linux (LF line ends, UTF-8) for sending.
-  void queueLinuxText(std::string_view text, int16_t flags);
+  void QueueLinuxText(std::string_view text, int16_t flags);
   // The selection sent as a line: `prefix` (the entry's download command
   // prefix), the text and a CR; refused while something is being sent.
   bool sendSelectionLine(std::string_view prefix, std::string_view text);
@@ -68,7 +68,7 @@ class PacedSender {
   // The remote cursor.
   void setRemoteTarget(int row, int column);
   bool remoteTargetSet() const { return target_[0] >= 0; }
-  void noteReceived(size_t n) { receivedSinceMove_ += n; }
+  void NoteReceived(size_t n) { receivedSinceMove_ += n; }
   void remoteCursorStep(uint32_t quietTick);
 
   bool blockInFlight() const { return inFlight_; }

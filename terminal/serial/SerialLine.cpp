@@ -176,7 +176,7 @@ void SerialLine::applyLineSettings() {
   host_.StatusChanged();
 }
 
-void SerialLine::loadEntrySettings() {
+void SerialLine::LoadEntrySettings() {
   const uint32_t speed = entrySpeed(entry_);
   int index = 3;
   for (int i = 1; i <= 12; ++i) {

@@ -57,7 +57,7 @@ class SerialLine {
   // Line settings.
   // Takes speed, data bits, parity and stop bits from the current entry (an
   // entry was selected) and applies them; the entry is not marked changed.
-  void loadEntrySettings();
+  void LoadEntrySettings();
   void applyLineSettings();
   void setFlowControl(uint8_t bits);
   void setEntryFlow(uint8_t bits);
@@ -73,7 +73,7 @@ class SerialLine {
   char parity() const { return parity_; }
   char stopBits() const { return stopBits_; }
   bool entryChanged() const { return entryChanged_; }
-  void clearEntryChanged() { entryChanged_ = false; }
+  void ClearEntryChanged() { entryChanged_ = false; }
 
   // Reading.
   const uint8_t* serialRead(size_t& count);
@@ -87,7 +87,7 @@ class SerialLine {
   uint32_t lastDataTick() const { return lastDataTick_; }
   // A throughput measurement: started at the next byte, reported when the
   // line has been quiet for a second.
-  void requestThroughput() { throughputRequested_ = true; throughputBytes_ = 0; }
+  void RequestThroughput() { throughputRequested_ = true; throughputBytes_ = 0; }
 
   // Writing. The single-byte and immediate writes wait for the kernel to
   // take every byte (a bounded wait); they return false when it would not.

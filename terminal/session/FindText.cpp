@@ -33,7 +33,7 @@ bool FindText::findNext(TermSession& session) {
   if (hit < 0) return false;
   lastHit_ = hit;
   const int top = back.viewValue();
-  if (hit < top || hit >= top + kViewLines) session.scrollViewTo(std::max(0, hit - 2));
+  if (hit < top || hit >= top + kViewLines) session.ScrollViewTo(std::max(0, hit - 2));
   const int length = static_cast<int>(back.Line(static_cast<size_t>(hit)).size());
   back.setSelection(hit, 0, hit, length);
   session.ui().ScrollbackChanged(true);

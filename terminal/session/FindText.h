@@ -22,7 +22,7 @@ class FindText {
   void setText(std::string_view macText);
   const std::string& text() const { return text_; }
   // A key the find window did not take: the next search starts at the top.
-  void resetHit() { lastHit_ = -1; }
+  void ResetHit() { lastHit_ = -1; }
   int lastHit() const { return lastHit_; }
   // The next hit, selected and shown; false when nothing was found (or the
   // text or the scroll-back is empty).

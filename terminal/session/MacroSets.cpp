@@ -43,7 +43,7 @@ bool MacroSets::NameTaken(const std::string& name, int16_t except) const {
   return false;
 }
 
-std::string MacroSets::newSetName(const std::string& entryName) const {
+std::string MacroSets::NewSetName(const std::string& entryName) const {
   std::string name = entryName.substr(0, kMaxNameLength - 4) + " set";
   if (!NameTaken(name, -1)) return name;
   name += "1";
@@ -53,7 +53,7 @@ std::string MacroSets::newSetName(const std::string& entryName) const {
   return name;
 }
 
-MacroSets::Result MacroSets::rename(int16_t id, const std::string& name) {
+MacroSets::Result MacroSets::Rename(int16_t id, const std::string& name) {
   if (id == kDefaultSetId) return Result::kDefaultSet;
   if (name.empty() || name.size() > kMaxNameLength) return Result::kBadName;
   if (NameTaken(name, id)) return Result::kNameTaken;
@@ -61,7 +61,7 @@ MacroSets::Result MacroSets::rename(int16_t id, const std::string& name) {
   return s_.flushSettingsFile() == 0 ? Result::kOk : Result::kFailed;
 }
 
-MacroSets::Result MacroSets::remove(int16_t id) {
+MacroSets::Result MacroSets::Remove(int16_t id) {
   if (id == kDefaultSetId) return Result::kDefaultSet;
   if (!IsSetId(id) || !s_.file().Remove(kStrListType, id)) return Result::kFailed;
   if (s_.entry.macroSetId() == id) {
@@ -71,24 +71,24 @@ MacroSets::Result MacroSets::remove(int16_t id) {
   return s_.flushSettingsFile() == 0 ? Result::kOk : Result::kFailed;
 }
 
-void MacroSets::use(int16_t id) {
+void MacroSets::Use(int16_t id) {
   if (s_.entry.macroSetId() == id) return;
   s_.entry.set_macroSetId(id);
   s_.entryChanged = true;
 }
 
-int16_t MacroSets::store(int16_t id, const std::string& name, const StringList& list) {
+int16_t MacroSets::Store(int16_t id, const std::string& name, const StringList& list) {
   ResourceFile& file = s_.file();
   const std::vector<uint8_t> data = BuildStringList(list);
   if (id < 0) {
     const int free = file.UniqueId(kStrListType, kFirstSetId);
     if (free < 0 || free > kLastSetId || !file.Add(kStrListType, static_cast<int16_t>(free), name, data)) return -1;
     id = static_cast<int16_t>(free);
-    use(id);
+    Use(id);
   } else if (Resource* r = file.Get(kStrListType, id)) {
     if (r->data == data) return id;
     r->data = data;
-    file.markChanged();
+    file.MarkChanged();
   } else {
     // Only among the program's resources: copied under the same id.
     if (!file.Add(kStrListType, id, std::string("Default"), data)) return -1;

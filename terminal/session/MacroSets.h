@@ -33,23 +33,23 @@ class MacroSets {
   std::string nameOf(int16_t id) const;
   // The name a new set gets: the entry's name and " set", with "1" appended
   // and its last character counted up until no set has it.
-  std::string newSetName(const std::string& entryName) const;
+  std::string NewSetName(const std::string& entryName) const;
 
   enum class Result { kOk, kBadName, kNameTaken, kDefaultSet, kFailed };
   // Renames set `id` (1-30 characters, a name no other set has; never the
   // default set) and flushes the file.
-  Result rename(int16_t id, const std::string& name);
+  Result Rename(int16_t id, const std::string& name);
   // Removes set `id` (never the default set) and flushes the file; an
   // entry using it falls back to the default set.
-  Result remove(int16_t id);
+  Result Remove(int16_t id);
   // Makes set `id` the entry's.
-  void use(int16_t id);
+  void Use(int16_t id);
   // Stores the editor's list: `id` < 0 adds a new set named `name` under
   // the first free id from 2000 and makes it the entry's; an existing set
   // of the file is replaced when it changed; a set found only among the
   // program's resources is copied into the file as "Default". The set's id,
   // or -1 when it could not be added.
-  int16_t store(int16_t id, const std::string& name, const StringList& list);
+  int16_t Store(int16_t id, const std::string& name, const StringList& list);
 
   // The editor's list from ten titles and ten texts, and back.
   static StringList BuildList(const std::vector<std::string>& titles, const std::vector<std::string>& texts);

@@ -6,6 +6,8 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <limits>
+
 #include "terminal/mac/AppPreferences.h"
 #include "terminal/mac/PString.h"
 #include "terminal/mac/TickClock.h"
@@ -24,8 +26,11 @@ constexpr uint8_t kCaptureByLines = 0x01;
 }  // namespace
 
 const CommandKeyItem kCommandKeys[] = {
-    {'q', 290, 17}, {'x', 300, 3}, {'c', 300, 4}, {'v', 300, 5}, {'a', 300, 9},
-    {'l', 300, 10}, {'k', 300, 14}, {'b', 340, 2}, {'r', 340, 6}, {'s', 290, 13},
+    {'q', menu::kFile, fileitem::kQuit},          {'x', menu::kEdit, edititem::kCut},
+    {'c', menu::kEdit, edititem::kCopy},          {'v', menu::kEdit, edititem::kPaste},
+    {'a', menu::kEdit, edititem::kSelectAll},     {'l', menu::kEdit, edititem::kSendLine},
+    {'k', menu::kEdit, edititem::kClearScrollback}, {'b', menu::kLine, lineitem::kSendBreak},
+    {'r', menu::kLine, lineitem::kResetTerminal}, {'s', menu::kFile, fileitem::kSaveAs},
 };
 
 uint32_t LoopSleepTicks(bool dataArriving, uint32_t lastReadCount, bool background) {
@@ -119,7 +124,7 @@ TermSession::~TermSession() = default;
 
 // ---- start-up and quit ----------------------------------------------------
 
-bool TermSession::start(const StartOptions& options) {
+bool TermSession::Start(const StartOptions& options) {
   programFolder_ = options.programFolder;
   prefsFolder_ = options.prefsFolder;
   modes_.push_back('S');
@@ -167,7 +172,7 @@ bool TermSession::start(const StartOptions& options) {
     if (!options.optionHeld) {
       const std::string init = GetItem(settings_->globalList, kInitStringItem);
       sendWithPauses(*line_, init, settings_->prefs.breakLengthShort(),
-                     [this](uint32_t t) { waitTicks(t); });
+                     [this](uint32_t t) { WaitTicks(t); });
     }
   }
   connectClock_ = TickCount();
@@ -177,11 +182,11 @@ bool TermSession::start(const StartOptions& options) {
   return true;
 }
 
-void TermSession::restartConnectClock() { connectClock_ = TickCount(); }
+void TermSession::RestartConnectClock() { connectClock_ = TickCount(); }
 
 void TermSession::SelectDefaultEntry() {
   if (dialer_->SelectAtStartUp()) {
-    line_->loadEntrySettings();
+    line_->LoadEntrySettings();
     return;
   }
   // Without the dialing directory: the default entry by name, else the
@@ -191,11 +196,11 @@ void TermSession::SelectDefaultEntry() {
   const Resource* entry = name.empty() ? nullptr : file.GetNamed(kDialType, name);
   if (!entry) entry = file.First(kDialType);
   if (entry) settings_->selectEntry(entry->id);
-  line_->loadEntrySettings();
+  line_->LoadEntrySettings();
 }
 
-void TermSession::applyEntry() {
-  line_->loadEntrySettings();
+void TermSession::ApplyEntry() {
+  line_->LoadEntrySettings();
   ApplyConfig();
 }
 
@@ -238,12 +243,12 @@ void TermSession::quitProgram(bool optionHeld) {
   closeCapture();
   if (line_->isOpen()) {
     // The quit string's answer is shown for 20 ticks.
-    if (!optionHeld && dialer_->available()) {
+    if (!optionHeld && dialer_->Available()) {
       dialer_->SendQuitString();
     } else {
       const std::string quit = optionHeld ? std::string() : GetItem(settings_->globalList, kQuitStringItem);
       if (!quit.empty()) {
-        sendWithPauses(*line_, quit, settings_->prefs.breakLengthShort(), [this](uint32_t t) { waitTicks(t); });
+        sendWithPauses(*line_, quit, settings_->prefs.breakLengthShort(), [this](uint32_t t) { WaitTicks(t); });
       }
     }
     const uint32_t end = TickCount() + 20;
@@ -257,13 +262,13 @@ void TermSession::quitProgram(bool optionHeld) {
 
 // ---- the loop -------------------------------------------------------------
 
-void TermSession::runOnce() {
+void TermSession::RunOnce() {
   if (line_->isOpen()) line_->serialPoll();
   doEvent(windowReady_ ? 'M' : 'S');
 }
 
-void TermSession::run() {
-  while (running_) runOnce();
+void TermSession::Run() {
+  while (running_) RunOnce();
 }
 
 bool TermSession::doEvent(int mode) {
@@ -295,7 +300,7 @@ bool TermSession::doEvent(int mode) {
   return gotEvent_;
 }
 
-void TermSession::waitTicks(uint32_t ticks, int mode) {
+void TermSession::WaitTicks(uint32_t ticks, int mode) {
   const uint32_t end = TickCount() + ticks;
   while (static_cast<int32_t>(TickCount() - end) < 0) {
     if (line_->isOpen()) line_->serialPoll();
@@ -304,7 +309,7 @@ void TermSession::waitTicks(uint32_t ticks, int mode) {
 }
 
 void TermSession::PumpTransferEvents(int sleepTicks) {
-  if (transfers_->running()) {
+  if (transfers_->Running()) {
     transfers_->Pump(sleepTicks);
     return;
   }
@@ -316,7 +321,7 @@ void TermSession::PumpTransferEvents(int sleepTicks) {
 // ---- hosts ----------------------------------------------------------------
 
 void TermSession::ToScreen(const uint8_t* bytes, size_t n) {
-  sender_.noteReceived(n);
+  sender_.NoteReceived(n);
   term_.termWrite(bytes, n);
   FillKeyState();
   ui_.ScreenChanged();
@@ -336,7 +341,7 @@ void TermSession::KeepLine(std::string_view text) {
 }
 
 void TermSession::CaptureLine(std::string_view line) {
-  if (!capture_ || capture_->mode() != 'L') return;
+  if (!capture_ || capture_->Mode() != 'L') return;
   std::string out;
   if (!scrollback_.captureLine(line, out)) return;
   if (!capture_->Write(reinterpret_cast<const uint8_t*>(out.data()), out.size())) {
@@ -353,7 +358,7 @@ void TermSession::CloseCapture() {
 }
 
 bool TermSession::closeCapture() {
-  if (!capture_ || capture_->mode() == 0) return true;
+  if (!capture_ || capture_->Mode() == 0) return true;
   const int err = capture_->Close();
   ui_.MenusChanged();
   if (err != 0) reportErrorIndexed(err, 7);
@@ -388,7 +393,7 @@ bool TermSession::GoLive() {
 }
 
 void TermSession::PauseAndBreak() {
-  waitTicks(60);
+  WaitTicks(60);
   line_->sendBreak(settings_->prefs.breakLengthShort());
 }
 
@@ -399,7 +404,7 @@ void TermSession::scrollToLive() {
   ui_.RedrawAll();
 }
 
-void TermSession::scrollViewTo(int value) {
+void TermSession::ScrollViewTo(int value) {
   const int before = scrollback_.viewValue();
   scrollback_.scrollView(value);
   if (scrollback_.viewValue() != before) ui_.RedrawAll();
@@ -407,9 +412,9 @@ void TermSession::scrollViewTo(int value) {
 
 // ---- keys -----------------------------------------------------------------
 
-void TermSession::keyDown(KeyEvent key) {
+void TermSession::KeyDown(KeyEvent key) {
   FillKeyState();
-  if (transfers_->running()) {
+  if (transfers_->Running()) {
     // A transfer's pump reads the keys: Command-period cancels, digits
     // set the trace level; the others are dropped.
     transfers_->TransferKey(key.character, key.modifiers);
@@ -433,7 +438,7 @@ void TermSession::keyDown(KeyEvent key) {
         return;
       }
       if (key.character == 13) {
-        line_->requestThroughput();
+        line_->RequestThroughput();
         keys_.keyPress(13, kKeyReturn, key.modifiers & ~kCmdKey);
         return;
       }
@@ -465,8 +470,8 @@ void TermSession::runMacro(int n) {
   keys_.runMacro(settings_->ReadList(settings_->entry.macroSetId()), n);
 }
 
-StringList TermSession::macroTitles() const {
-  return KeyMap::macroTitles(settings_->ReadList(settings_->entry.macroSetId()));
+StringList TermSession::MacroTitles() const {
+  return KeyMap::MacroTitles(settings_->ReadList(settings_->entry.macroSetId()));
 }
 
 // ---- text -----------------------------------------------------------------
@@ -487,7 +492,7 @@ void TermSession::reportError(int err, std::string_view text) {
   reporting_ = false;
 }
 
-void TermSession::terminalLine(const std::string& text) {
+void TermSession::TerminalLine(const std::string& text) {
   if (term_.column() != 0) term_.termNewLine();
   term_.termWrite(Utf8ToMacRoman(text));
   term_.termNewLine();
@@ -498,13 +503,13 @@ void TermSession::reportErrorIndexed(int err, int item) {
   reportError(err, GetItem(settings_->ReadList(kErrorsListId), item));
 }
 
-void TermSession::pasteText(const std::string& linuxText) {
+void TermSession::PasteText(const std::string& linuxText) {
   scrollToLive();
-  sender_.queueLinuxText(linuxText, static_cast<int16_t>(settings_->entry.echo() & 1 ? kSendEcho : 0));
+  sender_.QueueLinuxText(linuxText, static_cast<int16_t>(settings_->entry.echo() & 1 ? kSendEcho : 0));
 }
 
-void TermSession::sendLine(const std::string& linuxText) {
-  pasteText(linuxText + "\n");
+void TermSession::SendLine(const std::string& linuxText) {
+  PasteText(linuxText + "\n");
 }
 
 std::vector<std::string_view> TermSession::ScreenRows() const {
@@ -514,7 +519,7 @@ std::vector<std::string_view> TermSession::ScreenRows() const {
   return rows;
 }
 
-std::string TermSession::selectionText() {
+std::string TermSession::SelectionText() {
   return LineTextToLinux(scrollback_.scrollbackText(ScreenRows()));
 }
 
@@ -531,10 +536,10 @@ void TermSession::clickInText(int line, int column, int modifiers, bool doubleCl
     if (line >= kept) sender_.setRemoteTarget(line - kept, column);
     return;
   }
-  if (doubleClick) scrollback_.selectWordAt(line, column, lineText);
-  else if (shiftExtend) scrollback_.extendSelectionTo(line, column);
+  if (doubleClick) scrollback_.SelectWordAt(line, column, lineText);
+  else if (shiftExtend) scrollback_.ExtendSelectionTo(line, column);
   else scrollback_.setSelection(line, column, line, column);
-  scrollback_.noteClick(line, column);
+  scrollback_.NoteClick(line, column);
   ui_.RedrawAll();
 }
 
@@ -584,45 +589,47 @@ void TermSession::setSendFormat(char letter) {
 
 // ---- menus ------------------------------------------------------------------
 
-bool TermSession::menuItemEnabled(int menu, int item) const {
-  if (transfers_->running() && menu != 280) return false;
+bool TermSession::MenuItemEnabled(int menu, int item) const {
+  if (transfers_->Running() && menu != menu::kApple) return false;
   const bool selection = scrollback_.hasSelection();
   switch (menu) {
-    case 216:
-      return transfers_->itemAvailable(216, item);
-    case 217:
-      return item == 1 || transfers_->itemAvailable(217, item);
-    case 290:
-      if (item == 1) return transfers_->itemAvailable(216, 1);
-      if (item == 6) return transfers_->itemAvailable(290, 6);
-      if (item == 8) return transfers_->itemAvailable(290, 8);
-      if (item == 11 || item == 13 || item == 15) return selection;
-      if (item == 12) return selection && !settings_->appendFileRef.empty();
+    case menu::kReceive:
+      return transfers_->ItemAvailable(menu::kReceive, item);
+    case menu::kSend:
+      return item == protocolitem::kText || transfers_->ItemAvailable(menu::kSend, item);
+    case menu::kFile:
+      if (item == fileitem::kCapture) return transfers_->ItemAvailable(menu::kReceive, protocolitem::kText);
+      if (item == fileitem::kReceive || item == fileitem::kSend) return transfers_->ItemAvailable(menu::kFile, item);
+      if (item == fileitem::kAppendTo || item == fileitem::kSaveAs || item == fileitem::kPrint) return selection;
+      if (item == fileitem::kAppend) return selection && !settings_->appendFileRef.empty();
       return true;
-    case 300:
-      if (item == 3 || item == 4 || item == 6 || item == 7) return selection;
+    case menu::kEdit:
+      if (item == edititem::kCut || item == edititem::kCopy || item == edititem::kClear ||
+          item == edititem::kCopyAndSend)
+        return selection;
       return true;
-    case 320:
-      return dialer_->available();
-    case 335:
-      return item >= 5 || item <= 2 || (item == 3 && scripts_->available());
+    case menu::kDial:
+      return dialer_->Available();
+    case menu::kMacros:
+      return item >= macrositem::kFirstMacro || item <= macrositem::kMacroSets ||
+             (item == macrositem::kRunScript && scripts_->Available());
     default:
       return true;
   }
 }
 
 void TermSession::EditCopy(int item) {
-  const std::string text = selectionText();
+  const std::string text = SelectionText();
   if (!ui_.PutOnClipboard(text)) {
     ui_.Beep(5);
     return;  // nothing is removed when the copy failed
   }
-  if (item == 3) {
+  if (item == edititem::kCut) {
     scrollback_.deleteSelectedLines();
     ui_.ScrollbackChanged(true);
     ui_.RedrawAll();
-  } else if (item == 7) {
-    pasteText(text);
+  } else if (item == edititem::kCopyAndSend) {
+    PasteText(text);
   }
 }
 
@@ -642,211 +649,271 @@ bool TermSession::QuitCommand(bool fromKey) {
   return true;
 }
 
+// ---- menu commands ------------------------------------------------------------
+
+bool TermSession::MenuChoice::shift() const { return modifiers & kShiftKey; }
+bool TermSession::MenuChoice::option() const { return modifiers & kOptionKey; }
+
+namespace {
+// Every item of a menu.
+constexpr int kAnyFirst = std::numeric_limits<int>::min(), kAnyLast = std::numeric_limits<int>::max();
+}  // namespace
+
+// Searched in order: the first row holding the item runs.
+const TermSession::MenuCommand TermSession::kMenuCommands[] = {
+    {menu::kReceive, kAnyFirst, kAnyLast, &TermSession::ProtocolMenuCommand},
+    {menu::kSend, kAnyFirst, kAnyLast, &TermSession::ProtocolMenuCommand},
+    {menu::kSendFormat, kAnyFirst, kAnyLast, &TermSession::SendFormatCommand},
+    {menu::kApple, appleitem::kAbout, appleitem::kAbout, &TermSession::AboutCommand},
+    {menu::kFile, fileitem::kCapture, fileitem::kCapture, &TermSession::CaptureCommand},
+    {menu::kFile, fileitem::kSendText, fileitem::kSendText, &TermSession::SendTextFileCommand},
+    {menu::kFile, fileitem::kReceive, fileitem::kReceive, &TermSession::ReceiveFileCommand},
+    {menu::kFile, fileitem::kSend, fileitem::kSend, &TermSession::SendFileCommand},
+    {menu::kFile, fileitem::kAppendTo, fileitem::kSaveAs, &TermSession::SaveSelectionCommand},
+    {menu::kFile, fileitem::kPageSetup, fileitem::kPageSetup, &TermSession::PageSetupCommand},
+    {menu::kFile, fileitem::kPrint, fileitem::kPrint, &TermSession::PrintSelectionCommand},
+    {menu::kFile, fileitem::kQuit, fileitem::kQuit, &TermSession::QuitMenuCommand},
+    {menu::kEdit, edititem::kCut, edititem::kCopy, &TermSession::CopyCommand},
+    {menu::kEdit, edititem::kPaste, edititem::kPaste, &TermSession::PasteCommand},
+    {menu::kEdit, edititem::kClear, edititem::kClear, &TermSession::ClearCommand},
+    {menu::kEdit, edititem::kCopyAndSend, edititem::kCopyAndSend, &TermSession::CopyCommand},
+    {menu::kEdit, edititem::kSelectAll, edititem::kSelectAll, &TermSession::SelectAllCommand},
+    {menu::kEdit, edititem::kSendLine, edititem::kSendLine, &TermSession::SendLineWindowCommand},
+    {menu::kEdit, edititem::kClearScrollback, edititem::kClearScrollback, &TermSession::ClearScrollbackCommand},
+    {menu::kEdit, edititem::kKeepNoLines, edititem::kKeepNoLines, &TermSession::KeepNoLinesCommand},
+    {menu::kDial, dialitem::kHangUp, dialitem::kHangUp, &TermSession::HangUpCommand},
+    {menu::kDial, kAnyFirst, kAnyLast, &TermSession::DialerMenuCommand},
+    {menu::kSettings, settingsitem::kEntry, settingsitem::kEntry, &TermSession::EntrySettingsCommand},
+    {menu::kSettings, settingsitem::kTerminalOptions, settingsitem::kTerminalOptions,
+     &TermSession::TerminalOptionsCommand},
+    {menu::kSettings, settingsitem::kPacing, settingsitem::kZmodemOptions, &TermSession::SettingsDialogCommand},
+    {menu::kSettings, settingsitem::kFileTypes, settingsitem::kColours, &TermSession::SettingsDialogCommand},
+    {menu::kSettings, settingsitem::kDownloadFolder, settingsitem::kDownloadFolder,
+     &TermSession::DownloadFolderCommand},
+    {menu::kMacros, macrositem::kEditMacros, macrositem::kEditMacros, &TermSession::EditMacrosCommand},
+    {menu::kMacros, macrositem::kMacroSets, macrositem::kMacroSets, &TermSession::MacroSetsCommand},
+    {menu::kMacros, macrositem::kRunScript, macrositem::kRunScript, &TermSession::RunScriptMenuCommand},
+    {menu::kMacros, macrositem::kFirstMacro, macrositem::kLastMacro, &TermSession::MacroCommand},
+    {menu::kLine, lineitem::kClearScreen, lineitem::kClearScreen, &TermSession::ClearScreenCommand},
+    {menu::kLine, lineitem::kSendBreak, lineitem::kSendBreak, &TermSession::SendBreakCommand},
+    {menu::kLine, lineitem::kLineStatus, lineitem::kLineStatus, &TermSession::LineStatusCommand},
+    {menu::kLine, lineitem::kPortStatus, lineitem::kPortStatus, &TermSession::PortStatusCommand},
+    {menu::kLine, lineitem::kResetTerminal, lineitem::kResetTerminal, &TermSession::ResetTerminalCommand},
+    {menu::kLine, lineitem::kSendModemInit, lineitem::kSendModemInit, &TermSession::SendModemInitCommand},
+    {menu::kLine, lineitem::kInterpretControls, lineitem::kInterpretControls,
+     &TermSession::InterpretControlsCommand},
+    {menu::kLine, lineitem::kDrainInput, lineitem::kDrainInput, &TermSession::DrainInputCommand},
+    {menu::kSpeed, kAnyFirst, kAnyLast, &TermSession::SpeedCommand},
+    {menu::kFormat, kAnyFirst, kAnyLast, &TermSession::FormatCommand},
+};
+
 void TermSession::doMenuCommand(int menu, int item, int modifiers, bool fromKey) {
-  const bool shift = modifiers & kShiftKey;
-  const bool option = modifiers & kOptionKey;
   // Nested loops (transfers, dialing, status waits) take only the
   // application menu's commands.
-  if ((transfers_->running() || mode() != 'M') && menu != 280) return;
-  if (menu == 345) {
-    if (item <= 6) menu = 216;
-    else if (item <= 13) menu = 217, item -= 6;
-    else menu = 218, item -= 13;
+  if ((transfers_->Running() || mode() != 'M') && menu != menu::kApple) return;
+  // The protocol menu stands for the receive, send and send-format submenus.
+  if (menu == menu::kProtocols) {
+    if (item <= 6) menu = menu::kReceive;
+    else if (item <= 13) menu = menu::kSend, item -= 6;
+    else menu = menu::kSendFormat, item -= 13;
   }
-  switch (menu) {
-    case 216:
-    case 217: {
-      const std::string letters = menu == 216 ? kReceiveLetters : kSendLetters;
-      if (modifiers & (kCmdKey | kShiftKey | kOptionKey)) {
-        if (item >= 1 && item <= static_cast<int>(letters.size())) {
-          if (menu == 216) transfers_->setReceiveProtocol(letters[item - 1], settings_->entry);
-          else transfers_->setSendProtocol(letters[item - 1], settings_->entry);
-          settings_->entryChanged = true;
-          ui_.MenusChanged();
-        }
-      } else if (menu == 216) {
-        transfers_->ReceiveCommand(item);
-      } else if (item == 1) {
-        doMenuCommand(290, 2, 0, fromKey);  // the text upload, or its stop
-      } else {
-        transfers_->SendCommand(item);
-      }
-      break;
+  const MenuChoice choice{menu, item, modifiers, fromKey};
+  for (const MenuCommand& c : kMenuCommands) {
+    if (c.menu == menu && item >= c.first && item <= c.last) {
+      (this->*c.run)(choice);
+      return;
     }
-    case 218:
-      if (item >= 1 && item <= 4) setSendFormat("SMBT"[item - 1]);
-      break;
-    case 280:
-      if (item == 1) ui_.AboutBox();
-      break;
-    case 290:
-      switch (item) {
-        case 1: transfers_->ReceiveCommand(1); break;
-        case 2:
-          if (sender_.uploadRunning()) {
-            sender_.stopSending();
-          } else if (auto path = ui_.ChooseFile(false, "Send a text file", "")) {
-            uploadTextFile(*path);
-          }
-          break;
-        case 6: transfers_->ReceiveCommand(0); break;
-        case 8: transfers_->SendCommand(0); break;
-        case 11:
-        case 12:
-        case 13: {
-          if (!scrollback_.hasSelection()) break;
-          const bool save = item == 13;
-          if (auto path = ui_.ChooseFile(save, save ? GetItem(settings_->ReadList(kTextsListId), 19)
-                                                    : "Append the selection to",
-                                         settings_->currentEntryName)) {
-            const int err = save ? scrollback_.saveSelectionAs(*path, ScreenRows())
-                                 : scrollback_.appendSelectionTo(*path, ScreenRows());
-            if (err == -34) ui_.Beep(8);
-            else if (err != 0) reportErrorIndexed(err, save ? 11 : 7);
-          }
-          break;
-        }
-        case 14: ui_.PageSetup(); break;
-        case 15:
-          if (scrollback_.hasSelection()) ui_.PrintSelection();
-          break;
-        case 17: QuitCommand(fromKey); break;
-        default: break;
-      }
-      break;
-    case 300:
-      switch (item) {
-        case 3:
-        case 4:
-        case 7: EditCopy(item); break;
-        case 5:
-          if (auto text = ui_.ClipboardText()) pasteText(*text);
-          break;
-        case 6:
-          scrollback_.deleteSelectedLines();
-          ui_.ScrollbackChanged(true);
-          ui_.RedrawAll();
-          break;
-        case 9: {
-          const int lines = static_cast<int>(scrollback_.lineCount()) + term_.screen().rows();
-          scrollback_.setSelection(0, 0, lines - 1, term_.screen().columns());
-          ui_.RedrawAll();
-          break;
-        }
-        case 10: ui_.ToggleSendLine(); break;
-        case 14:
-          if (shift) {
-            term_.termClearScreen();
-            term_.termHome();
-          }
-          scrollback_.clearScrollback([this] {
-            if (!(settings_->prefs.options() & kConfirmClear)) return true;
-            return ui_.Confirm(GetItem(settings_->ReadList(kTextsListId), 1));
-          });
-          ui_.ScrollbackChanged(true);
-          ui_.RedrawAll();
-          ui_.StatusChanged();
-          break;
-        case 15:
-          settings_->entry.set_lineOptions(settings_->entry.lineOptions() ^ 1);
-          settings_->entryChanged = true;
-          ApplyConfig();
-          ui_.MenusChanged();
-          break;
-        default: break;
-      }
-      break;
-    case 320:
-      if (item == 4) {
-        scripts_->StopScript();
-        dialer_->HangUp();
-      }
-      else dialer_->DialMenuCommand(fromKey && shift && item == 1 ? 3 : item, modifiers);
-      break;
-    case 330:
-      if (item == 1 && fromKey && shift) {
-        line_->setEcho(!(settings_->entry.echo() & 1));
-        settings_->entryChanged = true;
-        ApplyConfig();
-        ui_.ShowStatus(GetItem(settings_->ReadList(kTextsListId), (settings_->entry.echo() & 1) ? 15 : 14),
-                       100, false);
-        break;
-      }
-      switch (item) {
-        case 1: dialer_->EntrySettings(false); break;
-        case 2: dialer_->EntrySettings(true); break;
-        case 3: ui_.OpenDialog(417); break;
-        case 4: ui_.OpenDialog(412); break;
-        case 5: ui_.OpenDialog(400); break;
-        case 7: ui_.OpenDialog(408); break;
-        case 8: ui_.OpenDialog(425); break;
-        case 9: ui_.OpenDialog(420); break;
-        case 10: ui_.OpenDialog(416); break;
-        case 11: ui_.OpenDialog(monochrome ? 409 : 407); break;
-        case 12: transfers_->ChooseDownloadFolder(); break;
-        default: break;
-      }
-      break;
-    case 335:
-      if (item >= 5 && item <= 14) runMacro(item - 4);
-      else if (item == 1) ui_.OpenDialog(415);
-      else if (item == 2) ui_.OpenDialog(414);
-      else if (item == 3) scripts_->RunScriptCommand();
-      break;
-    case 340:
-      switch (item) {
-        case 1:
-          scrollToLive();
-          term_.termClearScreen();
-          term_.termHome();
-          ui_.ScreenChanged();
-          break;
-        case 2:
-          line_->sendBreak(shift || option ? settings_->prefs.breakLengthLong()
-                                           : settings_->prefs.breakLengthShort());
-          break;
-        case 3: {
-          // Alert 320: the line's settings.
-          const char* parity = line_->parity() == 'E' ? "even" : line_->parity() == 'O' ? "odd" : "no";
-          ui_.NoteAlert("Speed " + std::to_string(line_->lineSpeed()) + " bit/s, " +
-                        std::to_string(line_->dataBits()) + " data bits, " + parity + " parity, " +
-                        (line_->stopBits() == '5' ? std::string("1.5") : std::string(1, line_->stopBits())) +
-                        " stop bits; flow control " + std::to_string(settings_->entry.flowControl()) + ".");
-          break;
-        }
-        case 4: {
-          // Alert 321: the port.
-          std::string name, path;
-          line_->currentPort(name, path);
-          ui_.NoteAlert("Port " + (name.empty() ? std::string("(none)") : name) +
-                        (path.empty() ? std::string() : " (" + path + ")") +
-                        (line_->isOpen() ? ", open." : ", not open."));
-          break;
-        }
-        case 6:
-          term_.termReset();
-          ui_.RedrawAll();
-          if (option && settings_->entry.hasNumber()) dialer_->SendModemInit();
-          break;
-        case 7: dialer_->SendModemInit(); break;
-        case 8:
-          term_.setInterpretControls(!term_.interpretControls());
-          ui_.MenusChanged();
-          break;
-        case 9:
-          if (option) {
-            const std::string path = line_->writeDumpFile(programFolder_);
-            if (path.empty()) reportError(EIO, "writing the dump file");
-          }
-          line_->waitForQuiet(120);
-          break;
-        default: break;
-      }
-      break;
-    case 410: setLineSpeedItem(item); break;
-    case 400: setFormatItem(item); break;
-    default: break;
   }
 }
+
+void TermSession::ProtocolMenuCommand(const MenuChoice& c) {
+  const bool receive = c.menu == menu::kReceive;
+  const std::string letters = receive ? kReceiveLetters : kSendLetters;
+  if (c.modifiers & (kCmdKey | kShiftKey | kOptionKey)) {
+    // With a modifier the item becomes the entry's protocol.
+    if (c.item < 1 || c.item > static_cast<int>(letters.size())) return;
+    if (receive) transfers_->setReceiveProtocol(letters[c.item - 1], settings_->entry);
+    else transfers_->setSendProtocol(letters[c.item - 1], settings_->entry);
+    settings_->entryChanged = true;
+    ui_.MenusChanged();
+  } else if (receive) {
+    transfers_->ReceiveCommand(c.item);
+  } else if (c.item == protocolitem::kText) {
+    doMenuCommand(menu::kFile, fileitem::kSendText, 0, c.fromKey);  // the text upload, or its stop
+  } else {
+    transfers_->SendCommand(c.item);
+  }
+}
+
+void TermSession::SendFormatCommand(const MenuChoice& c) {
+  if (c.item >= 1 && c.item <= 4) setSendFormat("SMBT"[c.item - 1]);
+}
+
+void TermSession::AboutCommand(const MenuChoice&) { ui_.AboutBox(); }
+
+void TermSession::CaptureCommand(const MenuChoice&) { transfers_->ReceiveCommand(protocolitem::kText); }
+
+void TermSession::SendTextFileCommand(const MenuChoice&) {
+  if (sender_.uploadRunning()) {
+    sender_.stopSending();
+  } else if (auto path = ui_.ChooseFile(false, "Send a text file", "")) {
+    uploadTextFile(*path);
+  }
+}
+
+// The entry's protocols.
+void TermSession::ReceiveFileCommand(const MenuChoice&) { transfers_->ReceiveCommand(0); }
+void TermSession::SendFileCommand(const MenuChoice&) { transfers_->SendCommand(0); }
+
+void TermSession::SaveSelectionCommand(const MenuChoice& c) {
+  if (!scrollback_.hasSelection()) return;
+  const bool save = c.item == fileitem::kSaveAs;
+  if (auto path = ui_.ChooseFile(save, save ? GetItem(settings_->ReadList(kTextsListId), 19) : "Append the selection to",
+                                 settings_->currentEntryName)) {
+    const int err = save ? scrollback_.saveSelectionAs(*path, ScreenRows())
+                         : scrollback_.appendSelectionTo(*path, ScreenRows());
+    if (err == -34) ui_.Beep(8);
+    else if (err != 0) reportErrorIndexed(err, save ? 11 : 7);
+  }
+}
+
+void TermSession::PageSetupCommand(const MenuChoice&) { ui_.PageSetup(); }
+
+void TermSession::PrintSelectionCommand(const MenuChoice&) {
+  if (scrollback_.hasSelection()) ui_.PrintSelection();
+}
+
+void TermSession::QuitMenuCommand(const MenuChoice& c) { QuitCommand(c.fromKey); }
+
+void TermSession::CopyCommand(const MenuChoice& c) { EditCopy(c.item); }
+
+void TermSession::PasteCommand(const MenuChoice&) {
+  if (auto text = ui_.ClipboardText()) PasteText(*text);
+}
+
+void TermSession::ClearCommand(const MenuChoice&) {
+  scrollback_.deleteSelectedLines();
+  ui_.ScrollbackChanged(true);
+  ui_.RedrawAll();
+}
+
+void TermSession::SelectAllCommand(const MenuChoice&) {
+  const int lines = static_cast<int>(scrollback_.lineCount()) + term_.screen().rows();
+  scrollback_.setSelection(0, 0, lines - 1, term_.screen().columns());
+  ui_.RedrawAll();
+}
+
+void TermSession::SendLineWindowCommand(const MenuChoice&) { ui_.ToggleSendLine(); }
+
+void TermSession::ClearScrollbackCommand(const MenuChoice& c) {
+  // With Shift the screen is cleared too.
+  if (c.shift()) {
+    term_.termClearScreen();
+    term_.termHome();
+  }
+  scrollback_.clearScrollback([this] {
+    if (!(settings_->prefs.options() & kConfirmClear)) return true;
+    return ui_.Confirm(GetItem(settings_->ReadList(kTextsListId), 1));
+  });
+  ui_.ScrollbackChanged(true);
+  ui_.RedrawAll();
+  ui_.StatusChanged();
+}
+
+void TermSession::KeepNoLinesCommand(const MenuChoice&) {
+  settings_->entry.set_lineOptions(settings_->entry.lineOptions() ^ 1);
+  settings_->entryChanged = true;
+  ApplyConfig();
+  ui_.MenusChanged();
+}
+
+void TermSession::HangUpCommand(const MenuChoice&) {
+  scripts_->StopScript();
+  dialer_->HangUp();
+}
+
+void TermSession::DialerMenuCommand(const MenuChoice& c) {
+  // Shift-Command-D from the keys dials the marked entries.
+  const bool marked = c.fromKey && c.shift() && c.item == dialitem::kDirectory;
+  dialer_->DialMenuCommand(marked ? dialitem::kDialMarked : c.item, c.modifiers);
+}
+
+void TermSession::EntrySettingsCommand(const MenuChoice& c) {
+  if (!(c.fromKey && c.shift())) {
+    dialer_->EntrySettings(false);
+    return;
+  }
+  // Shift with the Command key toggles the local echo.
+  line_->setEcho(!(settings_->entry.echo() & 1));
+  settings_->entryChanged = true;
+  ApplyConfig();
+  ui_.ShowStatus(GetItem(settings_->ReadList(kTextsListId), (settings_->entry.echo() & 1) ? 15 : 14), 100, false);
+}
+
+void TermSession::TerminalOptionsCommand(const MenuChoice&) { dialer_->EntrySettings(true); }
+
+void TermSession::SettingsDialogCommand(const MenuChoice& c) {
+  if (const int dialog = SettingsDialog(c.item, monochrome)) ui_.OpenDialog(dialog);
+}
+
+void TermSession::DownloadFolderCommand(const MenuChoice&) { transfers_->ChooseDownloadFolder(); }
+
+void TermSession::EditMacrosCommand(const MenuChoice&) { ui_.OpenDialog(415); }
+void TermSession::MacroSetsCommand(const MenuChoice&) { ui_.OpenDialog(414); }
+void TermSession::RunScriptMenuCommand(const MenuChoice&) { scripts_->RunScriptCommand(); }
+void TermSession::MacroCommand(const MenuChoice& c) { runMacro(c.item - macrositem::kFirstMacro + 1); }
+
+void TermSession::ClearScreenCommand(const MenuChoice&) {
+  scrollToLive();
+  term_.termClearScreen();
+  term_.termHome();
+  ui_.ScreenChanged();
+}
+
+void TermSession::SendBreakCommand(const MenuChoice& c) {
+  line_->sendBreak(c.shift() || c.option() ? settings_->prefs.breakLengthLong() : settings_->prefs.breakLengthShort());
+}
+
+void TermSession::LineStatusCommand(const MenuChoice&) {
+  // Alert 320: the line's settings.
+  const char* parity = line_->parity() == 'E' ? "even" : line_->parity() == 'O' ? "odd" : "no";
+  ui_.NoteAlert("Speed " + std::to_string(line_->lineSpeed()) + " bit/s, " + std::to_string(line_->dataBits()) +
+                " data bits, " + parity + " parity, " +
+                (line_->stopBits() == '5' ? std::string("1.5") : std::string(1, line_->stopBits())) +
+                " stop bits; flow control " + std::to_string(settings_->entry.flowControl()) + ".");
+}
+
+void TermSession::PortStatusCommand(const MenuChoice&) {
+  // Alert 321: the port.
+  std::string name, path;
+  line_->currentPort(name, path);
+  ui_.NoteAlert("Port " + (name.empty() ? std::string("(none)") : name) +
+                (path.empty() ? std::string() : " (" + path + ")") + (line_->isOpen() ? ", open." : ", not open."));
+}
+
+void TermSession::ResetTerminalCommand(const MenuChoice& c) {
+  term_.termReset();
+  ui_.RedrawAll();
+  if (c.option() && settings_->entry.hasNumber()) dialer_->SendModemInit();
+}
+
+void TermSession::SendModemInitCommand(const MenuChoice&) { dialer_->SendModemInit(); }
+
+void TermSession::InterpretControlsCommand(const MenuChoice&) {
+  term_.setInterpretControls(!term_.interpretControls());
+  ui_.MenusChanged();
+}
+
+void TermSession::DrainInputCommand(const MenuChoice& c) {
+  // With Option the dump file is written first.
+  if (c.option()) {
+    const std::string path = line_->writeDumpFile(programFolder_);
+    if (path.empty()) reportError(EIO, "writing the dump file");
+  }
+  line_->waitForQuiet(120);
+}
+
+void TermSession::SpeedCommand(const MenuChoice& c) { setLineSpeedItem(c.item); }
+void TermSession::FormatCommand(const MenuChoice& c) { setFormatItem(c.item); }
 
 }  // namespace terminal

@@ -15,6 +15,7 @@
 #include <string>
 #include <vector>
 
+#include "terminal/session/MenuItems.h"
 #include "terminal/session/TermUi.h"
 #include "terminal/emulator/Terminal.h"
 #include "terminal/keyboard/KeyMap.h"
@@ -40,7 +41,7 @@ class IEventWait {
 class IDialerCommands {
  public:
   virtual ~IDialerCommands() = default;
-  virtual bool available() const { return false; }
+  virtual bool Available() const { return false; }
   // The Dial menu's item with the event's modifiers.
   virtual void DialMenuCommand(int /*item*/, int /*modifiers*/) {}
   virtual void HangUp() {}
@@ -58,11 +59,11 @@ class IDialerCommands {
 class ITransferCommands {
  public:
   virtual ~ITransferCommands() = default;
-  virtual bool available() const { return false; }
+  virtual bool Available() const { return false; }
   // Whether an item of the receive (216) or send (217) submenu can be
   // chosen; the File menu's Receive (6) and Send (8) follow the entry's
   // protocol's item.
-  virtual bool itemAvailable(int /*menu*/, int /*item*/) const { return false; }
+  virtual bool ItemAvailable(int /*menu*/, int /*item*/) const { return false; }
   // The receive or send submenu's item (1: capture, or upload a text file;
   // the others a protocol); 0 runs the entry's protocol.
   virtual void ReceiveCommand(int /*item*/) {}
@@ -72,7 +73,7 @@ class ITransferCommands {
   // The Settings menu's download folder (item 12).
   virtual void ChooseDownloadFolder() {}
   // What the serial line asks while a transfer runs.
-  virtual bool running() const { return false; }
+  virtual bool Running() const { return false; }
   virtual bool Cancelled() { return false; }
   virtual void Pump(int /*sleepTicks*/) {}
   virtual void ServeProgress() {}
@@ -90,7 +91,7 @@ class ICapture {
  public:
   virtual ~ICapture() = default;
   // 0 off, 'L' by lines, 'C' by characters.
-  virtual char mode() const = 0;
+  virtual char Mode() const = 0;
   // False on a write error.
   virtual bool Write(const uint8_t* bytes, size_t n) = 0;
   // Writes what the buffer holds; 0 or an errno value.
@@ -117,9 +118,9 @@ class IScripts {
   // The Macros menu's Run Script item.
   virtual void RunScriptCommand() {}
   virtual void StopScript() {}
-  virtual bool available() const { return false; }
+  virtual bool Available() const { return false; }
   // The status bar's letter of the command at work (' ' for none).
-  virtual char letter() const { return ' '; }
+  virtual char Letter() const { return ' '; }
 };
 
 // The menu items that have a Command key.
@@ -175,13 +176,13 @@ class TermSession : private ISerialHost, private ITermHost, private IPacedLine, 
   // Start-up: the settings file, the port, the entry and the modem's
   // initialisation. False when the settings cannot be loaded (the program
   // ends).
-  bool start(const StartOptions& options);
+  bool Start(const StartOptions& options);
   // The window exists from here (the step between loading the settings and
   // opening the port).
   void setWindowReady(bool ready) { windowReady_ = ready; }
   // One main-loop pass: cursor blink (by the window), serial poll, doEvent.
-  void runOnce();
-  void run();
+  void RunOnce();
+  void Run();
   // Saves the settings, sends the quit string (unless Option is held),
   // shows the answer for 20 ticks and closes the port.
   void quitProgram(bool optionHeld);
@@ -192,7 +193,7 @@ class TermSession : private ISerialHost, private ITermHost, private IPacedLine, 
   // One pass of the loop in `mode` ('M', 'S', 'D', 'Z').
   bool doEvent(int mode);
   // Waits `ticks`, running the loop in mode 'S' meanwhile.
-  void waitTicks(uint32_t ticks, int mode = 'S');
+  void WaitTicks(uint32_t ticks, int mode = 'S');
   int mode() const { return modes_.empty() ? 'M' : modes_.back(); }
   bool running() const { return running_; }
   void setRunning(bool on) { running_ = on; }
@@ -202,30 +203,31 @@ class TermSession : private ISerialHost, private ITermHost, private IPacedLine, 
   uint32_t lastSleep() const { return lastSleep_; }
 
   // Keys: the window's key events in the program's form.
-  void keyDown(KeyEvent key);
-  // Menu commands by menu id and item.
+  void KeyDown(KeyEvent key);
+  // Menu commands by menu id and item (`MenuItems.h`): the table of named
+  // commands in TermSession.cpp runs the one that holds the item.
   void doMenuCommand(int menu, int item, int modifiers, bool fromKey);
   // Whether a menu item can be chosen now.
-  bool menuItemEnabled(int menu, int item) const;
+  bool MenuItemEnabled(int menu, int item) const;
 
   // Text.
   void reportError(int err, std::string_view text);
   void reportErrorIndexed(int err, int item);
   void showStatusBriefly(const std::string& text) { ui_.ShowStatus(text, 120, true); }
-  void pasteText(const std::string& linuxText);
-  void sendLine(const std::string& linuxText);  // the send-line window's Return
+  void PasteText(const std::string& linuxText);
+  void SendLine(const std::string& linuxText);  // the send-line window's Return
   void clickInText(int line, int column, int modifiers, bool doubleClick, bool shiftExtend);
-  std::string selectionText();  // Linux text of the selection
+  std::string SelectionText();  // Linux text of the selection
   std::vector<std::string_view> ScreenRows() const;
   void scrollToLive();
-  void scrollViewTo(int value);
+  void ScrollViewTo(int value);
   void setLineSpeedItem(int item);
   void setFormatItem(int item);
-  void applyEntry();
+  void ApplyEntry();
   void stopSending() { sender_.stopSending(); }
   bool uploadTextFile(const std::string& path);
   void runMacro(int n);
-  StringList macroTitles() const;
+  StringList MacroTitles() const;
   void setSendFormat(char letter);
 
   // The session's parts.
@@ -246,15 +248,15 @@ class TermSession : private ISerialHost, private ITermHost, private IPacedLine, 
   void setScripts(IScripts* scripts) { scripts_ = scripts ? scripts : &standInScripts_; }
   IScripts& scripts() { return *scripts_; }
   ICapture* capture() { return capture_; }
-  bool capturing() const { return capture_ && capture_->mode() != 0; }
+  bool capturing() const { return capture_ && capture_->Mode() != 0; }
   // Closes the capture (flushed first); a failure is reported with string
   // list 360 item 7. False when it failed.
   bool closeCapture();
   // A line of its own in the terminal (UTF-8; a new line is started first
   // when the cursor is not at the start of one).
-  void terminalLine(const std::string& text);
+  void TerminalLine(const std::string& text);
   // Received bytes shown as the serial poll shows them.
-  void showReceived(const uint8_t* bytes, size_t n) { ToScreen(bytes, n); }
+  void ShowReceived(const uint8_t* bytes, size_t n) { ToScreen(bytes, n); }
   const std::string& prefsFolder() const { return prefsFolder_; }
   const std::string& programFolder() const { return programFolder_; }
   // The speed the dialer or the port set-up recorded; 0 means the line's.
@@ -263,7 +265,7 @@ class TermSession : private ISerialHost, private ITermHost, private IPacedLine, 
   IDialerCommands& dialer() { return *dialer_; }
   ITransferCommands& transfers() { return *transfers_; }
   uint32_t connectClock() const { return connectClock_; }
-  void restartConnectClock();
+  void RestartConnectClock();
   bool settingsChanged = false;
   // Drawn without colour (the eight-colour dialog instead of the palette).
   bool monochrome = false;
@@ -271,7 +273,7 @@ class TermSession : private ISerialHost, private ITermHost, private IPacedLine, 
  private:
   // ISerialHost
   void ToScreen(const uint8_t* bytes, size_t n) override;
-  bool CaptureByChars() override { return capture_ && capture_->mode() == 'C'; }
+  bool CaptureByChars() override { return capture_ && capture_->Mode() == 'C'; }
   bool CaptureChars(const uint8_t* bytes, size_t n) override { return capture_ && capture_->Write(bytes, n); }
   void CloseCapture() override;
   bool ViewScrolledBack() override { return scrollback_.scrolledBack(); }
@@ -315,6 +317,59 @@ class TermSession : private ISerialHost, private ITermHost, private IPacedLine, 
   void SelectDefaultEntry();
   void FillKeyState();
   void EditCopy(int item);
+
+  // One menu choice as a command sees it.
+  struct MenuChoice {
+    int menu, item, modifiers;
+    bool fromKey;
+    bool shift() const;
+    bool option() const;
+  };
+  // A command runs items `first` to `last` of `menu`.
+  struct MenuCommand {
+    int menu, first, last;
+    void (TermSession::*run)(const MenuChoice&);
+  };
+  static const MenuCommand kMenuCommands[];
+  // The commands, menu by menu.
+  void ProtocolMenuCommand(const MenuChoice& c);
+  void SendFormatCommand(const MenuChoice& c);
+  void AboutCommand(const MenuChoice&);
+  void CaptureCommand(const MenuChoice&);
+  void SendTextFileCommand(const MenuChoice&);
+  void ReceiveFileCommand(const MenuChoice&);
+  void SendFileCommand(const MenuChoice&);
+  void SaveSelectionCommand(const MenuChoice& c);
+  void PageSetupCommand(const MenuChoice&);
+  void PrintSelectionCommand(const MenuChoice&);
+  void QuitMenuCommand(const MenuChoice& c);
+  void CopyCommand(const MenuChoice& c);
+  void PasteCommand(const MenuChoice&);
+  void ClearCommand(const MenuChoice&);
+  void SelectAllCommand(const MenuChoice&);
+  void SendLineWindowCommand(const MenuChoice&);
+  void ClearScrollbackCommand(const MenuChoice& c);
+  void KeepNoLinesCommand(const MenuChoice&);
+  void HangUpCommand(const MenuChoice&);
+  void DialerMenuCommand(const MenuChoice& c);
+  void EntrySettingsCommand(const MenuChoice& c);
+  void TerminalOptionsCommand(const MenuChoice&);
+  void SettingsDialogCommand(const MenuChoice& c);
+  void DownloadFolderCommand(const MenuChoice&);
+  void EditMacrosCommand(const MenuChoice&);
+  void MacroSetsCommand(const MenuChoice&);
+  void RunScriptMenuCommand(const MenuChoice&);
+  void MacroCommand(const MenuChoice& c);
+  void ClearScreenCommand(const MenuChoice&);
+  void SendBreakCommand(const MenuChoice& c);
+  void LineStatusCommand(const MenuChoice&);
+  void PortStatusCommand(const MenuChoice&);
+  void ResetTerminalCommand(const MenuChoice& c);
+  void SendModemInitCommand(const MenuChoice&);
+  void InterpretControlsCommand(const MenuChoice&);
+  void DrainInputCommand(const MenuChoice& c);
+  void SpeedCommand(const MenuChoice& c);
+  void FormatCommand(const MenuChoice& c);
 
   ITermUi& ui_;
   IEventWait& wait_;

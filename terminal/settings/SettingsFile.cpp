@@ -40,7 +40,7 @@ bool SettingsFile::StoreListResource(int16_t id, const StringList& list) {
   if (!r) return file_.Add(kStrListType, id, std::nullopt, std::move(data));
   if (r->data != data) {
     r->data = std::move(data);
-    file_.markChanged();
+    file_.MarkChanged();
   }
   return true;
 }
@@ -56,32 +56,46 @@ int SettingsFile::openSettingsFile(const std::string& programFolder, const std::
 
 int SettingsFile::loadSettingsFile(const std::string& path, bool mayCreate) {
   entryId = -1;
-  const Resource* tmpl = program_.GetNamed(kDialType, ".Default");
-  if (!tmpl) tmpl = const_cast<ResourceFile&>(program_).First(kDialType);
-
   ResourceFile loaded;
+  int err = ReadOrCreate(path, mayCreate, loaded);
+  if (err != kNoErr) return err;
+  file_ = std::move(loaded);
+  bool changed = false;
+  if ((err = LoadPrefs(changed)) != kNoErr) return err;
+  if ((err = LoadGlobalList(changed)) != kNoErr) return err;
+  // The default entry's name.
+  if (file_.GetNamed(kDialType, GetItem(globalList, kDefaultEntryItem))) {
+    currentEntryName = GetItem(globalList, kDefaultEntryItem);
+  }
+  LoadProfile(changed);
+  FillColours();
+  if ((changed || file_.changed()) && (err = flushSettingsFile()) != kNoErr) return err;
+  FixUpPrefs();
+  return kNoErr;
+}
+
+int SettingsFile::ReadOrCreate(const std::string& path, bool mayCreate, ResourceFile& loaded) {
   std::string why;
   int err = loaded.Load(path, &why);
-  bool changed = false;
-  if (err == kFnfErr) {
-    if (!mayCreate) return err;
-    loaded = ResourceFile();
-    loaded.setPath(path);
-    if (tmpl) loaded.Add(kDialType, kFirstEntryId, "Local", tmpl->data);
-    if (const Resource* macros = program_.Get(kStrListType, kMacroSetId)) {
-      loaded.Add(kStrListType, kMacroSetId, "Default", macros->data);
-    }
-    std::string createWhy;
-    if ((err = loaded.Save(&createWhy)) != kNoErr) {
-      Report(err, 17);
-      return err;
-    }
-  } else if (err != kNoErr) {
-    return err;  // an unreadable or malformed file is left as it is
+  // An unreadable or malformed file is left as it is.
+  if (err != kFnfErr || !mayCreate) return err;
+  // A new file: the program's default entry and macro set.
+  const Resource* tmpl = program_.GetNamed(kDialType, ".Default");
+  if (!tmpl) tmpl = const_cast<ResourceFile&>(program_).First(kDialType);
+  loaded = ResourceFile();
+  loaded.setPath(path);
+  if (tmpl) loaded.Add(kDialType, kFirstEntryId, "Local", tmpl->data);
+  if (const Resource* macros = program_.Get(kStrListType, kMacroSetId)) {
+    loaded.Add(kStrListType, kMacroSetId, "Default", macros->data);
   }
-  file_ = std::move(loaded);
+  std::string createWhy;
+  if ((err = loaded.Save(&createWhy)) != kNoErr) Report(err, 17);
+  return err;
+}
 
-  // Global settings record.
+int SettingsFile::LoadPrefs(bool& changed) {
+  // The global settings record; a missing one comes from the program's
+  // template, a short one is lengthened.
   prefs = PrefsRec{};
   Resource* pr = file_.Get(kPrefsType, kPrefsId);
   if (!pr) {
@@ -96,52 +110,52 @@ int SettingsFile::loadSettingsFile(const std::string& path, bool mayCreate) {
   std::copy_n(pr->data.begin(), std::min(pr->data.size(), PrefsRec::kSize), prefs.bytes.begin());
   if (pr->data.size() < PrefsRec::kSize) {
     pr->data.assign(prefs.bytes.begin(), prefs.bytes.end());
-    file_.markChanged();
+    file_.MarkChanged();
     changed = true;
   }
+  return kNoErr;
+}
 
-  // Global string list.
-  const Resource* gl = file_.Get(kStrListType, kGlobalListId);
-  if (gl) {
+int SettingsFile::LoadGlobalList(bool& changed) {
+  if (const Resource* gl = file_.Get(kStrListType, kGlobalListId)) {
     auto parsed = ParseStringList(gl->data);
     if (!parsed) return kMapReadErr;
     globalList = *parsed;
-  } else {
-    file_.Rename(kStrListType, kMacroSetId, "Default");
-    const Resource* profile = file_.GetNamed(kStrListType, prefs.profileName());
-    if (!profile) profile = program_.GetNamed(kStrListType, prefs.profileName());
-    const StringList profileItems =
-        profile ? ParseStringList(profile->data).value_or(StringList{}) : ReadList(kDefaultProfileId);
-    const StringList fonts{"Monospace"};
-    globalList = {"",
-                  fonts.front(),
-                  prefs.profileName(),
-                  GetItem(profileItems, 5),
-                  prefs.defaultEntryName(),
-                  "",
-                  "",
-                  "",
-                  "",
-                  "",
-                  "*70,",
-                  "9,",
-                  "",
-                  "",
-                  ""};
-    if (!file_.Add(kStrListType, kGlobalListId, std::nullopt, BuildStringList(globalList))) {
-      Report(kAddResFailed, 18);
-      return kAddResFailed;
-    }
-    changed = true;
+    storedGlobal_ = globalList;
+    return kNoErr;
   }
+  // An older file: the list is made from the record and the modem profile.
+  file_.Rename(kStrListType, kMacroSetId, "Default");
+  const Resource* profile = file_.GetNamed(kStrListType, prefs.profileName());
+  if (!profile) profile = program_.GetNamed(kStrListType, prefs.profileName());
+  const StringList profileItems =
+      profile ? ParseStringList(profile->data).value_or(StringList{}) : ReadList(kDefaultProfileId);
+  const StringList fonts{"Monospace"};
+  globalList = {"",
+                fonts.front(),
+                prefs.profileName(),
+                GetItem(profileItems, 5),
+                prefs.defaultEntryName(),
+                "",
+                "",
+                "",
+                "",
+                "",
+                "*70,",
+                "9,",
+                "",
+                "",
+                ""};
+  if (!file_.Add(kStrListType, kGlobalListId, std::nullopt, BuildStringList(globalList))) {
+    Report(kAddResFailed, 18);
+    return kAddResFailed;
+  }
+  changed = true;
   storedGlobal_ = globalList;
+  return kNoErr;
+}
 
-  // The default entry's name.
-  if (file_.GetNamed(kDialType, GetItem(globalList, kDefaultEntryItem))) {
-    currentEntryName = GetItem(globalList, kDefaultEntryItem);
-  }
-
-  // Modem profile.
+void SettingsFile::LoadProfile(bool& changed) {
   profileId = kDefaultProfileId;
   const std::string profileName = GetItem(globalList, kProfileNameItem);
   if (const Resource* p = file_.GetNamed(kStrListType, profileName)) profileId = p->id;
@@ -149,50 +163,51 @@ int SettingsFile::loadSettingsFile(const std::string& path, bool mayCreate) {
   const Resource* profileRes = Lookup(kStrListType, profileId);
   std::optional<StringList> profile =
       profileRes ? ParseStringList(profileRes->data) : std::optional<StringList>(StringList{});
-  if (profile) {
-    if (profile->size() < 10 || GetItem(*profile, 6).size() == 7) {
-      StringList rebuilt;
-      for (int i = 1; i <= 9; ++i) {
-        std::string item = GetItem(*profile, i);
-        if (i == 6 && item.size() == 7) item = "\r";
-        rebuilt.push_back(item);
-      }
-      const StringList source =
-          profile->size() <= 9
-              ? ParseStringList(program_.Get(kStrListType, kDefaultProfileId)->data).value_or(StringList{})
-              : *profile;
-      for (int i = 10; i <= 49; ++i) {
-        const std::string item = GetItem(source, i);
-        if (item.empty()) break;
-        rebuilt.push_back(item);
-      }
-      if (!file_.Has(kStrListType, profileId)) {
-        file_.Add(kStrListType, profileId,
-                  profileRes && profileRes->hasName ? std::optional(profileRes->name) : std::nullopt,
-                  BuildStringList(rebuilt));
-      } else {
-        StoreListResource(profileId, rebuilt);
-      }
-      changed = true;
-      profile = rebuilt;
+  if (!profile) return;
+  if (profile->size() < 10 || GetItem(*profile, 6).size() == 7) {
+    // An older profile: rebuilt with the result strings.
+    StringList rebuilt;
+    for (int i = 1; i <= 9; ++i) {
+      std::string item = GetItem(*profile, i);
+      if (i == 6 && item.size() == 7) item = "\r";
+      rebuilt.push_back(item);
     }
-    profileItemCount = profile->size();
+    const StringList source =
+        profile->size() <= 9
+            ? ParseStringList(program_.Get(kStrListType, kDefaultProfileId)->data).value_or(StringList{})
+            : *profile;
+    for (int i = 10; i <= 49; ++i) {
+      const std::string item = GetItem(source, i);
+      if (item.empty()) break;
+      rebuilt.push_back(item);
+    }
+    if (!file_.Has(kStrListType, profileId)) {
+      file_.Add(kStrListType, profileId,
+                profileRes && profileRes->hasName ? std::optional(profileRes->name) : std::nullopt,
+                BuildStringList(rebuilt));
+    } else {
+      StoreListResource(profileId, rebuilt);
+    }
+    changed = true;
+    profile = rebuilt;
   }
+  profileItemCount = profile->size();
+}
 
-  // Colours.
+void SettingsFile::FillColours() {
+  // Colours all zero take the program's.
   bool zero = true;
   for (size_t i = 0; i < 12; ++i) zero = zero && prefs.bytes[PrefsRec::kColourOffset + i] == 0;
-  if (zero) {
-    if (const Resource* t = program_.Get(kPrefsType, kPrefsTemplateId);
-        t && t->data.size() >= PrefsRec::kColourOffset + PrefsRec::kColourBytes) {
-      std::copy_n(t->data.begin() + PrefsRec::kColourOffset, PrefsRec::kColourBytes,
-                  prefs.bytes.begin() + PrefsRec::kColourOffset);
-    }
+  if (!zero) return;
+  if (const Resource* t = program_.Get(kPrefsType, kPrefsTemplateId);
+      t && t->data.size() >= PrefsRec::kColourOffset + PrefsRec::kColourBytes) {
+    std::copy_n(t->data.begin() + PrefsRec::kColourOffset, PrefsRec::kColourBytes,
+                prefs.bytes.begin() + PrefsRec::kColourOffset);
   }
+}
 
-  if ((changed || file_.changed()) && (err = flushSettingsFile()) != kNoErr) return err;
-
-  // Fix-ups in memory, saved with the record.
+void SettingsFile::FixUpPrefs() {
+  // In memory, saved with the record.
   if (prefs.inputBufferSize() <= 4096) prefs.set_inputBufferSize(16384);
   if (prefs.fileBufferSize() == 8192) prefs.set_fileBufferSize(16384);
   if (prefs.printFontSize() == 60) prefs.set_printFontSize(12);
@@ -200,7 +215,6 @@ int SettingsFile::loadSettingsFile(const std::string& path, bool mayCreate) {
     prefs.set_binaryCreator(OSType("????"));
     prefs.set_binaryType(OSType("????"));
   }
-  return kNoErr;
 }
 
 int SettingsFile::flushSettingsFile() {
@@ -246,7 +260,7 @@ bool SettingsFile::MovePasswordToStore(const std::string& entryName, StringList&
 int SettingsFile::saveEntry(std::optional<int16_t> id) {
   if (id) {
     if (!file_.Has(kDialType, *id)) return kResNotFound;
-    file_.markChanged();
+    file_.MarkChanged();
   } else {
     if (!file_.Has(kDialType, entryId)) {
       Report(kResNotFound, 20);
@@ -269,7 +283,7 @@ int SettingsFile::saveEntry(std::optional<int16_t> id) {
     std::vector<uint8_t> bytes(entry.bytes.begin(), entry.bytes.end());
     if (r->data != bytes) {
       r->data = std::move(bytes);
-      file_.markChanged();
+      file_.MarkChanged();
     }
   }
   std::string why;
@@ -288,7 +302,7 @@ int SettingsFile::stampLastCall(uint32_t macDate) {
   if (!r) return kResNotFound;
   if (r->data.size() < DialRec::kSize) r->data.resize(DialRec::kSize, 0);
   PutBe32(std::span<uint8_t>(r->data), DialRec::k_lastCall, macDate);
-  file_.markChanged();
+  file_.MarkChanged();
   return saveEntry(entryId);
 }
 
@@ -302,7 +316,7 @@ int SettingsFile::savePrefs() {
     const size_t n = std::min(pr->data.size(), PrefsRec::kSize);
     if (!std::equal(pr->data.begin(), pr->data.begin() + n, prefs.bytes.begin())) {
       std::copy_n(prefs.bytes.begin(), n, pr->data.begin());
-      file_.markChanged();
+      file_.MarkChanged();
       changed = true;
     }
   }

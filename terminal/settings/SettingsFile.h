@@ -101,6 +101,16 @@ class SettingsFile {
     if (report_) report_(err, item);
   }
   bool StoreListResource(int16_t id, const StringList& list);
+  // The steps of `loadSettingsFile`: the file read (or made, when it is
+  // missing and may be), the settings record, the global list, the modem
+  // profile, the colours and the record's fix-ups. `changed` is set when a
+  // step changed the file, which is then saved.
+  int ReadOrCreate(const std::string& path, bool mayCreate, ResourceFile& loaded);
+  int LoadPrefs(bool& changed);
+  int LoadGlobalList(bool& changed);
+  void LoadProfile(bool& changed);
+  void FillColours();
+  void FixUpPrefs();
   bool MovePasswordToStore(const std::string& entryName, StringList& list);
 
   const ResourceFile& program_;

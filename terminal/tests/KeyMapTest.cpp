@@ -185,7 +185,7 @@ TEST(KeyMap, MacrosRunScriptsOrSendTheirText) {
   EXPECT_EQ(t.sent, "");
   map.runMacro(macros, 3);
   EXPECT_EQ(t.flags.back(), kSendControl);
-  EXPECT_EQ(KeyMap::macroTitles(macros), (StringList{"Dial", "Script", "3"}));
+  EXPECT_EQ(KeyMap::MacroTitles(macros), (StringList{"Dial", "Script", "3"}));
 }
 
 }  // namespace

@@ -54,9 +54,9 @@ TEST(BeRecord, BoundsChecked) {
   EXPECT_EQ(r.U16(), 0x1234);
   EXPECT_EQ(r.U24(), 0x56789Au);
   EXPECT_EQ(r.U32(), 0xDEADBEEFu);
-  EXPECT_FALSE(r.Failed());
+  EXPECT_FALSE(r.failed());
   EXPECT_EQ(r.U8(), 0);
-  EXPECT_TRUE(r.Failed());
+  EXPECT_TRUE(r.failed());
   EXPECT_EQ(GetBe32(out, 7), 0u);
   PutBe32(out, 7, 1);  // outside: nothing written
   EXPECT_EQ(out.size(), 9u);

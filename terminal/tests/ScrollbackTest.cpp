@@ -93,15 +93,15 @@ TEST(Scrollback, DoubleClickWordThenShiftClickExtends) {
   sb.addScrollbackLine("kept line");
   const std::vector<std::string_view> screen = {"login: guest   ", "password"};
   // Line 1 is the first screen row.
-  sb.selectWordAt(1, 9, screen[0]);
+  sb.SelectWordAt(1, 9, screen[0]);
   EXPECT_EQ(sb.scrollbackText(screen), "guest");
-  sb.extendSelectionTo(2, 4);  // after the word: extends from its start
+  sb.ExtendSelectionTo(2, 4);  // after the word: extends from its start
   EXPECT_EQ(sb.scrollbackText(screen), "guest\rpass");
-  sb.extendSelectionTo(0, 5);  // before it: extends from the far end
+  sb.ExtendSelectionTo(0, 5);  // before it: extends from the far end
   EXPECT_EQ(sb.scrollbackText(screen), "line\rlogin: guest\rpass");
   sb.setSelection(-1, 0, 0, 0);
-  sb.noteClick(1, 0);
-  sb.extendSelectionTo(1, 6);  // no selection: from the previous click
+  sb.NoteClick(1, 0);
+  sb.ExtendSelectionTo(1, 6);  // no selection: from the previous click
   EXPECT_EQ(sb.scrollbackText(screen), "login:");
 }
 

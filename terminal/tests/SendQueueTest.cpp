@@ -268,7 +268,7 @@ TEST_F(PacedSenderTest, RemoteCursorStepsRowsThenColumnsAndStops) {
     if (key == "\x1b[C") ++cl.column;
     if (!key.empty()) {
       --wait.echoCount;
-      s.noteReceived(3);
+      s.NoteReceived(3);
     }
   }
   EXPECT_EQ(keys, "\x1b[B\x1b[B\x1b[C");

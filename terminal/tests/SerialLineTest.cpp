@@ -235,7 +235,7 @@ TEST_F(SerialLineTest, EntrySettingsLoaded) {
   entry.set_parity('E');
   entry.set_stopBits('2');
   entry.set_flowControl(1);
-  line.loadEntrySettings();
+  line.LoadEntrySettings();
   EXPECT_EQ(line.lineSpeed(), 57600u);
   EXPECT_EQ(line.speedIndex(), 10);
   EXPECT_EQ(line.dataBits(), 7);
@@ -306,7 +306,7 @@ TEST_F(SerialLineTest, StalledLineRefusesTextAfterOneWait) {
 }
 
 TEST_F(SerialLineTest, ThroughputReportAndDumpFile) {
-  line.requestThroughput();
+  line.RequestThroughput();
   Deliver("0123456789");
   clock.Advance(30);
   Deliver("abcdefghij");

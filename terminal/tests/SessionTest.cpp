@@ -96,14 +96,14 @@ class SessionTest : public ::testing::Test {
 };
 
 TEST_F(SessionTest, StartUpSendsTheInitialisationUnlessOptionIsHeld) {
-  ASSERT_TRUE(session->start(Options()));
+  ASSERT_TRUE(session->Start(Options()));
   EXPECT_TRUE(session->line().isOpen());
   EXPECT_EQ(PeerRead(), "ATZ\r");
   EXPECT_EQ(session->settings().currentEntryName, "Local");
 
   TearDown();
   SetUp();
-  ASSERT_TRUE(session->start(Options(true)));
+  ASSERT_TRUE(session->Start(Options(true)));
   EXPECT_EQ(PeerRead(), "");
 }
 
@@ -116,7 +116,7 @@ TEST_F(SessionTest, PortThatDoesNotOpenOffersThePortDialogUntilOneOpens) {
     session->line().setPorts({{"pty", peer.path()}});
     return std::string("pty");
   };
-  ASSERT_TRUE(session->start(o));
+  ASSERT_TRUE(session->Start(o));
   EXPECT_EQ(asked, 2);
   EXPECT_TRUE(session->line().isOpen());
   EXPECT_EQ(GetItem(session->settings().globalList, kPortNameItem), "pty");
@@ -128,7 +128,7 @@ TEST_F(SessionTest, PortThatDoesNotOpenOffersThePortDialogUntilOneOpens) {
   TearDown();
   SetUp();
   ui.choosePort = nullptr;
-  ASSERT_TRUE(session->start(o));
+  ASSERT_TRUE(session->Start(o));
   EXPECT_FALSE(session->line().isOpen());
 }
 
@@ -139,7 +139,7 @@ TEST_F(SessionTest, UnreadableSettingsFileEndsStartUpWithAClearError) {
     std::ofstream bad(o.prefsFolder + "/Serivue Settings");
     bad << "not a resource file";
   }
-  EXPECT_FALSE(session->start(o));
+  EXPECT_FALSE(session->Start(o));
   EXPECT_FALSE(session->running());
   ASSERT_FALSE(ui.log.empty());
   EXPECT_NE(ui.log.back().find("settings file"), std::string::npos);
@@ -150,20 +150,20 @@ TEST_F(SessionTest, UnreadableSettingsFileEndsStartUpWithAClearError) {
 }
 
 TEST_F(SessionTest, SleepFollowsTheDataAndTheForeground) {
-  ASSERT_TRUE(session->start(Options(true)));
-  session->runOnce();
+  ASSERT_TRUE(session->Start(Options(true)));
+  session->RunOnce();
   EXPECT_EQ(session->lastSleep(), 5u);  // nothing arriving, in front
   session->setBackground(true);
-  session->runOnce();
+  session->RunOnce();
   EXPECT_EQ(session->lastSleep(), 10u);
   session->setBackground(false);
   peer.Write(std::string(100, 'x'));
   ASSERT_TRUE(WaitReadable(session->line().descriptor()));
-  session->runOnce();
+  session->RunOnce();
   EXPECT_EQ(session->lastSleep(), 0u);  // a large read: no sleep
   peer.Write("ab");
   ASSERT_TRUE(WaitReadable(session->line().descriptor()));
-  session->runOnce();
+  session->RunOnce();
   EXPECT_EQ(session->lastSleep(), 1u);  // a small read: one tick
   EXPECT_EQ(LoopSleepTicks(false, 0, false), 5u);
   EXPECT_EQ(LoopSleepTicks(true, 4, true), 1u);
@@ -171,27 +171,27 @@ TEST_F(SessionTest, SleepFollowsTheDataAndTheForeground) {
 }
 
 TEST_F(SessionTest, TypedKeysLeaveThroughThePacedSender) {
-  ASSERT_TRUE(session->start(Options(true)));
-  session->keyDown({'h', -1, 0});
-  session->keyDown({'i', -1, 0});
-  session->keyDown({30, kKeyUp, 0});
-  for (int i = 0; i < 10; ++i) session->runOnce();
+  ASSERT_TRUE(session->Start(Options(true)));
+  session->KeyDown({'h', -1, 0});
+  session->KeyDown({'i', -1, 0});
+  session->KeyDown({30, kKeyUp, 0});
+  for (int i = 0; i < 10; ++i) session->RunOnce();
   EXPECT_EQ(PeerRead(), "hi\x1b[A");
   // The peer switches to cursor-key mode: the arrow changes.
   peer.Write("\x1b[?1h");
   ASSERT_TRUE(WaitReadable(session->line().descriptor()));
-  session->runOnce();
-  session->keyDown({30, kKeyUp, 0});
-  for (int i = 0; i < 5; ++i) session->runOnce();
+  session->RunOnce();
+  session->KeyDown({30, kKeyUp, 0});
+  for (int i = 0; i < 5; ++i) session->RunOnce();
   EXPECT_EQ(PeerRead(), "\x1bOA");
 }
 
 TEST_F(SessionTest, KeysWhileDialingGoStraightToTheModemExceptTheDialersKeys) {
-  ASSERT_TRUE(session->start(Options(true)));
+  ASSERT_TRUE(session->Start(Options(true)));
   for (uint8_t c : std::string("xD5\x1b\r+")) {
     wait.event = [&, c] {
       EXPECT_EQ(session->mode(), 'D');
-      session->keyDown({c, -1, 0});
+      session->KeyDown({c, -1, 0});
       return true;
     };
     session->doEvent('D');
@@ -200,7 +200,7 @@ TEST_F(SessionTest, KeysWhileDialingGoStraightToTheModemExceptTheDialersKeys) {
 }
 
 TEST_F(SessionTest, QuittingWithOptionDoesNotSendTheQuitString) {
-  ASSERT_TRUE(session->start(Options(true)));
+  ASSERT_TRUE(session->Start(Options(true)));
   SetItem(session->settings().globalList, kQuitStringItem, "ATH\r");
   session->quitProgram(true);
   EXPECT_EQ(PeerRead(), "");
@@ -208,7 +208,7 @@ TEST_F(SessionTest, QuittingWithOptionDoesNotSendTheQuitString) {
 
   TearDown();
   SetUp();
-  ASSERT_TRUE(session->start(Options(true)));
+  ASSERT_TRUE(session->Start(Options(true)));
   SetItem(session->settings().globalList, kQuitStringItem, "ATH\r");
   session->quitProgram(false);
   EXPECT_EQ(PeerRead(), "ATH\r");
@@ -264,7 +264,7 @@ TEST(PointerShape, FollowsPlaceKeysAndSelection) {
 }
 
 TEST_F(SessionTest, MenuCommandRows) {
-  ASSERT_TRUE(session->start(Options(true)));
+  ASSERT_TRUE(session->Start(Options(true)));
   SettingsFile& s = session->settings();
   struct Row {
     int menu, item, modifiers;
@@ -320,14 +320,14 @@ TEST_F(SessionTest, MenuCommandRows) {
 }
 
 TEST_F(SessionTest, MacroMenuItemQueuesTheMacro) {
-  ASSERT_TRUE(session->start(Options(true)));
+  ASSERT_TRUE(session->Start(Options(true)));
   session->doMenuCommand(335, 5, 0, false);  // macro 1 of the default set
-  for (int i = 0; i < 5; ++i) session->runOnce();
+  for (int i = 0; i < 5; ++i) session->RunOnce();
   EXPECT_EQ(PeerRead(), "AT\r");
 }
 
 TEST_F(SessionTest, QuitAsksOnlyFromTheKeyboardWithTheOption) {
-  ASSERT_TRUE(session->start(Options(true)));
+  ASSERT_TRUE(session->Start(Options(true)));
   session->settings().prefs.set_options(session->settings().prefs.options() | 0x08);
   ui.confirmAnswer = false;
   session->doMenuCommand(290, 17, kCmdKey, true);
@@ -340,11 +340,11 @@ TEST_F(SessionTest, QuitAsksOnlyFromTheKeyboardWithTheOption) {
 }
 
 TEST_F(SessionTest, CutRemovesTheLinesOnlyWhenTheCopySucceeded) {
-  ASSERT_TRUE(session->start(Options(true)));
+  ASSERT_TRUE(session->Start(Options(true)));
   for (int i = 0; i < 40; ++i) peer.Write("line " + std::to_string(i) + "\r\n");
   for (int i = 0; i < 20; ++i) {
     WaitReadable(session->line().descriptor(), 50);
-    session->runOnce();
+    session->RunOnce();
   }
   Scrollback& back = session->scrollback();
   const size_t kept = back.lineCount();
@@ -361,15 +361,15 @@ TEST_F(SessionTest, CutRemovesTheLinesOnlyWhenTheCopySucceeded) {
 }
 
 TEST_F(SessionTest, PasteAndCopyAndSendGoOutAsLineText) {
-  ASSERT_TRUE(session->start(Options(true)));
+  ASSERT_TRUE(session->Start(Options(true)));
   ui.clipboard = "one\ntwo caf\xC3\xA9\n";
   session->doMenuCommand(300, 5, 0, false);
-  for (int i = 0; i < 10; ++i) session->runOnce();
+  for (int i = 0; i < 10; ++i) session->RunOnce();
   EXPECT_EQ(PeerRead(), "one\rtwo caf\x8E\r");
 }
 
 TEST_F(SessionTest, ErrorsAreReportedOnTheScreen) {
-  ASSERT_TRUE(session->start(Options(true)));
+  ASSERT_TRUE(session->Start(Options(true)));
   session->reportErrorIndexed(ENOENT, 11);
   const std::string screen = session->terminal().screen().Dump();
   EXPECT_NE(screen.find("###  No such file or directory, opening the append file"), std::string::npos) << screen;

@@ -41,7 +41,7 @@ struct Host : RecordingHost {
   std::function<void()> onPump;
   void TerminalLine(const std::string& text) override {
     RecordingHost::TerminalLine(text);
-    session->terminalLine(text);
+    session->TerminalLine(text);
   }
   std::vector<std::string> ChooseSendFiles(bool, bool) override { return files; }
   void SetFileMenuText(int item, const std::string& text) override { menu[item] = text; }
@@ -66,7 +66,7 @@ class TransferCommandsTest : public PeerDirsTest {
     o.prefsFolder = root_ + "/prefs";
     o.portPath = a_.path();
     o.optionHeld = true;
-    ASSERT_TRUE(session->start(o));
+    ASSERT_TRUE(session->Start(o));
     SetItem(session->settings().globalList, kDownloadFolderItem, ours_);
     DialRec& e = session->settings().entry;
     e.set_receiveTimeout(10);
@@ -125,8 +125,8 @@ TEST_F(TransferCommandsTest, WhileATransferRunsMenusAreRefusedAndCommandPeriodCa
     if (++pumps == 3) {
       session->doMenuCommand(340, 8, 0, false);  // would toggle control interpreting
       menuRefused = session->terminal().interpretControls() == interpretBefore;
-      itemsDisabled = !session->menuItemEnabled(340, 8) && !session->menuItemEnabled(216, 4);
-      session->keyDown(KeyEvent{'.', 47, kCmdKey});
+      itemsDisabled = !session->MenuItemEnabled(340, 8) && !session->MenuItemEnabled(216, 4);
+      session->KeyDown(KeyEvent{'.', 47, kCmdKey});
     }
   };
   session->doMenuCommand(216, 3, 0, false);  // XModem
@@ -151,15 +151,15 @@ TEST_F(TransferCommandsTest, ItemsFollowTheEngine) {
       {217, 7, true},
   };
   for (const Row& r : rows) {
-    EXPECT_EQ(session->menuItemEnabled(r.menu, r.item), r.enabled) << r.menu << "/" << r.item;
+    EXPECT_EQ(session->MenuItemEnabled(r.menu, r.item), r.enabled) << r.menu << "/" << r.item;
   }
   session->settings().entry.set_receiveProtocol('X');
   session->settings().entry.set_sendProtocol('K');
-  EXPECT_TRUE(session->menuItemEnabled(290, 6));
-  EXPECT_TRUE(session->menuItemEnabled(290, 8));
+  EXPECT_TRUE(session->MenuItemEnabled(290, 6));
+  EXPECT_TRUE(session->MenuItemEnabled(290, 8));
   // Without an open line the transfers are off.
   session->line().closePort();
-  EXPECT_FALSE(session->menuItemEnabled(290, 8));
+  EXPECT_FALSE(session->MenuItemEnabled(290, 8));
   // Choosing a disabled item from the keyboard does nothing but beep.
   session->doMenuCommand(290, 8, 0, true);
   EXPECT_EQ(ui.beeps, std::vector<int>{1});

@@ -99,7 +99,7 @@ TransferEngine::TransferEngine(ITransferHost& host, SerialLine& line, DialRec& e
   zmodem_.receive = [this] {
     if (!files_->checkDownloadFolder()) return -1;
     xferOpenWindow();
-    return ZmodemReceiver(*this).run();
+    return ZmodemReceiver(*this).Run();
   };
 }
 
@@ -108,7 +108,7 @@ bool TransferEngine::AutoStartHeader() {
   uint8_t b = 0;
   if (!xferTimedRead(&b, 1, 30) || (b & 0x7F) != 'B') return false;
   std::array<uint8_t, 4> header{};
-  return ZmodemFrames(*this).readHexHeader(header) >= 0;
+  return ZmodemFrames(*this).ReadHexHeader(header) >= 0;
 }
 
 TransferEngine::~TransferEngine() = default;
@@ -199,7 +199,7 @@ int TransferEngine::sendSubmenuItem() const {
 
 int TransferEngine::receiveMenuCommand(int item) {
   if (running_ || item < 2) return 7;
-  if (item == 2) return kermitReceive();
+  if (item == 2) return KermitReceive();
   showPendingInput(100);
   switch (item) {
     case 3: return xferReceive('x');
@@ -282,7 +282,7 @@ int TransferEngine::xferReceive(char letter) {
     bool go = true;
     if (letter == 'z') {
       // Anything but a ZModem header ends the auto-start without a transfer.
-      go = zmodem_.receive && AutoStartHeader();
+      go = AutoStartHeader();
       if (go) {
         st_.zmodemSeen = true;
         line_.forceEightBits(0);
@@ -291,22 +291,16 @@ int TransferEngine::xferReceive(char letter) {
         r = 0;
       }
     }
-    if (!go) {
-    } else if (zmodem_.receive) {
-      r = zmodem_.receive();
-    } else {
-      xferOpenWindow();
-      xferMessage("ZModem is not available");
-    }
+    if (go) r = zmodem_.receive();
   } else if (st_.protocol == 'x') {
     if (files_->checkDownloadFolder()) {
       xferOpenWindow();
-      r = XyModemReceiver(*this).receiveXModem();
+      r = XyModemReceiver(*this).ReceiveXModem();
     }
   } else {
     if (files_->checkDownloadFolder()) {
       xferOpenWindow();
-      r = XyModemReceiver(*this).receiveBatch();
+      r = XyModemReceiver(*this).ReceiveBatch();
     }
   }
   if (r != 0 && !zmodem) xferSendCancel();
@@ -337,15 +331,10 @@ int TransferEngine::xferSend(const std::vector<std::string>& files, char letter)
   st_.isXModem = letter == 'x' || letter == 'X';
   st_.isYModem = letter == 'y' || letter == 'Y';
   xferOpenWindow();
-  int r = -1;
-  if (letter == 'Z' && !zmodem_.sendFile) {
-    xferMessage("ZModem is not available");
-  } else {
-    if (letter == 'Z') ZmodemPrelude();
-    if (!st_.isXModem) files_->batchTotals(files);
-    if (letter == 'Z') ZmodemFrames(*this).sendHexHeader(zm::ZRQINIT, 0);
-    r = XyModemSender(*this).sendBatch(files);
-  }
+  if (letter == 'Z') ZmodemPrelude();
+  if (!st_.isXModem) files_->batchTotals(files);
+  if (letter == 'Z') ZmodemFrames(*this).sendHexHeader(zm::ZRQINIT, 0);
+  int r = XyModemSender(*this).sendBatch(files);
   files_->closeSendFile();
   if (r != 0) {
     xferSendCancel();
@@ -422,7 +411,7 @@ int TransferEngine::bplusStart() {
   return r;
 }
 
-int TransferEngine::kermitReceive() {
+int TransferEngine::KermitReceive() {
   if (running_) return 7;
   BeginRun();
   st_.protocol = 'K';
@@ -564,7 +553,7 @@ void TransferEngine::showPendingInput(size_t max) {
   if (n > 0) host_.TerminalBytes(p, n);
 }
 
-void TransferEngine::serveProgressRequest() {
+void TransferEngine::ServeProgressRequest() {
   if (!progressRequested_) return;
   progressRequested_ = false;
   xferShowProgress(st_.sendPos, st_.fileSize);
@@ -572,7 +561,7 @@ void TransferEngine::serveProgressRequest() {
 
 // ---- the window and messages ------------------------------------------------------
 
-std::string TransferEngine::windowTitle() const {
+std::string TransferEngine::WindowTitle() const {
   std::string name;
   if (st_.ymodemG) name = "YModem-G ";
   else {
@@ -588,7 +577,7 @@ std::string TransferEngine::windowTitle() const {
   return name + (st_.direction == 'S' ? "Send" : "Receive");
 }
 
-void TransferEngine::retitle() {
+void TransferEngine::Retitle() {
   int percent = 70;
   if (st_.ymodemG) percent = 95;
   else {
@@ -600,14 +589,14 @@ void TransferEngine::retitle() {
     }
   }
   st_.estCps = static_cast<int64_t>(percent) * (connectionSpeed() / 100) / 10;
-  if (windowOpen_) host_.SetTransferTitle(windowTitle());
+  if (windowOpen_) host_.SetTransferTitle(WindowTitle());
 }
 
 void TransferEngine::xferOpenWindow() {
   const std::string note = st_.direction == 'S' ? text(kXferTextsList, 9) : std::string();
   windowOpen_ = true;
-  retitle();
-  host_.OpenTransferWindow(windowTitle(), note);
+  Retitle();
+  host_.OpenTransferWindow(WindowTitle(), note);
   lastKind_ = 0;
   lastProgressTick_ = 0;
   xferShowCheckType();

@@ -51,8 +51,8 @@ std::string FormatLogStatus(const LogLine& l);
 int64_t CpsOf(int64_t bytes, int64_t ticks);
 int64_t EfficiencyOf(int64_t cps, uint32_t speed);
 
-// What the ZModem protocols add to the send batch and the receive; empty
-// members mean ZModem is not available.
+// What the ZModem protocols add to the send batch and the receive (the
+// engine fills every member).
 struct ZmodemSeam {
   // A '*' arrived while waiting for the receiver: wait for its ZRINIT.
   // 0 go, -1 failed.
@@ -115,7 +115,7 @@ class TransferEngine {
   int xferSend(const std::vector<std::string>& files, char letter);
   // Kermit: receives until the sender's break (0 done, 7 failed); sends
   // one file (0 done, 1 aborted).
-  int kermitReceive();
+  int KermitReceive();
   int kermitSend(const std::string& path);
   // CIS B-Plus, driven by the serial poll: an ENQ (-1 when answered, else
   // the byte that followed) and a DLE (the host's packet served; 0 done).
@@ -132,10 +132,10 @@ class TransferEngine {
   int64_t xferFreeSpace();
   void showPendingInput(size_t max = 100);
   // Cancel asked by the user from outside the pump (a signal).
-  void requestCancel() { cancelRequest_ = true; }
+  void RequestCancel() { cancelRequest_ = true; }
   // A protocol took the user's cancel and now tells the peer: its writes
   // and reads work again until the cancel is marked once more.
-  void takeCancel() {
+  void TakeCancel() {
     cancelRequest_ = false;
     st_.cancelled = 0;
   }
@@ -143,7 +143,7 @@ class TransferEngine {
   // The transfer window and messages.
   void xferOpenWindow();
   void xferCloseWindow();
-  void retitle();
+  void Retitle();
   void xferSetItem(int item, const std::string& text);
   void xferMessage(const std::string& text);
   void xferErrorMessage(int err, const std::string& text);
@@ -155,7 +155,7 @@ class TransferEngine {
   void xferShowCheckType();
   void xferShowProgress(int64_t bytes, int64_t total);
   void xferLog(const std::string& name, uint32_t startTicks, uint32_t endTicks, int64_t bytes, char dirLetter);
-  std::string windowTitle() const;
+  std::string WindowTitle() const;
 
   // The transfer buffer.
   size_t xferBufAlloc(size_t n);
@@ -163,10 +163,10 @@ class TransferEngine {
 
   // What the program's serial host forwards.
   bool transferCancelled() const { return running_ && st_.cancelled != 0; }
-  void pumpForSerial(int sleep) { if (running_) xferEventPump(sleep); }
-  void serveProgressRequest();
+  void PumpForSerial(int sleep) { if (running_) xferEventPump(sleep); }
+  void ServeProgressRequest();
   // Under YModem-G the serial writer serves the progress display.
-  void requestProgress() { progressRequested_ = true; }
+  void RequestProgress() { progressRequested_ = true; }
 
   XferState& state() { return st_; }
   SerialLine& line() { return line_; }

@@ -4,7 +4,7 @@
 
 namespace terminal {
 
-void TransferWindowModel::open(const std::string& title, const std::string& sendNote) {
+void TransferWindowModel::Open(const std::string& title, const std::string& sendNote) {
   open_ = true;
   title_ = title;
   items_.clear();

@@ -22,8 +22,8 @@ struct BarGeometry {
 
 class TransferWindowModel {
  public:
-  void open(const std::string& title, const std::string& sendNote);
-  void close() { open_ = false; }
+  void Open(const std::string& title, const std::string& sendNote);
+  void Close() { open_ = false; }
   bool isOpen() const { return open_; }
   void setTitle(const std::string& title) { title_ = title; }
   const std::string& title() const { return title_; }

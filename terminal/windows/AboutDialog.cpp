@@ -23,7 +23,7 @@ AboutDialog::AboutDialog(wxWindow* parent, const std::string& text)
   CentreOnScreen();
 }
 
-void AboutDialog::runUntilClick() {
+void AboutDialog::RunUntilClick() {
   const auto end = [this](wxEvent&) {
     if (IsModal()) EndModal(wxID_OK);
   };

@@ -13,7 +13,7 @@ class AboutDialog : public wxDialog {
  public:
   AboutDialog(wxWindow* parent, const std::string& text);
   // The About box: modal until a click or a key.
-  void runUntilClick();
+  void RunUntilClick();
 };
 
 // The version text ('vers' 1's short version string).

@@ -57,7 +57,7 @@ class DirectoryList : public wxVListBox {
     Bind(wxEVT_LEFT_DOWN, &DirectoryList::OnClick, this);
     Bind(wxEVT_LEFT_DCLICK, &DirectoryList::OnDoubleClick, this);
   }
-  void refresh() {
+  void ShowDirectory() {
     Directory& d = dialer_.directory();
     SetItemCount(static_cast<size_t>(d.size()));
     if (d.highlighted >= 0 && d.highlighted < d.size()) {
@@ -65,11 +65,11 @@ class DirectoryList : public wxVListBox {
     }
     Refresh();
   }
-  int rowAt(int y) const { return VirtualHitTest(y); }
-  int visibleRows() const { return std::max(1, GetClientSize().y / std::max(1, GetCharHeight() + 4)); }
+  int RowAt(int y) const { return VirtualHitTest(y); }
+  int VisibleRows() const { return std::max(1, GetClientSize().y / std::max(1, GetCharHeight() + 4)); }
   // The row's texts as drawn (tests read them back).
-  std::array<wxString, 6> rowTexts(int row) const {
-    const Dialer::RowTexts t = dialer_.rowTexts(row);
+  std::array<wxString, 6> RowTexts(int row) const {
+    const Dialer::RowTexts t = dialer_.RowTextsOf(row);
     return {t.marked ? wxString::FromUTF8("\u2713") : wxString(), Wx(t.name) + (t.isDefault ? " *" : ""),
             Wx(t.number), t.speed, t.format, t.lastCall};
   }
@@ -77,7 +77,7 @@ class DirectoryList : public wxVListBox {
  private:
   wxCoord OnMeasureItem(size_t) const override { return GetCharHeight() + 4; }
   void OnDrawItem(wxDC& dc, const wxRect& rect, size_t n) const override {
-    const auto texts = rowTexts(static_cast<int>(n));
+    const auto texts = RowTexts(static_cast<int>(n));
     const bool isDefault = static_cast<int>(n) == dialer_.directory().defaultEntry;
     dc.SetTextForeground(IsSelected(n) ? wxSystemSettings::GetColour(wxSYS_COLOUR_HIGHLIGHTTEXT)
                                        : wxSystemSettings::GetColour(wxSYS_COLOUR_LISTBOXTEXT));
@@ -93,8 +93,8 @@ class DirectoryList : public wxVListBox {
     }
   }
   void Key(uint8_t c, int modifiers) {
-    const int button = dialer_.directoryKey(c, modifiers, visibleRows());
-    if (button > 0) owner_.pressButton(button, modifiers);
+    const int button = dialer_.DirectoryKey(c, modifiers, VisibleRows());
+    if (button > 0) owner_.PressButton(button, modifiers);
   }
   void OnKeyDown(wxKeyEvent& e) {
     const int mods = Modifiers(e.AltDown(), e.ShiftDown(), false);
@@ -122,7 +122,7 @@ class DirectoryList : public wxVListBox {
   }
   void OnClick(wxMouseEvent& e) {
     SetFocus();
-    const int row = rowAt(e.GetY());
+    const int row = RowAt(e.GetY());
     if (row < 0) return;
     // A second click on the same row within the double-click time is a
     // double click (the toolkit does not always say so).
@@ -138,16 +138,16 @@ class DirectoryList : public wxVListBox {
     d.highlighted = row;
     if (e.ShiftDown() || e.GetX() < kColumns[1]) dialer_.setMark(row, -1);
     else if (e.AltDown()) dialer_.setDefaultEntry(row);
-    refresh();
+    ShowDirectory();
   }
   void OnDoubleClick(wxMouseEvent& e) {
-    const int row = rowAt(e.GetY());
+    const int row = RowAt(e.GetY());
     lastRow_ = -1;
     if (row < 0) return;
     dialer_.directory().highlighted = row;
     // The dialog opens once the click's events are done (a modal dialog
     // inside the handler would keep the list's pointer grab).
-    CallAfter([this] { owner_.pressButton(5, 0); });
+    CallAfter([this] { owner_.PressButton(5, 0); });
   }
 
   static constexpr int kDoubleClickMs = 500;
@@ -164,7 +164,7 @@ DialerWindows::DialerWindows(TermWindow& window, TermSession& session)
       capture_(std::make_unique<CaptureFile>(session.settings().prefs.fileBufferSize())) {
   session.setDialer(dialer_.get());
   session.setCapture(capture_.get());
-  window.transfers().captureCommand = [this] { toggleCapture(); };
+  window.transfers().captureCommand = [this] { ToggleCapture(); };
   wxMenuBar& bar = window.menus();
   const int at = bar.FindMenu("Dial");
   dialMenu_ = at == wxNOT_FOUND ? nullptr : bar.GetMenu(static_cast<size_t>(at));
@@ -179,7 +179,7 @@ DialerWindows::~DialerWindows() {
 
 // ---- capture ---------------------------------------------------------------------
 
-void DialerWindows::toggleCapture() {
+void DialerWindows::ToggleCapture() {
   if (session_.capturing()) {
     session_.closeCapture();
   } else {
@@ -190,7 +190,7 @@ void DialerWindows::toggleCapture() {
     dialog.SetName("capture");
     if (dialog.ShowModal() != wxID_OK) return;
     const char mode = (s.prefs.options() & 1) ? 'L' : 'C';
-    const int err = capture_->open(dialog.GetPath().utf8_string(), mode, true);
+    const int err = capture_->Open(dialog.GetPath().utf8_string(), mode, true);
     if (err != 0) session_.reportErrorIndexed(err, 7);
   }
   window_.adjustMenus();
@@ -291,10 +291,10 @@ void DialerWindows::BuildDialMenu() {
 
 void DialerWindows::DirectoryChanged() {
   BuildDialMenu();
-  if (list_) list_->refresh();
+  if (list_) list_->ShowDirectory();
 }
 
-void DialerWindows::pressButton(int button, int modifiers) {
+void DialerWindows::PressButton(int button, int modifiers) {
   if (directory_) {
     if (auto* b = dynamic_cast<wxButton*>(directory_->FindWindow(button))) {
       // The chosen button flashes for 8 ticks.
@@ -302,7 +302,7 @@ void DialerWindows::pressButton(int button, int modifiers) {
       wxMilliSleep(130);
     }
   }
-  dialer_->directoryButton(button, modifiers);
+  dialer_->DirectoryButton(button, modifiers);
   if (list_) list_->SetFocus();
 }
 
@@ -341,7 +341,7 @@ void DialerWindows::OpenDirectory() {
                                                    {9, "Mark"},      {10, "Unmark"}};
   for (const auto& [id, label] : kButtons) {
     auto* b = new wxButton(frame, id, label);
-    b->Bind(wxEVT_BUTTON, [this, id = id](wxCommandEvent&) { pressButton(id, KeyStateModifiers()); });
+    b->Bind(wxEVT_BUTTON, [this, id = id](wxCommandEvent&) { PressButton(id, KeyStateModifiers()); });
     buttons->Add(b, 0, wxEXPAND | wxBOTTOM, 4);
   }
   row->Add(buttons, 0, wxALL, 6);
@@ -366,7 +366,7 @@ void DialerWindows::OpenDirectory() {
   directory_ = frame;
   Directory& d = dialer_->directory();
   d.highlighted = d.current >= 0 ? d.current : d.defaultEntry;
-  list_->refresh();
+  list_->ShowDirectory();
   frame->Show();
   list_->SetFocus();
 }
@@ -384,10 +384,10 @@ void DialerWindows::CloseDirectory() {
 bool DialerWindows::EditEntry(EntryForm& form, bool isNew, const std::function<bool(EntryForm&)>& accept) {
   wxWindow* parent = directory_ ? static_cast<wxWindow*>(directory_) : &window_;
   ItemDialog d(parent, 440, isNew ? "New Entry" : "Entry");
-  d.addText(3, "Name:", form.name);
-  d.addText(4, "Number:", form.number);
-  d.addText(5, "Modem initialisation:", form.init);
-  d.addText(22, "User name:", form.user);
+  d.AddText(3, "Name:", form.name);
+  d.AddText(4, "Number:", form.number);
+  d.AddText(5, "Modem initialisation:", form.init);
+  d.AddText(22, "User name:", form.user);
   {
     // The password: one bullet per stored character, typed text hidden.
     auto* r = new wxBoxSizer(wxHORIZONTAL);
@@ -401,14 +401,14 @@ bool DialerWindows::EditEntry(EntryForm& form, bool isNew, const std::function<b
     speeds.push_back(std::to_string(kSpeedTable[i]));
     if (kSpeedTable[i] == form.speed) speedChoice = static_cast<int>(i);
   }
-  d.addChoice(8, "Speed:", speeds, speedChoice);
-  d.addChoice(10, "Data bits:", {"7", "8"}, form.dataBits == '7' ? 1 : 2);
-  d.addChoice(12, "Parity:", {"None", "Even", "Odd"}, form.parity == 'E' ? 2 : form.parity == 'O' ? 3 : 1);
-  d.addChoice(14, "Stop bits:", {"1", "1.5", "2"}, form.stopBits == '5' ? 2 : form.stopBits == '2' ? 3 : 1);
-  d.addCheck(19, "Local echo", form.echo);
-  d.addCheck(17, "XON/XOFF flow control", form.xonXoff);
-  d.addCheck(18, "Hardware flow control", form.hardwareFlow);
-  d.finish();
+  d.AddChoice(8, "Speed:", speeds, speedChoice);
+  d.AddChoice(10, "Data bits:", {"7", "8"}, form.dataBits == '7' ? 1 : 2);
+  d.AddChoice(12, "Parity:", {"None", "Even", "Odd"}, form.parity == 'E' ? 2 : form.parity == 'O' ? 3 : 1);
+  d.AddChoice(14, "Stop bits:", {"1", "1.5", "2"}, form.stopBits == '5' ? 2 : form.stopBits == '2' ? 3 : 1);
+  d.AddCheck(19, "Local echo", form.echo);
+  d.AddCheck(17, "XON/XOFF flow control", form.xonXoff);
+  d.AddCheck(18, "Hardware flow control", form.hardwareFlow);
+  d.Finish();
   const auto read = [&](ItemDialog& dialog) {
     form.name = dialog.text(3);
     form.number = dialog.text(4);
@@ -433,20 +433,20 @@ bool DialerWindows::EditEntry(EntryForm& form, bool isNew, const std::function<b
     }
     return false;
   };
-  return d.run() == 1;
+  return d.Run() == 1;
 }
 
 bool DialerWindows::EntryOptions(EntryOptionsForm& form) {
   ItemDialog d(directory_ ? static_cast<wxWindow*>(directory_) : &window_, 402, "Terminal Options",
                "Options of " + Wx(form.entryName));
-  d.addCheck(3, "Strip the eighth bit", form.termFlags & 1);
-  d.addCheck(7, "Return starts a new line", !(form.termFlags & 2));
-  d.addCheck(8, "Keypad sends application sequences", !(form.termFlags & 4));
-  d.addCheck(9, "Option 3", form.termFlags & 8);
-  d.addCheck(10, "Backspace erases", form.termFlags & 16);
-  d.addCheck(4, "Delete key sends DEL", form.deleteSendsDel);
-  d.addRadio(5, "Text", form.textMode == 0, true);
-  d.addRadio(6, "Graphics", form.textMode == 1);
+  d.AddCheck(3, "Strip the eighth bit", form.termFlags & 1);
+  d.AddCheck(7, "Return starts a new line", !(form.termFlags & 2));
+  d.AddCheck(8, "Keypad sends application sequences", !(form.termFlags & 4));
+  d.AddCheck(9, "Option 3", form.termFlags & 8);
+  d.AddCheck(10, "Backspace erases", form.termFlags & 16);
+  d.AddCheck(4, "Delete key sends DEL", form.deleteSendsDel);
+  d.AddRadio(5, "Text", form.textMode == 0, true);
+  d.AddRadio(6, "Graphics", form.textMode == 1);
   const std::vector<std::string> fonts = FontMenuNames();
   std::vector<wxString> choices;
   int current = 1;
@@ -454,9 +454,9 @@ bool DialerWindows::EntryOptions(EntryOptionsForm& form) {
     choices.push_back(wxString::FromUTF8(fonts[i]));
     if (i > 0 && fonts[i] == form.fontName) current = static_cast<int>(i) + 1;
   }
-  d.addChoice(12, "Font:", choices, current);
-  d.finish();
-  if (d.run() != 1) return false;
+  d.AddChoice(12, "Font:", choices, current);
+  d.Finish();
+  if (d.Run() != 1) return false;
   uint8_t flags = form.termFlags & static_cast<uint8_t>(~0x1F);
   if (d.check(3)) flags |= 1;
   if (!d.check(7)) flags |= 2;
@@ -473,9 +473,9 @@ bool DialerWindows::EntryOptions(EntryOptionsForm& form) {
 
 bool DialerWindows::ManualDial(std::string& number) {
   ItemDialog d(&window_, 460, "Manual Dial");
-  d.addText(3, "Number:", number);
-  d.finish("Dial");
-  if (d.run() != 1) return false;
+  d.AddText(3, "Number:", number);
+  d.Finish("Dial");
+  if (d.Run() != 1) return false;
   number = d.text(3);
   return true;
 }

@@ -32,14 +32,14 @@ class DialerWindows : public IDialerUi {
   CaptureFile& capture() { return *capture_; }
   // The File menu's capture item: closes the capture, or asks for a file
   // and opens one.
-  void toggleCapture();
+  void ToggleCapture();
   // The directory window (nullptr when closed) and the dialing window.
   wxFrame* directoryWindow() { return directory_; }
   wxDialog* dialingWindow() { return dialing_; }
   // The directory window's list (tests drive it).
   DirectoryList* directoryList() { return list_; }
   // Presses a directory button as the window does (the chosen one flashes).
-  void pressButton(int button, int modifiers);
+  void PressButton(int button, int modifiers);
 
   // IDialerUi
   void OpenDialingWindow(const std::string& title) override;

@@ -32,40 +32,40 @@ void ItemDialog::Row(const wxString& label, wxWindow* control) {
   column_->Add(row, 0, wxEXPAND | wxLEFT | wxRIGHT | wxTOP, 6);
 }
 
-void ItemDialog::addCheck(int item, const wxString& label, bool value) {
+void ItemDialog::AddCheck(int item, const wxString& label, bool value) {
   auto* c = new wxCheckBox(this, item, label);
   c->SetValue(value);
   Row({}, c);
 }
 
-void ItemDialog::addRadio(int item, const wxString& label, bool value, bool firstOfGroup) {
+void ItemDialog::AddRadio(int item, const wxString& label, bool value, bool firstOfGroup) {
   auto* r = new wxRadioButton(this, item, label, wxDefaultPosition, wxDefaultSize, firstOfGroup ? wxRB_GROUP : 0);
   r->SetValue(value);
   Row({}, r);
 }
 
-void ItemDialog::addText(int item, const wxString& label, const std::string& macText) {
+void ItemDialog::AddText(int item, const wxString& label, const std::string& macText) {
   auto* t = new wxTextCtrl(this, item, wxString::FromUTF8(MacRomanToUtf8(macText)), wxDefaultPosition,
                            wxSize(180, -1));
   Row(label, t);
 }
 
-void ItemDialog::addChoice(int item, const wxString& label, const std::vector<wxString>& choices, int current) {
+void ItemDialog::AddChoice(int item, const wxString& label, const std::vector<wxString>& choices, int current) {
   auto* c = new wxChoice(this, item);
   for (const wxString& s : choices) c->Append(s);
   if (current >= 1 && current <= static_cast<int>(choices.size())) c->SetSelection(current - 1);
   Row(label, c);
 }
 
-void ItemDialog::addNote(const wxString& text) { column_->Add(new wxStaticText(this, wxID_ANY, text), 0, wxALL, 6); }
+void ItemDialog::AddNote(const wxString& text) { column_->Add(new wxStaticText(this, wxID_ANY, text), 0, wxALL, 6); }
 
-void ItemDialog::addButton(int item, const wxString& label, std::function<void()> action) {
+void ItemDialog::AddButton(int item, const wxString& label, std::function<void()> action) {
   auto* b = new wxButton(this, item, label);
   b->Bind(wxEVT_BUTTON, [action = std::move(action)](wxCommandEvent&) { action(); });
   Row({}, b);
 }
 
-void ItemDialog::finish(const wxString& okLabel, const wxString& cancelLabel) {
+void ItemDialog::Finish(const wxString& okLabel, const wxString& cancelLabel) {
   auto* buttons = new wxBoxSizer(wxHORIZONTAL);
   auto* cancel = cancelLabel.empty() ? nullptr : new wxButton(this, 2, cancelLabel);
   auto* ok = new wxButton(this, 1, okLabel);
@@ -84,12 +84,12 @@ void ItemDialog::finish(const wxString& okLabel, const wxString& cancelLabel) {
 
 bool AlertDialog(wxWindow* parent, int number, const wxString& text, bool withCancel) {
   ItemDialog d(parent, number, "Serivue");
-  d.addNote(text);
-  d.finish("OK", withCancel ? "Cancel" : "");
-  return d.run() == 1;
+  d.AddNote(text);
+  d.Finish("OK", withCancel ? "Cancel" : "");
+  return d.Run() == 1;
 }
 
-int ItemDialog::run() {
+int ItemDialog::Run() {
   ItemDialog* outer = gOpen;
   gOpen = this;
   const int result = ShowModal();

@@ -17,18 +17,18 @@ class ItemDialog : public wxDialog {
  public:
   ItemDialog(wxWindow* parent, int number, const wxString& title, const wxString& heading = {});
 
-  void addCheck(int item, const wxString& label, bool value);
-  void addRadio(int item, const wxString& label, bool value, bool firstOfGroup = false);
-  void addText(int item, const wxString& label, const std::string& macText);
-  void addChoice(int item, const wxString& label, const std::vector<wxString>& choices, int current);
-  void addNote(const wxString& text);
+  void AddCheck(int item, const wxString& label, bool value);
+  void AddRadio(int item, const wxString& label, bool value, bool firstOfGroup = false);
+  void AddText(int item, const wxString& label, const std::string& macText);
+  void AddChoice(int item, const wxString& label, const std::vector<wxString>& choices, int current);
+  void AddNote(const wxString& text);
   // Adds OK (item 1) and Cancel (item 2; none when `cancel` is empty) and
   // fits the dialog.
-  void finish(const wxString& ok = "OK", const wxString& cancel = "Cancel");
+  void Finish(const wxString& ok = "OK", const wxString& cancel = "Cancel");
   // Adds a button that runs `action` (the dialog stays open).
-  void addButton(int item, const wxString& label, std::function<void()> action);
+  void AddButton(int item, const wxString& label, std::function<void()> action);
   // 1 for OK, 2 for Cancel.
-  int run();
+  int Run();
 
   bool check(int item) const;
   std::string text(int item) const;  // Mac Roman

@@ -48,12 +48,12 @@ bool PacingDialog(wxWindow* parent, TermSession& session) {
   DialRec& entry = session.settings().entry;
   const PacingValues v = PacingFromEntry(entry);
   ItemDialog d(parent, 417, "Pacing", "Pacing for " + EntryName(session));
-  d.addCheck(3, "Wait for the echo of each character", v.waitEcho);
-  d.addText(4, "Delay after each character (ticks)", v.charDelay);
-  d.addText(5, "Delay after each line (ticks)", v.lineDelay);
-  d.addText(6, "Prompt character after each line", v.prompt);
-  d.finish();
-  if (d.run() != 1) return false;
+  d.AddCheck(3, "Wait for the echo of each character", v.waitEcho);
+  d.AddText(4, "Delay after each character (ticks)", v.charDelay);
+  d.AddText(5, "Delay after each line (ticks)", v.lineDelay);
+  d.AddText(6, "Prompt character after each line", v.prompt);
+  d.Finish();
+  if (d.Run() != 1) return false;
   const bool changed = PacingOk({d.check(3), d.text(4), d.text(5), d.text(6)}, entry);
   MarkEntry(session, changed);
   return changed;
@@ -63,16 +63,16 @@ bool ProtocolDialog(wxWindow* parent, TermSession& session) {
   DialRec& entry = session.settings().entry;
   const ProtocolValues v = ProtocolFromEntry(entry);
   ItemDialog d(parent, 412, "Protocols", "Transfer protocols for " + EntryName(session));
-  d.addChoice(4, "X/YModem block check", {"CRC-16", "CRC-16 after 'C'", "Checksum only"}, v.blockCheck);
-  d.addChoice(6, "Kermit", {"Normal", "Sliding windows", "Long packets"}, v.kermitOption);
-  d.addChoice(8, "Send protocol", {"Kermit", "XModem", "XModem-1K", "YModem", "YModem-1K", "ZModem"},
+  d.AddChoice(4, "X/YModem block check", {"CRC-16", "CRC-16 after 'C'", "Checksum only"}, v.blockCheck);
+  d.AddChoice(6, "Kermit", {"Normal", "Sliding windows", "Long packets"}, v.kermitOption);
+  d.AddChoice(8, "Send protocol", {"Kermit", "XModem", "XModem-1K", "YModem", "YModem-1K", "ZModem"},
               v.sendProtocol);
-  d.addChoice(10, "Receive protocol", {"Kermit", "XModem", "YModem", "YModem-G", "ZModem"}, v.receiveProtocol);
-  d.addCheck(12, "Start CIS B-Plus on ENQ", v.bplusOnEnq);
-  d.addChoice(14, "Kermit block check", {"1-byte checksum", "2-byte checksum", "3-byte CRC"}, v.kermitCheck);
-  d.addText(17, "Kermit packet length (32-9024)", v.kermitPacket);
-  d.finish();
-  if (d.run() != 1) return false;
+  d.AddChoice(10, "Receive protocol", {"Kermit", "XModem", "YModem", "YModem-G", "ZModem"}, v.receiveProtocol);
+  d.AddCheck(12, "Start CIS B-Plus on ENQ", v.bplusOnEnq);
+  d.AddChoice(14, "Kermit block check", {"1-byte checksum", "2-byte checksum", "3-byte CRC"}, v.kermitCheck);
+  d.AddText(17, "Kermit packet length (32-9024)", v.kermitPacket);
+  d.Finish();
+  if (d.Run() != 1) return false;
   ProtocolValues out{d.choice(4), d.choice(6), d.choice(8), d.choice(10), d.check(12), d.choice(14), d.text(17)};
   char send = 0, receive = 0;
   bool changed = ProtocolOk(out, entry, send, receive);
@@ -88,22 +88,22 @@ bool ZmodemOptionsDialog(wxWindow* parent, TermSession& session) {
   const std::string autoStart = GetItem(s.entryList, kAutoStartItem);
   const char block = entry.zmodemBlock() == 'K' ? 'k' : entry.zmodemBlock();
   ItemDialog d(parent, 400, "ZModem Options", "ZModem for " + EntryName(session));
-  d.addText(3, "Auto-start text", ToCaretText(autoStart));
-  d.addRadio(4, "uz", autoStart == "uz\r", true);
-  d.addRadio(5, "rz", autoStart == "rz\r");
-  d.addRadio(6, "Any block length", block == 'A', true);
-  d.addRadio(7, "2048-byte blocks", block == '2');
-  d.addRadio(8, "512-byte blocks", block == '5');
-  d.addRadio(9, "1024-byte blocks", block == 'k');
-  d.addCheck(10, "Escape all control characters", entry.escapeFlags() & 1);
-  d.addText(11, "Window size", entry.zmodemWindow() != 0 ? std::to_string(entry.zmodemWindow()) : "");
-  d.finish();
+  d.AddText(3, "Auto-start text", ToCaretText(autoStart));
+  d.AddRadio(4, "uz", autoStart == "uz\r", true);
+  d.AddRadio(5, "rz", autoStart == "rz\r");
+  d.AddRadio(6, "Any block length", block == 'A', true);
+  d.AddRadio(7, "2048-byte blocks", block == '2');
+  d.AddRadio(8, "512-byte blocks", block == '5');
+  d.AddRadio(9, "1024-byte blocks", block == 'k');
+  d.AddCheck(10, "Escape all control characters", entry.escapeFlags() & 1);
+  d.AddText(11, "Window size", entry.zmodemWindow() != 0 ? std::to_string(entry.zmodemWindow()) : "");
+  d.Finish();
   for (int item : {4, 5}) {
     d.FindWindow(item)->Bind(wxEVT_RADIOBUTTON, [&d, item](wxCommandEvent&) {
       d.setText(3, item == 4 ? "uz^M" : "rz^M");
     });
   }
-  if (d.run() != 1) return false;
+  if (d.Run() != 1) return false;
   const DialRec before = entry;
   const long window = ItemNumber(d.text(11));
   if (window != entry.zmodemWindow()) entry.set_zmodemWindow(ZmodemWindowValue(window));
@@ -118,25 +118,25 @@ bool ZmodemOptionsDialog(wxWindow* parent, TermSession& session) {
 bool DisplayDialog(wxWindow* parent, TermSession& session) {
   PrefsRec& p = session.settings().prefs;
   ItemDialog d(parent, 425, "Display");
-  d.addText(3, "Font size (5-48)", std::to_string(p.fontSize()));
-  d.addCheck(4, "Blinking cursor", !(p.options() & 0x80));
-  d.addRadio(5, "Underline cursor", !(p.options() & 0x40), true);
-  d.addRadio(6, "Block cursor", p.options() & 0x40);
-  d.addCheck(7, "Capture by lines", p.options() & 0x01);
-  d.addText(9, "Short break (ticks)", std::to_string(p.breakLengthShort()));
-  d.addText(10, "Long break (ticks)", std::to_string(p.breakLengthLong()));
-  d.addCheck(11, "Quiet (no bell)", p.options() & 0x04);
-  d.addCheck(12, "Hide the terminal when in the background", p.windowOptions() & 1);
-  d.addChoice(18, "Alt (Command) key", {"Menu shortcuts", "Control", "Meta (bit 7)", "Meta (ESC prefix)"},
+  d.AddText(3, "Font size (5-48)", std::to_string(p.fontSize()));
+  d.AddCheck(4, "Blinking cursor", !(p.options() & 0x80));
+  d.AddRadio(5, "Underline cursor", !(p.options() & 0x40), true);
+  d.AddRadio(6, "Block cursor", p.options() & 0x40);
+  d.AddCheck(7, "Capture by lines", p.options() & 0x01);
+  d.AddText(9, "Short break (ticks)", std::to_string(p.breakLengthShort()));
+  d.AddText(10, "Long break (ticks)", std::to_string(p.breakLengthLong()));
+  d.AddCheck(11, "Quiet (no bell)", p.options() & 0x04);
+  d.AddCheck(12, "Hide the terminal when in the background", p.windowOptions() & 1);
+  d.AddChoice(18, "Alt (Command) key", {"Menu shortcuts", "Control", "Meta (bit 7)", "Meta (ESC prefix)"},
               (p.keyOptions() & 3) + 1);
-  d.finish();
+  d.Finish();
   d.onOk = [](ItemDialog& dlg) {
     if (FontSizeAccepted(ItemNumber(dlg.text(3)))) return true;
     wxBell();
     dlg.FindWindow(3)->SetFocus();
     return false;
   };
-  if (d.run() != 1) return false;
+  if (d.Run() != 1) return false;
   const PrefsRec before = p;
   p.set_fontSize(static_cast<uint8_t>(ItemNumber(d.text(3))));
   uint8_t options = p.options() & ~(0x80 | 0x40 | 0x01 | 0x04);
@@ -163,17 +163,17 @@ bool ModemDialog(wxWindow* parent, TermSession& session) {
     if (line.ports()[i].name == line.currentPortName()) current = static_cast<int>(i) + 1;
   }
   ItemDialog d(parent, 416, "Modem");
-  d.addChoice(8, "Port", ports, current);
-  d.addText(4, "Initialisation", ToCaretText(GetItem(s.globalList, kInitStringItem)));
-  d.addText(7, "Quit", ToCaretText(GetItem(s.globalList, kQuitStringItem)));
-  d.addText(10, "Dial snippet 1", ToCaretText(GetItem(s.globalList, 11)));
-  d.addText(11, "Dial snippet 2", ToCaretText(GetItem(s.globalList, 12)));
-  d.addText(12, "Dial snippet 3", ToCaretText(GetItem(s.globalList, 13)));
-  d.addCheck(3, "Pulse dialing", p.dialMode() == 'P');
-  d.addCheck(5, "Hang up by dropping DTR", p.hangupOptions() & 1);
-  d.addText(6, "Dial time-out (seconds)", std::to_string(p.dialTimeout()));
-  d.finish();
-  if (d.run() != 1) return false;
+  d.AddChoice(8, "Port", ports, current);
+  d.AddText(4, "Initialisation", ToCaretText(GetItem(s.globalList, kInitStringItem)));
+  d.AddText(7, "Quit", ToCaretText(GetItem(s.globalList, kQuitStringItem)));
+  d.AddText(10, "Dial snippet 1", ToCaretText(GetItem(s.globalList, 11)));
+  d.AddText(11, "Dial snippet 2", ToCaretText(GetItem(s.globalList, 12)));
+  d.AddText(12, "Dial snippet 3", ToCaretText(GetItem(s.globalList, 13)));
+  d.AddCheck(3, "Pulse dialing", p.dialMode() == 'P');
+  d.AddCheck(5, "Hang up by dropping DTR", p.hangupOptions() & 1);
+  d.AddText(6, "Dial time-out (seconds)", std::to_string(p.dialTimeout()));
+  d.Finish();
+  if (d.Run() != 1) return false;
   const PrefsRec before = p;
   const StringList listBefore = s.globalList;
   p.set_dialTimeout(DialTimeoutValue(ItemNumber(d.text(6))));
@@ -206,13 +206,13 @@ bool ModemDialog(wxWindow* parent, TermSession& session) {
 bool FileTypesDialog(wxWindow* parent, TermSession& session) {
   PrefsRec& p = session.settings().prefs;
   ItemDialog d(parent, 408, "File Types");
-  d.addText(3, "Creator of text files", OSTypeText(p.textCreator()));
-  d.addCheck(4, "Confirm quitting", p.options() & 0x08);
-  d.addCheck(6, "Confirm clearing the scroll-back", p.options() & 0x10);
-  d.addCheck(5, "Confirm hanging up", p.options() & 0x20);
-  d.addCheck(7, "Keep a transfer log", !(p.options() & 0x02));
-  d.addText(8, "Creator of binary files", OSTypeText(p.binaryCreator()));
-  d.addText(9, "Type of binary files", OSTypeText(p.binaryType()));
+  d.AddText(3, "Creator of text files", OSTypeText(p.textCreator()));
+  d.AddCheck(4, "Confirm quitting", p.options() & 0x08);
+  d.AddCheck(6, "Confirm clearing the scroll-back", p.options() & 0x10);
+  d.AddCheck(5, "Confirm hanging up", p.options() & 0x20);
+  d.AddCheck(7, "Keep a transfer log", !(p.options() & 0x02));
+  d.AddText(8, "Creator of binary files", OSTypeText(p.binaryCreator()));
+  d.AddText(9, "Type of binary files", OSTypeText(p.binaryType()));
   // Popup 12: the creators of string list 345 (name, creator pairs up to an
   // empty name, at most 35), the one of the text creator shown (else the last).
   const StringList pairs = session.settings().ReadList(345);
@@ -228,14 +228,14 @@ bool FileTypesDialog(wxWindow* parent, TermSession& session) {
   for (size_t i = 0; i < creators.size(); ++i) {
     if (OSTypeValue(creators[i]) == p.textCreator()) shown = static_cast<int>(i) + 1;
   }
-  d.addChoice(12, "Text files open in", names, shown);
-  d.addNote("Linux files carry no type or creator; these are kept for the settings file.");
-  d.finish();
+  d.AddChoice(12, "Text files open in", names, shown);
+  d.AddNote("Linux files carry no type or creator; these are kept for the settings file.");
+  d.Finish();
   d.FindWindow(12)->Bind(wxEVT_CHOICE, [&](wxCommandEvent&) {
     const int chosen = d.choice(12);
     if (chosen >= 1) d.setText(3, creators[static_cast<size_t>(chosen - 1)]);
   });
-  if (d.run() != 1) return false;
+  if (d.Run() != 1) return false;
   const PrefsRec before = p;
   uint8_t options = p.options() & ~(0x08 | 0x10 | 0x20 | 0x02);
   if (d.check(4)) options |= 0x08;
@@ -253,7 +253,7 @@ bool ColoursDialog(wxWindow* parent, TermSession& session) {
   PrefsRec& p = session.settings().prefs;
   PrefsRec edited = p;
   ItemDialog d(parent, 407, "Colours");
-  d.addCheck(3, "Use colours", p.colourOn());
+  d.AddCheck(3, "Use colours", p.colourOn());
   static const char* kNames[18] = {"Text", "Background", "Black", "Red", "Green", "Yellow",
                                    "Blue", "Magenta", "Cyan", "White", "Bright black", "Bright red",
                                    "Bright green", "Bright yellow", "Bright blue", "Bright magenta",
@@ -286,8 +286,8 @@ bool ColoursDialog(wxWindow* parent, TermSession& session) {
     });
   }
   d.column()->Add(grid, 0, wxALL | wxEXPAND, 6);
-  d.finish();
-  if (d.run() != 1) return false;
+  d.Finish();
+  if (d.Run() != 1) return false;
   edited.set_colourOn(d.check(3) ? 1 : 0);
   const bool changed = !(edited == p);
   p = edited;
@@ -301,12 +301,12 @@ bool ColourOptionsDialog(wxWindow* parent, TermSession& session) {
   const bool swapped = p.bytes[PrefsRec::k_backMap] == '7' && p.bytes[PrefsRec::k_backMap + 7] == '0';
   static const char* kNames[8] = {"Black", "Red", "Green", "Yellow", "Blue", "Magenta", "Cyan", "White"};
   ItemDialog d(parent, 409, "Colour Options");
-  d.addCheck(3, "Use colours", p.colourOn());
-  d.addCheck(4, "Black and white swapped", swapped);
-  for (int i = 0; i < 8; ++i) d.addRadio(5 + i, wxString("Text: ") + kNames[i], i == fore, i == 0);
-  for (int i = 0; i < 8; ++i) d.addRadio(13 + i, wxString("Background: ") + kNames[i], i == back, i == 0);
-  d.finish();
-  if (d.run() != 1) return false;
+  d.AddCheck(3, "Use colours", p.colourOn());
+  d.AddCheck(4, "Black and white swapped", swapped);
+  for (int i = 0; i < 8; ++i) d.AddRadio(5 + i, wxString("Text: ") + kNames[i], i == fore, i == 0);
+  for (int i = 0; i < 8; ++i) d.AddRadio(13 + i, wxString("Background: ") + kNames[i], i == back, i == 0);
+  d.Finish();
+  if (d.Run() != 1) return false;
   const PrefsRec before = p;
   p.set_colourOn(d.check(3) ? 1 : 0);
   for (int i = 0; i < 8; ++i) {
@@ -326,7 +326,7 @@ bool PrintOptionsDialog(wxWindow* parent, TermSession& session) {
   PrefsRec& p = s.prefs;
   const bool metric = false;
   ItemDialog d(parent, 420, "Print Options", metric ? "Margins in millimetres" : "Margins in inches");
-  d.addText(3, "Font size (4-72)", std::to_string(p.printFontSize()));
+  d.AddText(3, "Font size (4-72)", std::to_string(p.printFontSize()));
   // The font popup: the current choice is global list item 2, item 1 when
   // the name is not among the fonts.
   const std::vector<std::string> fonts = FontMenuNames();
@@ -336,13 +336,13 @@ bool PrintOptionsDialog(wxWindow* parent, TermSession& session) {
     fontChoices.push_back(wxString::FromUTF8(fonts[i]));
     if (MacRomanToUtf8(GetItem(s.globalList, kPrintFontItem)) == fonts[i]) currentFont = static_cast<int>(i) + 1;
   }
-  d.addChoice(4, "Font", fontChoices, currentFont);
-  d.addText(6, "Top margin", MarginToText(p.printMargin(0), metric));
-  d.addText(7, "Left margin", MarginToText(p.printMargin(1), metric));
-  d.addText(8, "Bottom margin", MarginToText(p.printMargin(2), metric));
-  d.addText(9, "Right margin", MarginToText(p.printMargin(3), metric));
-  d.addCheck(10, "Print a header", p.printNoHeader() == 0);
-  d.finish();
+  d.AddChoice(4, "Font", fontChoices, currentFont);
+  d.AddText(6, "Top margin", MarginToText(p.printMargin(0), metric));
+  d.AddText(7, "Left margin", MarginToText(p.printMargin(1), metric));
+  d.AddText(8, "Bottom margin", MarginToText(p.printMargin(2), metric));
+  d.AddText(9, "Right margin", MarginToText(p.printMargin(3), metric));
+  d.AddCheck(10, "Print a header", p.printNoHeader() == 0);
+  d.Finish();
   d.onOk = [metric](ItemDialog& dlg) {
     for (int item = 6; item <= 9; ++item) {
       bool ok = false;
@@ -355,7 +355,7 @@ bool PrintOptionsDialog(wxWindow* parent, TermSession& session) {
     }
     return true;
   };
-  if (d.run() != 1) return false;
+  if (d.Run() != 1) return false;
   const PrefsRec before = p;
   for (int i = 0; i < 4; ++i) {
     bool ok = false;
@@ -376,21 +376,21 @@ bool MacroEditorDialog(wxWindow* parent, TermSession& session, bool newSet) {
   SettingsFile& s = session.settings();
   MacroSets sets(s);
   const int16_t id = newSet ? -1 : s.entry.macroSetId();
-  const std::string name = newSet ? sets.newSetName(s.currentEntryName) : sets.nameOf(id);
+  const std::string name = newSet ? sets.NewSetName(s.currentEntryName) : sets.nameOf(id);
   const StringList list = newSet ? StringList{} : s.ReadList(id);
   ItemDialog d(parent, 415, "Macros", "Macros of " + Mac(name));
   for (int i = 1; i <= 10; ++i) {
-    d.addText(12 + i, wxString::Format("Title %d", i), GetItem(list, 2 * i - 1));
-    d.addText(2 + i, wxString::Format("Macro %d", i), ToCaretText(GetItem(list, 2 * i)));
+    d.AddText(12 + i, wxString::Format("Title %d", i), GetItem(list, 2 * i - 1));
+    d.AddText(2 + i, wxString::Format("Macro %d", i), ToCaretText(GetItem(list, 2 * i)));
   }
-  d.finish();
-  if (d.run() != 1) return false;
+  d.Finish();
+  if (d.Run() != 1) return false;
   std::vector<std::string> titles, texts;
   for (int i = 1; i <= 10; ++i) {
     titles.push_back(d.text(12 + i));
     texts.push_back(FromCaretText(d.text(2 + i)));
   }
-  if (sets.store(id, name, MacroSets::BuildList(titles, texts)) < 0) {
+  if (sets.Store(id, name, MacroSets::BuildList(titles, texts)) < 0) {
     session.ui().Beep(3);
     return false;
   }
@@ -400,8 +400,8 @@ bool MacroEditorDialog(wxWindow* parent, TermSession& session, bool newSet) {
 std::string RenameMacroSetDialog(wxWindow* parent, TermSession& session, int16_t id) {
   MacroSets sets(session.settings());
   ItemDialog d(parent, 485, "Rename Macro Set");
-  d.addText(3, "New name", sets.nameOf(id));
-  d.finish();
+  d.AddText(3, "New name", sets.nameOf(id));
+  d.Finish();
   d.onOk = [&](ItemDialog& dlg) {
     const std::string name = dlg.text(3);
     if (name.empty() || name.size() > MacroSets::kMaxNameLength) {
@@ -416,7 +416,7 @@ std::string RenameMacroSetDialog(wxWindow* parent, TermSession& session, int16_t
     }
     return true;
   };
-  if (d.run() != 1) return {};
+  if (d.Run() != 1) return {};
   return d.text(3);
 }
 
@@ -427,7 +427,7 @@ bool MacroSetsDialog(wxWindow* parent, TermSession& session) {
   std::vector<MacroSet> shown;
   ItemDialog d(parent, 414, "Macro Sets",
                "Macro set of " + EntryName(session) + ": " + Mac(sets.nameOf(s.entry.macroSetId())));
-  d.addChoice(6, "Macro set", {}, 0);
+  d.AddChoice(6, "Macro set", {}, 0);
   auto* popup = dynamic_cast<wxChoice*>(d.FindWindow(6));
   const auto fill = [&](int16_t select) {
     shown = sets.list();
@@ -442,13 +442,13 @@ bool MacroSetsDialog(wxWindow* parent, TermSession& session) {
     return n >= 0 && n < static_cast<int>(shown.size()) ? &shown[static_cast<size_t>(n)] : nullptr;
   };
   fill(s.entry.macroSetId());
-  d.addButton(2, "New...", [&] {
+  d.AddButton(2, "New...", [&] {
     if (MacroEditorDialog(&d, session, true)) {
       changed = true;
       fill(s.entry.macroSetId());
     }
   });
-  d.addButton(3, "Rename...", [&] {
+  d.AddButton(3, "Rename...", [&] {
     const MacroSet* m = chosen();
     if (!m) return;
     if (m->id == MacroSets::kDefaultSetId) {
@@ -458,11 +458,11 @@ bool MacroSetsDialog(wxWindow* parent, TermSession& session) {
     const int16_t id = m->id;
     const std::string name = RenameMacroSetDialog(&d, session, id);
     if (name.empty()) return;
-    if (sets.rename(id, name) != MacroSets::Result::kOk) wxBell();
+    if (sets.Rename(id, name) != MacroSets::Result::kOk) wxBell();
     changed = true;
     fill(id);
   });
-  d.addButton(4, "Delete...", [&] {
+  d.AddButton(4, "Delete...", [&] {
     const MacroSet* m = chosen();
     if (!m) return;
     if (m->id == MacroSets::kDefaultSetId) {
@@ -470,18 +470,18 @@ bool MacroSetsDialog(wxWindow* parent, TermSession& session) {
       return;
     }
     if (!AlertDialog(&d, 331, "Delete the macro set \"" + Mac(m->name) + "\"?", true)) return;
-    if (sets.remove(m->id) != MacroSets::Result::kOk) session.reportErrorIndexed(-1, 25);
+    if (sets.Remove(m->id) != MacroSets::Result::kOk) session.reportErrorIndexed(-1, 25);
     changed = true;
     fill(s.entry.macroSetId());
   });
-  d.addButton(5, "Use", [&] {
+  d.AddButton(5, "Use", [&] {
     const MacroSet* m = chosen();
     if (!m) return;
-    sets.use(m->id);
+    sets.Use(m->id);
     changed = true;
   });
-  d.finish("Done", "");
-  d.run();
+  d.Finish("Done", "");
+  d.Run();
   return changed;
 }
 
@@ -490,9 +490,9 @@ std::optional<std::string> PortDialog(wxWindow* parent, TermSession& session, co
   std::vector<wxString> ports;
   for (const auto& port : line.ports()) ports.push_back(wxString::FromUTF8(port.name));
   ItemDialog d(parent, 432, "Port", wxString::FromUTF8(MacRomanToUtf8(prompt)));
-  d.addChoice(4, "Port", ports, 1);
-  d.finish();
-  if (d.run() != 1 || ports.empty() || d.choice(4) < 1) return std::nullopt;
+  d.AddChoice(4, "Port", ports, 1);
+  d.Finish();
+  if (d.Run() != 1 || ports.empty() || d.choice(4) < 1) return std::nullopt;
   return line.ports()[static_cast<size_t>(d.choice(4) - 1)].name;
 }
 

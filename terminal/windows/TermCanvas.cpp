@@ -316,7 +316,7 @@ void TermCanvas::OnPaint(wxPaintEvent&) {
     speedEnd_ = formatEnd_ = 0;
   }
   // The letter of a script's command at work.
-  if (size.x > 446 && session_.scripts().letter() != ' ') text(std::string(1, session_.scripts().letter()), 400);
+  if (size.x > 446 && session_.scripts().Letter() != ' ') text(std::string(1, session_.scripts().Letter()), 400);
 }
 
 void TermCanvas::OnSize(wxSizeEvent& event) {
@@ -331,7 +331,7 @@ void TermCanvas::OnKeyDown(wxKeyEvent& event) {
     return;
   }
   if (auto key = TranslateSpecialKey(event, optionDown_)) {
-    session_.keyDown(*key);
+    session_.KeyDown(*key);
     return;
   }
   event.Skip();  // the character event follows
@@ -348,7 +348,7 @@ void TermCanvas::OnKeyUp(wxKeyEvent& event) {
 void TermCanvas::OnChar(wxKeyEvent& event) {
   if (TranslateSpecialKey(event, optionDown_)) return;
   if (auto key = TranslateCharacter(event, optionDown_)) {
-    session_.keyDown(*key);
+    session_.KeyDown(*key);
   } else {
     wxBell();
   }
@@ -467,7 +467,7 @@ void TermCanvas::OnMouse(wxMouseEvent& event) {
     dragging_ = false;
     if (HasCapture()) ReleaseMouse();
     Scrollback& back = session_.scrollback();
-    back.noteClick(line, column);
+    back.NoteClick(line, column);
     // A Command-click that selected within one line sends it as a line.
     if ((modifiers & kCmdKey) && back.hasSelection() &&
         back.selectionStart().line == back.selectionEnd().line) {
@@ -480,7 +480,7 @@ void TermCanvas::OnMouse(wxMouseEvent& event) {
 void TermCanvas::OnWheel(wxMouseEvent& event) {
   const Scrollback& back = session_.scrollback();
   const int value = back.viewValue() + (event.GetWheelRotation() > 0 ? -1 : 1);
-  session_.scrollViewTo(std::clamp(value, 0, back.viewMax()));
+  session_.ScrollViewTo(std::clamp(value, 0, back.viewMax()));
   session_.ui().ScrollbackChanged(true);
 }
 

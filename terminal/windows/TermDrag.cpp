@@ -18,13 +18,13 @@ wxDragResult TermDropTarget::OnDragOver(wxCoord x, wxCoord y, wxDragResult def) 
 
 bool TermDropTarget::OnDropText(wxCoord x, wxCoord y, const wxString& text) {
   if (Refused(x, y)) return false;
-  session_.pasteText(text.utf8_string());
+  session_.PasteText(text.utf8_string());
   if (canvas_.draggingOut()) canvas_.GetParent()->Raise();
   return true;
 }
 
 void DragSelectionOut(TermCanvas& canvas, TermSession& session) {
-  wxTextDataObject data(wxString::FromUTF8(session.selectionText()));
+  wxTextDataObject data(wxString::FromUTF8(session.SelectionText()));
   wxDropSource source(data, &canvas);
   canvas.setDraggingOut(true);
   source.DoDragDrop(wxDrag_CopyOnly);

@@ -29,7 +29,7 @@ TermFindWindow::TermFindWindow(wxWindow* parent, TermSession& session, FindText&
   // A changed text is a new search: it starts at the top again.
   text_->Bind(wxEVT_TEXT, [this](wxCommandEvent&) {
     find_.setText(Utf8ToMacRoman(text_->GetValue().utf8_string()));
-    find_.resetHit();
+    find_.ResetHit();
     button_->Enable(!find_.text().empty());
   });
   text_->Bind(wxEVT_TEXT_ENTER, [this](wxCommandEvent&) { findNext(); });

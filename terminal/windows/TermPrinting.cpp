@@ -219,7 +219,7 @@ void TermPrinting::printSelection() {
   }
 }
 
-int TermPrinting::printToFile(const std::string& path) {
+int TermPrinting::PrintToFile(const std::string& path) {
   std::unique_ptr<PrintJob> job = MakeJob();
   if (!job) return kUserCancelled;
   wxPrintData print = pageFormat_.GetPrintData();

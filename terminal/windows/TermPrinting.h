@@ -37,7 +37,7 @@ class TermPrinting {
   // The selection printed to a PostScript file on the kept page format,
   // without dialogs; returns 0 or the error (kPrintNoRoomErr, or 128
   // when nothing is selected).
-  int printToFile(const std::string& path);
+  int PrintToFile(const std::string& path);
 
   // The print font's face: global list item 2 when such a font exists,
   // else the terminal's.

@@ -9,9 +9,9 @@ namespace terminal {
 TermTransferHost::TermTransferHost(TermWindow& window, TermSession& session)
     : WxTransferHost(&window, session.settings().prefs), window_(window), session_(session) {}
 
-void TermTransferHost::TerminalLine(const std::string& text) { session_.terminalLine(text); }
+void TermTransferHost::TerminalLine(const std::string& text) { session_.TerminalLine(text); }
 
-void TermTransferHost::TerminalBytes(const uint8_t* bytes, size_t n) { session_.showReceived(bytes, n); }
+void TermTransferHost::TerminalBytes(const uint8_t* bytes, size_t n) { session_.ShowReceived(bytes, n); }
 
 bool TermTransferHost::InBackground() { return session_.inBackground(); }
 

@@ -14,6 +14,7 @@
 #include <wx/utils.h>
 
 #include <algorithm>
+#include <cctype>
 
 #include "terminal/session/TermSession.h"
 #include "terminal/windows/TransferCommands.h"
@@ -72,7 +73,7 @@ TermWindow::~TermWindow() {
   if (session_) session_->setTransfers(nullptr);
 }
 
-void TermWindow::attach(TermSession& session, bool monochrome) {
+void TermWindow::Attach(TermSession& session, bool monochrome) {
   session_ = &session;
   transferHost_ = std::make_unique<TermTransferHost>(*this, session);
   transfers_ = std::make_unique<TransferCommands>(session, *transferHost_);
@@ -122,70 +123,93 @@ void TermWindow::attach(TermSession& session, bool monochrome) {
 
 bool TermWindow::hasDialog(int id) const { return std::find(std::begin(kDialogs), std::end(kDialogs), id) != std::end(kDialogs); }
 
+wxString WithCommandKey(const wxString& text, char key) {
+  return text + wxString::Format("  (Alt+%c)", std::toupper(static_cast<unsigned char>(key)));
+}
+
 void TermWindow::BuildMenus() {
   std::map<int, wxMenu*> subs;
-  subs[216] = new wxMenu;
-  AddItems(subs[216], 216, {{1, "Text"}, {2, "Kermit"}, {3, "XModem"}, {4, "YModem"}, {5, "YModem-G"}, {6, "ZModem"}}, subs);
-  subs[217] = new wxMenu;
-  AddItems(subs[217], 217,
+  subs[menu::kReceive] = new wxMenu;
+  AddItems(subs[menu::kReceive], menu::kReceive,
+           {{1, "Text"}, {2, "Kermit"}, {3, "XModem"}, {4, "YModem"}, {5, "YModem-G"}, {6, "ZModem"}}, subs);
+  subs[menu::kSend] = new wxMenu;
+  AddItems(subs[menu::kSend], menu::kSend,
            {{1, "Text"}, {2, "Kermit"}, {3, "XModem"}, {4, "XModem-1K"}, {5, "YModem"}, {6, "YModem-1K"}, {7, "ZModem"}},
            subs);
-  subs[218] = new wxMenu;
-  AddItems(subs[218], 218,
+  subs[menu::kSendFormat] = new wxMenu;
+  AddItems(subs[menu::kSendFormat], menu::kSendFormat,
            {{1, "Straight", 0, true}, {2, "MacBinary", 0, true}, {3, "Binary", 0, true}, {4, "Text", 0, true}}, subs);
-  subs[410] = new wxMenu;
+  subs[menu::kSpeed] = new wxMenu;
   for (size_t i = 1; i < kSpeedTable.size(); ++i)
-    subs[410]->AppendCheckItem(MenuId(410, static_cast<int>(i)), std::to_string(kSpeedTable[i]));
+    subs[menu::kSpeed]->AppendCheckItem(MenuId(menu::kSpeed, static_cast<int>(i)), std::to_string(kSpeedTable[i]));
   // The font menu: the desktop's fixed-width fonts after its first item.
   fonts_ = new wxMenu;
   const std::vector<std::string> faces = FontMenuNames();
   for (size_t i = 0; i < faces.size(); ++i) {
-    const int id = MenuId(450, static_cast<int>(i) + 1);
+    const int id = MenuId(menu::kFont, static_cast<int>(i) + 1);
     fonts_->AppendCheckItem(id, wxString::FromUTF8(faces[i]));
     fontNames_[id] = i == 0 ? wxString() : wxString::FromUTF8(faces[i]);
   }
-  subs[450] = fonts_;
+  subs[menu::kFont] = fonts_;
 
   auto* apple = new wxMenu;
-  apple->Append(MenuId(280, 1), "About Serivue");
+  apple->Append(MenuId(menu::kApple, appleitem::kAbout), "About Serivue");
   auto* file = new wxMenu;
-  AddItems(file, 290,
-           {{1, "Capture to File"}, {2, "Send Text File..."}, {3, "Close Window"}, {0, nullptr},
-            {6, "Receive File"}, {7, "Receive Protocol", 216}, {8, "Send File..."}, {9, "Send Protocol", 217},
-            {10, "Send Format", 218}, {0, nullptr}, {11, "Append Selection To..."}, {12, "Append Selection"},
-            {13, "Save Selection As..."}, {0, nullptr}, {14, "Page Setup..."}, {15, "Print Selection..."},
-            {0, nullptr}, {17, "Quit"}},
-           subs);
+  {
+    using namespace fileitem;
+    AddItems(file, menu::kFile,
+             {{kCapture, "Capture to File"}, {kSendText, "Send Text File..."}, {kClose, "Close Window"},
+              {0, nullptr}, {kReceive, "Receive File"}, {kReceiveProtocol, "Receive Protocol", menu::kReceive},
+              {kSend, "Send File..."}, {kSendProtocol, "Send Protocol", menu::kSend},
+              {kSendFormat, "Send Format", menu::kSendFormat}, {0, nullptr}, {kAppendTo, "Append Selection To..."},
+              {kAppend, "Append Selection"}, {kSaveAs, "Save Selection As..."}, {0, nullptr},
+              {kPageSetup, "Page Setup..."}, {kPrint, "Print Selection..."}, {0, nullptr}, {kQuit, "Quit"}},
+             subs);
+  }
   auto* edit = new wxMenu;
-  AddItems(edit, 300,
-           {{1, "Undo"}, {0, nullptr}, {3, "Cut"}, {4, "Copy"}, {5, "Paste"}, {6, "Clear"}, {7, "Copy and Send"},
-            {0, nullptr}, {9, "Select All"}, {10, "Send Line Window"}, {0, nullptr}, {12, "Find..."},
-            {13, "Find Again"}, {14, "Clear Scroll-back"}, {15, "Keep No Lines", 0, true}},
-           subs);
+  {
+    using namespace edititem;
+    AddItems(edit, menu::kEdit,
+             {{kUndo, "Undo"}, {0, nullptr}, {kCut, "Cut"}, {kCopy, "Copy"}, {kPaste, "Paste"}, {kClear, "Clear"},
+              {kCopyAndSend, "Copy and Send"}, {0, nullptr}, {kSelectAll, "Select All"},
+              {kSendLine, "Send Line Window"}, {0, nullptr}, {kFind, "Find..."}, {kFindAgain, "Find Again"},
+              {kClearScrollback, "Clear Scroll-back"}, {kKeepNoLines, "Keep No Lines", 0, true}},
+             subs);
+  }
   auto* dial = new wxMenu;
-  AddItems(dial, 320, {{1, "Directory..."}, {2, "Save Entry"}, {3, "Dial Marked Entries"}, {4, "Hang Up"}}, subs);
+  {
+    using namespace dialitem;
+    AddItems(dial, menu::kDial,
+             {{kDirectory, "Directory..."}, {kSaveEntry, "Save Entry"}, {kDialMarked, "Dial Marked Entries"},
+              {kHangUp, "Hang Up"}},
+             subs);
+  }
   auto* settings = new wxMenu;
-  AddItems(settings, 330,
-           {{1, "Entry..."}, {2, "Terminal Options..."}, {3, "Pacing..."}, {4, "Protocols..."},
-            {5, "ZModem Options..."}, {0, nullptr}, {7, "File Types..."}, {8, "Display..."},
-            {9, "Print Options..."}, {10, "Modem..."}, {11, "Colours..."}, {12, "Download Folder..."},
-            {13, "Font", 450}},
-           subs);
+  {
+    using namespace settingsitem;
+    AddItems(settings, menu::kSettings,
+             {{kEntry, "Entry..."}, {kTerminalOptions, "Terminal Options..."}, {kPacing, "Pacing..."},
+              {kProtocols, "Protocols..."}, {kZmodemOptions, "ZModem Options..."}, {0, nullptr},
+              {kFileTypes, "File Types..."}, {kDisplay, "Display..."}, {kPrintOptions, "Print Options..."},
+              {kModem, "Modem..."}, {kColours, "Colours..."}, {kDownloadFolder, "Download Folder..."},
+              {settingsitem::kFont, "Font", menu::kFont}},
+             subs);
+  }
   macros_ = new wxMenu;
-  AddItems(macros_, 335, {{1, "Edit Macros..."}, {2, "Macro Sets..."}, {3, "Run Script..."}, {0, nullptr}}, subs);
-  auto* line = new wxMenu;
-  AddItems(line, 340,
-           {{1, "Clear Screen"}, {2, "Send Break"}, {3, "Line Status"}, {4, "Port Status"}, {0, nullptr},
-            {6, "Reset Terminal"}, {7, "Send Modem Initialisation"}, {8, "Interpret Control Characters", 0, true},
-            {9, "Drain Input"}, {10, "Speed", 410}},
+  AddItems(macros_, menu::kMacros,
+           {{macrositem::kEditMacros, "Edit Macros..."}, {macrositem::kMacroSets, "Macro Sets..."},
+            {macrositem::kRunScript, "Run Script..."}, {0, nullptr}},
            subs);
-  // The Command keys (Alt) are the session's; the labels show them.
-  for (const CommandKeyItem& k : kCommandKeys) {
-    if (wxMenuItem* item = file->FindItem(MenuId(k.menu, k.item)) ? file->FindItem(MenuId(k.menu, k.item))
-                           : edit->FindItem(MenuId(k.menu, k.item)) ? edit->FindItem(MenuId(k.menu, k.item))
-                                                                    : line->FindItem(MenuId(k.menu, k.item))) {
-      item->SetItemLabel(item->GetItemLabel() + wxString::Format("  (Alt+%c)", std::toupper(k.key)));
-    }
+  auto* line = new wxMenu;
+  {
+    using namespace lineitem;
+    AddItems(line, menu::kLine,
+             {{kClearScreen, "Clear Screen"}, {kSendBreak, "Send Break"}, {kLineStatus, "Line Status"},
+              {kPortStatus, "Port Status"}, {0, nullptr}, {kResetTerminal, "Reset Terminal"},
+              {kSendModemInit, "Send Modem Initialisation"},
+              {kInterpretControls, "Interpret Control Characters", 0, true}, {kDrainInput, "Drain Input"},
+              {lineitem::kSpeed, "Speed", menu::kSpeed}},
+             subs);
   }
   auto* bar = new wxMenuBar;
   bar->Append(apple, "Serivue");
@@ -196,25 +220,28 @@ void TermWindow::BuildMenus() {
   bar->Append(macros_, "Macros");
   bar->Append(line, "Line");
   SetMenuBar(bar);
+  for (const CommandKeyItem& k : kCommandKeys) {
+    if (wxMenuItem* item = bar->FindItem(MenuId(k.menu, k.item)))
+      item->SetItemLabel(WithCommandKey(item->GetItemLabel(), k.key));
+  }
 }
 
 void TermWindow::MacrosChanged() {
   if (!session_) return;
   // The entry's menus: the File menu's protocol texts and the macros.
-  transfers_->refreshMenuTexts();
+  transfers_->RefreshMenuTexts();
   while (macros_->GetMenuItemCount() > 4) macros_->Destroy(macros_->FindItemByPosition(4));
-  const StringList titles = session_->macroTitles();
+  const StringList titles = session_->MacroTitles();
   for (size_t i = 0; i < titles.size() && i < 10; ++i) {
-    macros_->Append(MenuId(335, 5 + static_cast<int>(i)),
-                    wxString::FromUTF8(MacRomanToUtf8(titles[i])) +
-                        wxString::Format("    Alt+%d", i == 9 ? 0 : static_cast<int>(i) + 1));
+    macros_->Append(MenuId(menu::kMacros, macrositem::kFirstMacro + static_cast<int>(i)),
+                    WithCommandKey(wxString::FromUTF8(MacRomanToUtf8(titles[i])), i == 9 ? '0' : static_cast<char>('1' + i)));
   }
 }
 
 void TermWindow::adjustMenus() {
   if (!session_) return;
   wxMenuBar* bar = GetMenuBar();
-  const bool busy = transfers_ && transfers_->running();
+  const bool busy = transfers_ && transfers_->Running();
   for (size_t m = 0; m < bar->GetMenuCount(); ++m) {
     std::function<void(wxMenu*)> walk = [&](wxMenu* menu) {
       for (wxMenuItem* item : menu->GetMenuItems()) {
@@ -222,43 +249,41 @@ void TermWindow::adjustMenus() {
         if (item->IsSubMenu()) walk(item->GetSubMenu());
         const int id = item->GetId();
         const int menuId = MenuOf(id), number = ItemOf(id);
-        bool enabled = session_->menuItemEnabled(menuId, number);
-        if (menuId == 330 && number >= 3 && number <= 12) {
-          static const std::map<int, int> kDialogOf = {{3, 417}, {4, 412}, {5, 400}, {7, 408}, {8, 425},
-                                                       {9, 420}, {10, 416}, {11, 407}};
-          auto it = kDialogOf.find(number);
-          enabled = number == 12 || (it != kDialogOf.end() && hasDialog(it->second));
-        }
-        if (menuId == 330 && (number == 1 || number == 2)) enabled = session_->dialer().available();
-        if (menuId == 290 && number == 3) enabled = false;
-        if (menuId == 300 && number == 1) enabled = false;
-        if (menuId == 300 && number == 13) enabled = !find_.text().empty();
+        bool enabled = session_->MenuItemEnabled(menuId, number);
+        if (menuId == menu::kSettings && number >= settingsitem::kPacing && number <= settingsitem::kDownloadFolder)
+          enabled = number == settingsitem::kDownloadFolder || hasDialog(SettingsDialog(number, false));
+        if (menuId == menu::kSettings && (number == settingsitem::kEntry || number == settingsitem::kTerminalOptions))
+          enabled = session_->dialer().Available();
+        if (menuId == menu::kFile && number == fileitem::kClose) enabled = false;
+        if (menuId == menu::kEdit && number == edititem::kUndo) enabled = false;
+        if (menuId == menu::kEdit && number == edititem::kFindAgain) enabled = !find_.text().empty();
         // A transfer's pump takes only the application menu.
-        if (busy && menuId != 280) enabled = false;
+        if (busy && menuId != menu::kApple) enabled = false;
         if (!item->IsSubMenu()) item->Enable(enabled);
       }
     };
     walk(bar->GetMenu(m));
   }
   const DialRec& e = session_->settings().entry;
-  for (int i = 1; i <= 4; ++i) bar->Check(MenuId(218, i), "SMBT"[i - 1] == e.sendFormat());
-  bar->Check(MenuId(300, 15), e.lineOptions() & 1);
-  bar->Check(MenuId(340, 8), session_->terminal().interpretControls());
+  for (int i = 1; i <= 4; ++i) bar->Check(MenuId(menu::kSendFormat, i), "SMBT"[i - 1] == e.sendFormat());
+  bar->Check(MenuId(menu::kEdit, edititem::kKeepNoLines), e.lineOptions() & 1);
+  bar->Check(MenuId(menu::kLine, lineitem::kInterpretControls), session_->terminal().interpretControls());
   for (size_t i = 1; i < kSpeedTable.size(); ++i)
-    bar->Check(MenuId(410, static_cast<int>(i)), static_cast<int>(i) == session_->line().speedIndex());
+    bar->Check(MenuId(menu::kSpeed, static_cast<int>(i)), static_cast<int>(i) == session_->line().speedIndex());
   const std::string font = GetItem(session_->settings().entryList, kFontNameItem);
   for (const auto& [id, name] : fontNames_) bar->Check(id, name.utf8_string() == font);
   SendItemChanged(session_->sender().uploadRunning());
   // The capture item: string list 320 item 9 while capture is off, 10 while on.
   const std::string capture = GetItem(session_->settings().ReadList(320), session_->capturing() ? 10 : 9);
-  if (!capture.empty()) bar->SetLabel(MenuId(290, 1), wxString::FromUTF8(MacRomanToUtf8(capture)));
+  if (!capture.empty())
+    bar->SetLabel(MenuId(menu::kFile, fileitem::kCapture), wxString::FromUTF8(MacRomanToUtf8(capture)));
 }
 
 void TermWindow::OnMenuOpen(wxMenuEvent&) { adjustMenus(); }
 
 void TermWindow::setFileMenuText(int item, const std::string& text) {
-  if (text.empty() || (item != 6 && item != 8)) return;
-  GetMenuBar()->SetLabel(MenuId(290, item), wxString::FromUTF8(text));
+  if (text.empty() || (item != fileitem::kReceive && item != fileitem::kSend)) return;
+  GetMenuBar()->SetLabel(MenuId(menu::kFile, item), wxString::FromUTF8(text));
 }
 
 bool TermWindow::playSound(int n) {
@@ -292,16 +317,16 @@ void TermWindow::FindAgain() {
   if (!find_.findNext(*session_)) Beep(6);
 }
 
-void TermWindow::runMenuId(int id) {
+void TermWindow::RunMenuId(int id) {
   if (!session_) return;
   const int menu = MenuOf(id), item = ItemOf(id);
-  if (menu == 300 && (item == 12 || item == 13)) {
-    if (item == 12) OpenFind();
+  if (menu == menu::kEdit && (item == edititem::kFind || item == edititem::kFindAgain)) {
+    if (item == edititem::kFind) OpenFind();
     else FindAgain();
     adjustMenus();
     return;
   }
-  if (menu == 450) {
+  if (menu == menu::kFont) {
     SetItem(session_->settings().entryList, kFontNameItem, fontNames_[id].utf8_string());
     session_->settings().entryChanged = true;
     RedrawAll();
@@ -309,14 +334,14 @@ void TermWindow::runMenuId(int id) {
   }
   // The Dial menu's entries take Shift (mark), Alt (Command: default) and
   // the Super key (Option: select without dialing).
-  const int modifiers = menu != 320 ? 0
+  const int modifiers = menu != menu::kDial ? 0
                                     : (wxGetKeyState(WXK_SHIFT) ? kShiftKey : 0) | (wxGetKeyState(WXK_ALT) ? kCmdKey : 0) |
                                           (wxGetKeyState(WXK_WINDOWS_LEFT) ? kOptionKey : 0);
   session_->doMenuCommand(menu, item, modifiers, false);
   adjustMenus();
 }
 
-void TermWindow::OnMenu(wxCommandEvent& event) { runMenuId(event.GetId()); }
+void TermWindow::OnMenu(wxCommandEvent& event) { RunMenuId(event.GetId()); }
 
 void TermWindow::OnClose(wxCloseEvent& event) {
   // The close box is File > Quit, refused while a nested loop runs.
@@ -325,7 +350,7 @@ void TermWindow::OnClose(wxCloseEvent& event) {
     return;
   }
   if (session_ && session_->running()) {
-    session_->doMenuCommand(290, 17, 0, false);
+    session_->doMenuCommand(menu::kFile, fileitem::kQuit, 0, false);
     if (session_->running() && event.CanVeto()) {
       event.Veto();
       return;
@@ -336,7 +361,7 @@ void TermWindow::OnClose(wxCloseEvent& event) {
 
 void TermWindow::OnScroll(wxScrollEvent& event) {
   if (!session_) return;
-  session_->scrollViewTo(event.GetPosition());
+  session_->ScrollViewTo(event.GetPosition());
   canvas_->setCursorShown(true);
 }
 
@@ -396,7 +421,7 @@ void TermWindow::OnSize(wxSizeEvent& event) {
   if (!session_ || placing_) return;
   const bool zoomed = session_->settings().prefs.termZoomed() != 0;
   if (IsMaximized() != zoomed && !IsIconized()) {
-    zoomChanged(IsMaximized());
+    ZoomChanged(IsMaximized());
     return;
   }
   StoreRect();
@@ -409,10 +434,10 @@ void TermWindow::OnMove(wxMoveEvent& event) {
 
 void TermWindow::OnMaximize(wxMaximizeEvent& event) {
   event.Skip();
-  if (session_ && !session_->settings().prefs.termZoomed()) zoomChanged(true);
+  if (session_ && !session_->settings().prefs.termZoomed()) ZoomChanged(true);
 }
 
-void TermWindow::zoomChanged(bool zoomed) {
+void TermWindow::ZoomChanged(bool zoomed) {
   PrefsRec& prefs = session_->settings().prefs;
   if ((prefs.termZoomed() != 0) != zoomed) {
     prefs.set_termZoomed(zoomed ? 1 : 0);
@@ -427,7 +452,7 @@ void TermWindow::zoomChanged(bool zoomed) {
   }
 }
 
-void TermWindow::suspendResume(bool active) {
+void TermWindow::SuspendResume(bool active) {
   session_->setBackground(!active);
   canvas_->setCursorShown(active);
   const bool hide = session_->settings().prefs.windowOptions() & 1;
@@ -492,7 +517,7 @@ void TermWindow::ShowStatus(const std::string& text, uint32_t ticks, bool brief)
   status.SetSizerAndFit(sizer);
   status.CentreOnParent();
   status.Show();
-  if (session_) session_->waitTicks(ticks);
+  if (session_) session_->WaitTicks(ticks);
 }
 
 void TermWindow::StopAlert(const std::string& text) {
@@ -526,15 +551,15 @@ int TermWindow::AskSaveEntry(const std::string& name) {
 void TermWindow::SendItemChanged(bool uploading) {
   // The menu's own text, kept when the menus were built, or string list 320
   // item 11 while a text file is being uploaded.
-  if (sendItemText_.empty()) sendItemText_ = GetMenuBar()->GetLabel(MenuId(290, 2));
+  if (sendItemText_.empty()) sendItemText_ = GetMenuBar()->GetLabel(MenuId(menu::kFile, fileitem::kSendText));
   const std::string stop = GetItem(session_->settings().ReadList(320), 11);
-  GetMenuBar()->SetLabel(MenuId(290, 2), uploading && !stop.empty() ? wxString::FromUTF8(MacRomanToUtf8(stop))
+  GetMenuBar()->SetLabel(MenuId(menu::kFile, fileitem::kSendText), uploading && !stop.empty() ? wxString::FromUTF8(MacRomanToUtf8(stop))
                                                                        : sendItemText_);
 }
 
 void TermWindow::AboutBox() {
   AboutDialog about(this, session_ ? GetItem(session_->settings().ReadList(300), 18) : std::string());
-  about.runUntilClick();
+  about.RunUntilClick();
 }
 
 bool TermWindow::PutOnClipboard(const std::string& text) {
@@ -580,7 +605,7 @@ void TermWindow::OpenDialog(int id) {
     default: return;
   }
   if (changed) {
-    session_->applyEntry();
+    session_->ApplyEntry();
     if (id == 407 || id == 409 || id == 425) {
       session_->scrollback().setSelection(-1, 0, -1, 0);
       RedrawAll();
@@ -606,7 +631,7 @@ void TermWindow::ToggleSendLine() {
   text->Bind(wxEVT_TEXT_ENTER, [this, text](wxCommandEvent&) {
     // Return queues the line with a CR and empties the field.
     if (!wxGetKeyState(WXK_SHIFT)) {
-      session_->sendLine(text->GetValue().utf8_string());
+      session_->SendLine(text->GetValue().utf8_string());
       text->Clear();
     }
   });

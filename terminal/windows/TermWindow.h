@@ -4,6 +4,7 @@
 // and item numbers (`MenuId`). It tells the session
 // about keys, clicks and commands and draws what the session reports.
 
+#include <wx/defs.h>
 #include <wx/frame.h>
 #include <wx/menu.h>
 #include <wx/scrolbar.h>
@@ -14,6 +15,7 @@
 #include <set>
 
 #include "terminal/session/FindText.h"
+#include "terminal/session/MenuItems.h"
 #include "terminal/session/TermUi.h"
 
 namespace terminal {
@@ -27,25 +29,38 @@ class SessionScripts;
 class DialerWindows;
 class TermFindWindow;
 
-// wx menu ids stay below 32767: a menu's place in this list x 1000 + item.
-constexpr int kMenuIds[] = {0, 216, 217, 218, 280, 290, 300, 320, 330, 335, 340, 410, 400, 450};
+// The window's menu ids are our own range, above wx's stock ids (whose
+// items GTK would give its own accelerators): a menu's place in this list
+// x 1000 + item, from kFirstMenuId on, below 32767.
+constexpr int kMenuIds[] = {0,          menu::kReceive, menu::kSend,   menu::kSendFormat, menu::kApple,
+                            menu::kFile, menu::kEdit,    menu::kDial,   menu::kSettings,   menu::kMacros,
+                            menu::kLine, menu::kSpeed,   menu::kFormat, menu::kFont};
+constexpr int kFirstMenuId = 10000;
 constexpr int MenuId(int menu, int item) {
   for (int i = 1; i < static_cast<int>(std::size(kMenuIds)); ++i) {
-    if (kMenuIds[i] == menu) return i * 1000 + item;
+    if (kMenuIds[i] == menu) return kFirstMenuId + i * 1000 + item;
   }
   return 0;
 }
 constexpr int MenuOf(int id) {
-  const int i = id / 1000;
-  return i > 0 && i < static_cast<int>(std::size(kMenuIds)) ? kMenuIds[i] : 0;
+  const int i = (id - kFirstMenuId) / 1000;
+  return id >= kFirstMenuId && i > 0 && i < static_cast<int>(std::size(kMenuIds)) ? kMenuIds[i] : 0;
 }
-constexpr int ItemOf(int id) { return id % 1000; }
+constexpr int ItemOf(int id) { return (id - kFirstMenuId) % 1000; }
+static_assert(MenuId(menu::kFile, fileitem::kCapture) > wxID_HIGHEST && MenuId(menu::kFont, 999) < 32767);
+static_assert(MenuOf(MenuId(menu::kFile, fileitem::kQuit)) == menu::kFile &&
+              ItemOf(MenuId(menu::kFile, fileitem::kQuit)) == fileitem::kQuit);
+
+// A menu item's text with the Command key that runs it. The keys are the
+// session's (Alt is Command), not wx accelerators: the session decides
+// what a key does while a transfer or dialing runs.
+wxString WithCommandKey(const wxString& text, char key);
 
 class TermWindow : public wxFrame, public ITermUi {
  public:
   TermWindow();
   ~TermWindow() override;
-  void attach(TermSession& session, bool monochrome);
+  void Attach(TermSession& session, bool monochrome);
   // The transfer commands over the engine, with this window as their host.
   TransferCommands& transfers() { return *transfers_; }
   TermTransferHost& transferHost() { return *transferHost_; }
@@ -66,11 +81,11 @@ class TermWindow : public wxFrame, public ITermUi {
   FindText& find() { return find_; }
   // The zoom box (maximise): the zoom state toggles and the window takes
   // the rectangle stored for it.
-  void zoomChanged(bool zoomed);
+  void ZoomChanged(bool zoomed);
   // The program went to the background (false) or came back: with
   // `windowOptions` bit 0 the terminal is hidden meanwhile (iconised, so
   // that the desktop can still bring it back).
-  void suspendResume(bool active);
+  void SuspendResume(bool active);
   bool hiddenInBackground() const { return hiddenInBackground_; }
   TermCanvas& canvas() { return *canvas_; }
   wxScrollBar& scrollBar() { return *scrollBar_; }
@@ -78,7 +93,7 @@ class TermWindow : public wxFrame, public ITermUi {
   // Enables and checks the items for the front window and state.
   void adjustMenus();
   // Runs the command of a wx menu id.
-  void runMenuId(int id);
+  void RunMenuId(int id);
   // Dialogs built here, by number.
   bool hasDialog(int id) const;
 

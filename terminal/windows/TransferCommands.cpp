@@ -18,32 +18,30 @@ TransferCommands::TransferCommands(TermSession& session, ITransferHost& host)
 
 TransferCommands::~TransferCommands() = default;
 
-bool TransferCommands::protocolAvailable(char letter) const {
+bool TransferCommands::ProtocolAvailable(char letter) const {
   switch (letter) {
-    case 'x': case 'X': case 'y': case 'Y': case 'G': case 'g': case 'K': case 'k':
+    case 'x': case 'X': case 'y': case 'Y': case 'G': case 'g': case 'K': case 'k': case 'Z': case 'z':
       return true;
-    case 'Z': case 'z':
-      return static_cast<bool>(engine_->zmodem().receive) || static_cast<bool>(engine_->zmodem().sendFile);
     default:
       return false;
   }
 }
 
-bool TransferCommands::itemAvailable(int menu, int item) const {
-  if (!session_.line().isOpen() && !(menu == 216 && item == 1)) return false;
-  if (menu == 290) {
-    return itemAvailable(item == 6 ? 216 : 217, item == 6 ? engine_->receiveSubmenuItem() : engine_->sendSubmenuItem());
+bool TransferCommands::ItemAvailable(int menu, int item) const {
+  if (!session_.line().isOpen() && !(menu == menu::kReceive && item == protocolitem::kText)) return false;
+  if (menu == menu::kFile) {
+    const bool receive = item == fileitem::kReceive;
+    return ItemAvailable(receive ? menu::kReceive : menu::kSend,
+                         receive ? engine_->receiveSubmenuItem() : engine_->sendSubmenuItem());
   }
-  if (menu == 216) {
-    if (item == 1) return static_cast<bool>(captureCommand);
+  if (menu == menu::kReceive) {
+    if (item == protocolitem::kText) return static_cast<bool>(captureCommand);
     if (item < 1 || item > 6) return false;
-    return protocolAvailable(kReceiveLetters[item - 1]);
+    return ProtocolAvailable(kReceiveLetters[item - 1]);
   }
-  if (menu == 217) {
+  if (menu == menu::kSend) {
     if (item < 2 || item > 7) return false;
-    const char letter = kSendLetters[item - 1];
-    if (letter == 'Z') return static_cast<bool>(engine_->zmodem().sendFile);
-    return protocolAvailable(letter);
+    return ProtocolAvailable(kSendLetters[item - 1]);
   }
   return false;
 }
@@ -76,11 +74,11 @@ void TransferCommands::Finish(int result) {
 void TransferCommands::ReceiveCommand(int item) {
   if (engine_->running()) return;
   if (item == 0) item = engine_->receiveSubmenuItem();
-  if (item == 1) {
+  if (item == protocolitem::kText) {
     if (captureCommand) captureCommand();
     return;
   }
-  if (!itemAvailable(216, item)) {
+  if (!ItemAvailable(menu::kReceive, item)) {
     session_.ui().Beep(1);
     return;
   }
@@ -91,7 +89,7 @@ void TransferCommands::ReceiveCommand(int item) {
 void TransferCommands::SendCommand(int item) {
   if (engine_->running()) return;
   if (item == 0) item = engine_->sendSubmenuItem();
-  if (!itemAvailable(217, item)) {
+  if (!ItemAvailable(menu::kSend, item)) {
     session_.ui().Beep(1);
     return;
   }
@@ -109,7 +107,7 @@ void TransferCommands::setSendProtocol(char letter, DialRec& entry) {
   else ITransferCommands::setSendProtocol(letter, entry);
 }
 
-void TransferCommands::refreshMenuTexts() {
+void TransferCommands::RefreshMenuTexts() {
   // Only a letter the engine does not know changes the entry here.
   DialRec& entry = session_.settings().entry;
   engine_->setReceiveProtocol(static_cast<char>(entry.receiveProtocol()));
@@ -140,7 +138,7 @@ void TransferCommands::BplusStart() {
 }
 
 void TransferCommands::TransferKey(uint8_t character, int modifiers) {
-  if ((modifiers & kCmdKey) && character == '.') engine_->requestCancel();
+  if ((modifiers & kCmdKey) && character == '.') engine_->RequestCancel();
   else if (character >= '0' && character <= '9') engine_->state().debugLevel = character - '0';
 }
 

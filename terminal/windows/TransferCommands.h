@@ -20,26 +20,26 @@ class TransferCommands : public ITransferCommands {
   ~TransferCommands() override;
 
   // ITransferCommands
-  bool available() const override { return true; }
-  bool itemAvailable(int menu, int item) const override;
+  bool Available() const override { return true; }
+  bool ItemAvailable(int menu, int item) const override;
   void ReceiveCommand(int item) override;
   void SendCommand(int item) override;
   void setReceiveProtocol(char letter, DialRec& entry) override;
   void setSendProtocol(char letter, DialRec& entry) override;
   void ChooseDownloadFolder() override;
-  bool running() const override { return engine_->running(); }
+  bool Running() const override { return engine_->running(); }
   bool Cancelled() override { return engine_->transferCancelled(); }
-  void Pump(int sleepTicks) override { engine_->pumpForSerial(sleepTicks); }
-  void ServeProgress() override { engine_->serveProgressRequest(); }
+  void Pump(int sleepTicks) override { engine_->PumpForSerial(sleepTicks); }
+  void ServeProgress() override { engine_->ServeProgressRequest(); }
   void ZmodemAutoStart() override;
   void BplusStart() override;
   void BplusEnq() override;
   void TransferKey(uint8_t character, int modifiers) override;
 
   // The File menu's Receive and Send texts for the entry's protocols.
-  void refreshMenuTexts();
+  void RefreshMenuTexts();
   // Whether the engine has a protocol of this letter.
-  bool protocolAvailable(char letter) const;
+  bool ProtocolAvailable(char letter) const;
   // The download folder in use: global list item 8, else the home folder.
   std::string downloadFolder() const;
   // Text capture (receive item 1) goes here until the capture is built.

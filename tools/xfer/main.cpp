@@ -36,7 +36,7 @@ namespace {
 TransferEngine* g_engine = nullptr;
 
 void OnInterrupt(int) {
-  if (g_engine) g_engine->requestCancel();
+  if (g_engine) g_engine->RequestCancel();
 }
 
 class ToolHost : public ITransferHost {
@@ -58,10 +58,10 @@ class ToolSerialHost : public ISerialHost {
   }
   bool TransferCancelled() override { return engine && engine->transferCancelled(); }
   void PumpTransferEvents(int sleep) override {
-    if (engine) engine->pumpForSerial(sleep);
+    if (engine) engine->PumpForSerial(sleep);
   }
   void ServeProgressRequest() override {
-    if (engine) engine->serveProgressRequest();
+    if (engine) engine->ServeProgressRequest();
   }
   void BplusEnq() override {
     if (engine) engine->bplusEnq();
@@ -164,12 +164,12 @@ int main(int argc, char** argv) {
   SerialLine line(serialHost, entry);
   line.setPorts({SerialPortInfo{"line", tty}});
   line.setCurrentPortName("line");
-  line.loadEntrySettings();
+  line.LoadEntrySettings();
   if (line.openPort() != 0) {
     std::cerr << "xfer: cannot open " << tty << "\n";
     return 2;
   }
-  line.loadEntrySettings();
+  line.LoadEntrySettings();
 
   ToolHost host;
   TransferEngine engine(host, line, entry, prefs);
@@ -203,7 +203,7 @@ int main(int argc, char** argv) {
       ::poll(nullptr, 0, 5);
     }
     result = serialHost.transferred ? serialHost.lastResult : 1;
-  } else if (letter == 'K') result = command == "receive" ? engine.kermitReceive() : engine.kermitSend(files.front());
+  } else if (letter == 'K') result = command == "receive" ? engine.KermitReceive() : engine.kermitSend(files.front());
   else result = command == "receive" ? engine.xferReceive(letter) : engine.xferSend(files, letter);
   g_engine = nullptr;
   return result;

@@ -105,7 +105,7 @@ TEST(QuitSignals, SigtermAsksAboutTheChangedEntryAndCancelKeepsRunning) {
     o.prefsFolder = dir / "prefs";
     o.portPath = peer.path();
     o.optionHeld = true;
-    ASSERT_TRUE(session.start(o));
+    ASSERT_TRUE(session.Start(o));
     session.setLineSpeedItem(3);  // the entry changes
     ASSERT_TRUE(session.settings().entryChanged);
     QuitSignals signals;

@@ -91,7 +91,7 @@ class DialerSimTest : public ::testing::Test {
     o.prefsFolder = dir / "prefs";
     o.portPath = sim.AtPortPath();
     o.optionHeld = true;
-    ASSERT_TRUE(session->start(o));
+    ASSERT_TRUE(session->Start(o));
     PrefsRec& p = session->settings().prefs;
     p.set_dialTimeout(2);
     p.set_redialDelay(1);
@@ -133,7 +133,7 @@ class DialerSimTest : public ::testing::Test {
 TEST_F(DialerSimTest, ConnectLowersTheSpeedStampsTheCallAndRunsTheEntrysScript) {
   const int row = NewEntry("Remote", "5551234");
   ASSERT_TRUE(dialer->selectEntry(row));
-  EXPECT_EQ(dialer->rowTexts(row).lastCall, "-");
+  EXPECT_EQ(dialer->RowTextsOf(row).lastCall, "-");
   data.QueueResult("CONNECT 2400");
   EXPECT_EQ(dialer->dial(0), 1);
   EXPECT_EQ(data.Dialed(), std::vector<std::string>{"5551234"});
@@ -144,7 +144,7 @@ TEST_F(DialerSimTest, ConnectLowersTheSpeedStampsTheCallAndRunsTheEntrysScript) 
   EXPECT_EQ(dialUi.items[kDialCommandItem], "ATDT5551234\r");
   EXPECT_EQ(dialUi.log.front(), "open Remote");
   EXPECT_EQ(dialUi.log.back(), "close");
-  EXPECT_NE(dialer->rowTexts(dialer->directory().current).lastCall, "-");
+  EXPECT_NE(dialer->RowTextsOf(dialer->directory().current).lastCall, "-");
 
   // An entry without a number is a direct connection: no script, no dial.
   bool found = false;
@@ -175,7 +175,7 @@ TEST_F(DialerSimTest, TimeOutSendsTheAbortStringAndEscapeCancels) {
   data.SetDialDelay(60000);
   // The second dial is cancelled from the keyboard (the dialing mode's key).
   wait.hook = [&] {
-    if (data.Dialed().size() >= 2 && dialer->dialing()) session->keyDown(KeyEvent{27, 53, 0});
+    if (data.Dialed().size() >= 2 && dialer->dialing()) session->KeyDown(KeyEvent{27, 53, 0});
   };
   EXPECT_EQ(dialer->dial(0), 0);
   // The abort string (a CR) ended the first dial: the modem said so.
@@ -200,7 +200,7 @@ TEST_F(DialerSimTest, EndlessOrOddAnswersAreFailedAttemptsNeverAConnection) {
     }
   });
   wait.hook = [&] {
-    if (data.Dialed().size() >= 2 && dialer->dialing()) session->keyDown(KeyEvent{27, 53, 0});
+    if (data.Dialed().size() >= 2 && dialer->dialing()) session->KeyDown(KeyEvent{27, 53, 0});
   };
   const auto start = std::chrono::steady_clock::now();
   EXPECT_EQ(dialer->dial(0), 0);

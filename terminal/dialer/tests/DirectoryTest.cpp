@@ -14,7 +14,7 @@ Directory Make(std::vector<std::string> names, std::string defaultName = "") {
   int16_t id = 3000;
   for (const auto& n : names) file.Add(kDialType, id++, n, std::vector<uint8_t>(136, 0));
   Directory d;
-  d.load(file, defaultName);
+  d.Load(file, defaultName);
   return d;
 }
 
@@ -32,12 +32,12 @@ TEST(Directory, LoadsSortedWithItsDefault) {
   file.Add(kDialType, 3002, "archive", std::vector<uint8_t>(136, 0));
   file.Add(kStrListType, 3000, "not an entry", {0, 0});
   Directory d;
-  d.load(file, def);
+  d.Load(file, def);
   EXPECT_EQ(Names(d), (std::vector<std::string>{"archive", "Home", "Work"}));
   EXPECT_EQ(d.defaultEntry, 1);
   // Without a default entry of that name the first one becomes it.
   std::string missing = "Nowhere";
-  d.load(file, missing);
+  d.Load(file, missing);
   EXPECT_EQ(d.defaultEntry, 0);
   EXPECT_EQ(missing, "archive");
 
@@ -67,7 +67,7 @@ TEST(Directory, IndicesFollowInsertionsRemovalsAndRenames) {
   // A rename re-sorts and keeps the row's roles and mark.
   d.setMark(0, 1);
   d.current = 0;
-  EXPECT_EQ(d.renameEntryAt(0, "g"), 3);
+  EXPECT_EQ(d.RenameEntryAt(0, "g"), 3);
   EXPECT_EQ(d.current, 3);
   EXPECT_TRUE(d.marked(3));
   EXPECT_EQ(d.defaultEntry, 2);
@@ -76,30 +76,30 @@ TEST(Directory, IndicesFollowInsertionsRemovalsAndRenames) {
 
 TEST(Directory, MarksInTurn) {
   Directory d = Make({"a", "b", "c", "d"});
-  EXPECT_EQ(d.nextMarked(0), -1);
+  EXPECT_EQ(d.NextMarked(0), -1);
   EXPECT_TRUE(d.setMark(1, 1));
   EXPECT_FALSE(d.setMark(1, 1));
   EXPECT_TRUE(d.setMark(3, -1));
   EXPECT_EQ(d.markedCount(), 2);
-  EXPECT_EQ(d.nextMarked(-1), 1);
-  EXPECT_EQ(d.nextMarked(1), 3);
-  EXPECT_EQ(d.nextMarked(3), 1);  // wraps
+  EXPECT_EQ(d.NextMarked(-1), 1);
+  EXPECT_EQ(d.NextMarked(1), 3);
+  EXPECT_EQ(d.NextMarked(3), 1);  // wraps
   EXPECT_TRUE(d.setMark(3, -1));
-  EXPECT_EQ(d.nextMarked(1), 1);  // itself last
+  EXPECT_EQ(d.NextMarked(1), 1);  // itself last
 }
 
 TEST(Directory, TypeAheadWithinASecond) {
   Directory d = Make({"Alpha", "Bravo", "Brown", "Charlie", "Delta"});
-  EXPECT_EQ(d.typeAhead('b', 100), 1);
-  EXPECT_EQ(d.typeAhead('r', 130), 1);
-  EXPECT_EQ(d.typeAhead('o', 150), 2);   // "bro": Brown
+  EXPECT_EQ(d.TypeAhead('b', 100), 1);
+  EXPECT_EQ(d.TypeAhead('r', 130), 1);
+  EXPECT_EQ(d.TypeAhead('o', 150), 2);   // "bro": Brown
   // After 60 quiet ticks the buffer starts again.
-  EXPECT_EQ(d.typeAhead('c', 211), 3);
-  EXPECT_EQ(d.typeAhead('x', 300), 4);   // nothing at or after "x": the last row
-  EXPECT_EQ(d.typeAhead('d', 400), 4);
-  EXPECT_EQ(d.typeAhead('E', 420), 4);   // "dE"
+  EXPECT_EQ(d.TypeAhead('c', 211), 3);
+  EXPECT_EQ(d.TypeAhead('x', 300), 4);   // nothing at or after "x": the last row
+  EXPECT_EQ(d.TypeAhead('d', 400), 4);
+  EXPECT_EQ(d.TypeAhead('E', 420), 4);   // "dE"
   Directory empty;
-  EXPECT_EQ(empty.typeAhead('a', 0), -1);
+  EXPECT_EQ(empty.TypeAhead('a', 0), -1);
 }
 
 }  // namespace

@@ -52,7 +52,7 @@ class CaptureTest : public ::testing::Test {
     o.prefsFolder = dir / "prefs";
     o.portPath = peer.path();
     o.optionHeld = true;
-    ASSERT_TRUE(session->start(o));
+    ASSERT_TRUE(session->Start(o));
     session->setCapture(&capture);
   }
   void TearDown() override {
@@ -63,14 +63,14 @@ class CaptureTest : public ::testing::Test {
   void SetByLines(bool on) {
     PrefsRec& p = session->settings().prefs;
     p.set_options(static_cast<uint8_t>(on ? p.options() | 1 : p.options() & ~1));
-    session->applyEntry();
+    session->ApplyEntry();
   }
   // The peer's text, polled until the session has shown it all.
   void Receive(const std::string& text) {
     ASSERT_TRUE(peer.Write(text));
     for (int i = 0; i < 200; ++i) {
       std::this_thread::sleep_for(std::chrono::milliseconds(2));
-      session->runOnce();
+      session->RunOnce();
     }
   }
 
@@ -86,7 +86,7 @@ class CaptureTest : public ::testing::Test {
 TEST_F(CaptureTest, ByLinesAndByCharactersWithTheTailFlushedAtClose) {
   const std::string lines = dir / "lines.txt";
   SetByLines(true);
-  ASSERT_EQ(capture.open(lines, 'L', false), 0);
+  ASSERT_EQ(capture.Open(lines, 'L', false), 0);
   Receive("first   \r\n\r\n\r\n\r\n\r\nsecond\r\n");
   // Error lines of the terminal are screen lines too.
   session->reportError(-43, "opening something");
@@ -95,13 +95,13 @@ TEST_F(CaptureTest, ByLinesAndByCharactersWithTheTailFlushedAtClose) {
   const std::string got = Slurp(lines);
   EXPECT_EQ(got.substr(0, 17), "first\r\r\rsecond\r##");
   EXPECT_NE(got.find("opening something\r"), std::string::npos);
-  EXPECT_EQ(capture.mode(), 0);
+  EXPECT_EQ(capture.Mode(), 0);
 
   // An existing file is not replaced unless the dialog asked.
-  EXPECT_EQ(capture.open(lines, 'C', false), EEXIST);
+  EXPECT_EQ(capture.Open(lines, 'C', false), EEXIST);
   EXPECT_EQ(Slurp(lines), got);
   SetByLines(false);
-  ASSERT_EQ(capture.open(lines, 'C', true), 0);
+  ASSERT_EQ(capture.Open(lines, 'C', true), 0);
   Receive("ab\r\ncd");
   EXPECT_EQ(Slurp(lines), "");  // still in the buffer
   EXPECT_TRUE(session->closeCapture());
@@ -109,7 +109,7 @@ TEST_F(CaptureTest, ByLinesAndByCharactersWithTheTailFlushedAtClose) {
 }
 
 TEST_F(CaptureTest, AFailedFlushAtCloseIsReported) {
-  ASSERT_EQ(capture.open(dir / "big.txt", 'C', false), 0);
+  ASSERT_EQ(capture.Open(dir / "big.txt", 'C', false), 0);
   Receive("0123456789abcdefghij");
   // The file may hold no more than 8 bytes now.
   signal(SIGXFSZ, SIG_IGN);
@@ -124,7 +124,7 @@ TEST_F(CaptureTest, AFailedFlushAtCloseIsReported) {
   const std::string screen = session->terminal().screen().Dump();
   EXPECT_NE(screen.find("###  "), std::string::npos) << screen;
   EXPECT_NE(screen.find(GetItem(session->settings().ReadList(kErrorsListId), 7)), std::string::npos) << screen;
-  EXPECT_EQ(capture.mode(), 0);
+  EXPECT_EQ(capture.Mode(), 0);
 }
 
 TEST(HelperApp, TheReceivedFilesPathGoesToTheProgramOfItsExtension) {

@@ -80,7 +80,7 @@ class ScriptSimTest : public ::testing::Test {
     o.prefsFolder = dir / "prefs";
     o.portPath = sim.AtPortPath();
     o.optionHeld = true;
-    ASSERT_TRUE(session->start(o));
+    ASSERT_TRUE(session->Start(o));
     session->settings().prefs.set_dialTimeout(5);
   }
   void TearDown() override {
@@ -96,7 +96,7 @@ class ScriptSimTest : public ::testing::Test {
   // The program's loop until the script ends (at most 20 s).
   void RunScript() {
     const auto end = Clock::now() + std::chrono::seconds(20);
-    while (scripts->script().running() && Clock::now() < end) session->runOnce();
+    while (scripts->script().running() && Clock::now() < end) session->RunOnce();
   }
   // Everything the terminal kept: the screen and the scroll-back.
   std::string Kept() {
@@ -144,8 +144,8 @@ TEST_F(ScriptSimTest, LoginScriptSendsUserAndPasswordAndKeepsThePasswordOutOfSig
   // Capture by lines: the screen's lines, local echo included.
   PrefsRec& prefs = session->settings().prefs;
   prefs.set_options(static_cast<uint8_t>(prefs.options() | 0x01));
-  session->applyEntry();
-  ASSERT_EQ(capture.open(dir / "capture.txt", 'L', true), 0);
+  session->ApplyEntry();
+  ASSERT_EQ(capture.Open(dir / "capture.txt", 'L', true), 0);
   data.QueueResult("CONNECT 2400");
 
   EXPECT_EQ(dialer->dial(0), 1);
@@ -163,7 +163,7 @@ TEST_F(ScriptSimTest, LoginScriptSendsUserAndPasswordAndKeepsThePasswordOutOfSig
   EXPECT_NE(kept.find("login: joe"), std::string::npos) << kept;  // the user name was echoed
   EXPECT_NE(kept.find("logged in as joe"), std::string::npos) << kept;
   EXPECT_EQ(kept.find("Pw-4321"), std::string::npos) << kept;
-  EXPECT_EQ(capture.close(), 0);
+  EXPECT_EQ(capture.Close(), 0);
   const std::string captured = ReadFile(dir / "capture.txt");
   EXPECT_NE(captured.find("login: joe"), std::string::npos) << captured;
   EXPECT_EQ(captured.find("Pw-4321"), std::string::npos) << captured;

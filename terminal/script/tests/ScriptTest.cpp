@@ -160,9 +160,9 @@ class ScriptTest : public ::testing::Test {
   void TearDown() override { SetTickClock(nullptr); }
   // Loads a script and runs it as the loop would until it waits or ends.
   void Load(const std::string& text) {
-    script.load(text);
+    script.Load(text);
     EXPECT_EQ(script.runFlag(), Script::kPaused);
-    script.noEvent();
+    script.NoEvent();
     Steps();
   }
   // Steps while the flag asks for the next line (at most 100 steps).
@@ -352,23 +352,23 @@ TEST_F(ScriptTest, MoreThanTwelveArgumentWordsSayAcntTooBigAndStillRun) {
 }
 
 TEST_F(ScriptTest, RunFlagFollowsLoadStepsAndStop) {
-  script.load("beep\rbeep");
+  script.Load("beep\rbeep");
   EXPECT_EQ(script.runFlag(), Script::kPaused);
   // A step while paused ends it (the way stopping works).
   script.scriptStep();
   EXPECT_EQ(script.runFlag(), Script::kIdle);
-  script.load("beep\rbeep");
-  script.noEvent();
+  script.Load("beep\rbeep");
+  script.NoEvent();
   EXPECT_EQ(script.runFlag(), Script::kNext);
   script.scriptStep();
   EXPECT_EQ(script.runFlag(), Script::kNext);
   script.scriptStep();
   EXPECT_EQ(script.runFlag(), Script::kIdle);  // the end of the text
   // Loading another replaces the text.
-  script.load("wait 5");
-  script.noEvent();
-  script.load("beep 7");
-  script.noEvent();
+  script.Load("wait 5");
+  script.NoEvent();
+  script.Load("beep 7");
+  script.NoEvent();
   Steps();
   EXPECT_EQ(Actions().back(), "beep 7");
   EXPECT_EQ(script.waitState(), WaitState::kNone);

@@ -114,7 +114,7 @@ int Bplus::readPkt(bool afterHeader, bool noNak) {
     switch (state) {
       case 0: {
         if (!b_.aborting && Cancelled()) {
-          e_.takeCancel();
+          e_.TakeCancel();
           send_failure("AAborted by user");
           st_.cancelled = 1;
           return 0;
@@ -345,7 +345,7 @@ int Bplus::get_ACK() {
     switch (state) {
       case 1: {
         if (!b_.aborting && Cancelled()) {
-          e_.takeCancel();
+          e_.TakeCancel();
           ReSync();
           send_failure("AAborted by user");
           st_.cancelled = 1;

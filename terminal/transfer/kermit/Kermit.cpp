@@ -554,7 +554,7 @@ int Kermit::kermitSend(const std::string& path) {
     }
   }
   if (k_.state == 'A' && !aborted_ && st_.cancelled) {
-    e_.takeCancel();
+    e_.TakeCancel();
     kermitError("Cancelled by user");
     st_.cancelled = 1;
   }
@@ -716,7 +716,7 @@ int Kermit::recsw() {
     }
   }
   if (k_.state == 'A' && !aborted_ && st_.cancelled) {
-    e_.takeCancel();
+    e_.TakeCancel();
     kermitError("Cancelled by user");
     st_.cancelled = 1;
   }

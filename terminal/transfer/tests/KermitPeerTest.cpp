@@ -101,7 +101,7 @@ TEST_F(KermitPeerTest, ReceiveFromPeers) {
       }
       int status = -1;
       std::string errors;
-      EXPECT_EQ(Run(args, [&] { return rig.engine->kermitReceive(); }, status, errors), 0) << rig.host.AllLines();
+      EXPECT_EQ(Run(args, [&] { return rig.engine->KermitReceive(); }, status, errors), 0) << rig.host.AllLines();
       EXPECT_EQ(status, 0) << Tail(errors);
       EXPECT_EQ(ReadFile(ours_ + "/K.BIN"), data);
     }
@@ -168,7 +168,7 @@ TEST_F(KermitPeerTest, EvenParityPrefixesTheEighthBit) {
   int status = -1;
   std::string errors;
   EXPECT_EQ(Run(CKermit(", set parity even, set file type binary, set file names literal", {"-s", "P.BIN"}),
-                [&] { return rig.engine->kermitReceive(); }, status, errors),
+                [&] { return rig.engine->KermitReceive(); }, status, errors),
             0)
       << rig.host.AllLines();
   EXPECT_EQ(status, 0) << Tail(errors);
@@ -181,7 +181,7 @@ TEST_F(KermitPeerTest, OfferedPathStaysInTheFolder) {
   EngineRig rig(a_.path(), ours_);
   int status = -1;
   std::string errors;
-  EXPECT_EQ(Run({"gkermit", "-i", "-P", "-a", "../../x", "-s", "x"}, [&] { return rig.engine->kermitReceive(); },
+  EXPECT_EQ(Run({"gkermit", "-i", "-P", "-a", "../../x", "-s", "x"}, [&] { return rig.engine->KermitReceive(); },
                 status, errors),
             0)
       << rig.host.AllLines();
@@ -201,7 +201,7 @@ TEST_F(KermitPeerTest, CancelSendsTheErrorPacket) {
     while (!done) {
       std::error_code ec;
       if (fs::file_size(ours_ + "/c.bin", ec) > 50000 && !ec) {
-        rig.engine->requestCancel();
+        rig.engine->RequestCancel();
         return;
       }
       ::poll(nullptr, 0, 2);
@@ -210,7 +210,7 @@ TEST_F(KermitPeerTest, CancelSendsTheErrorPacket) {
   Relay relay(a_.master(), b_.master(), {}, {}, out_.read());
   Peer peer({"gkermit", "-i", "-P", "-S", "-s", "c.bin"}, b_.slave(), theirs_, 20, out_.write());
   const auto t0 = std::chrono::steady_clock::now();
-  EXPECT_EQ(rig.engine->kermitReceive(), 7);
+  EXPECT_EQ(rig.engine->KermitReceive(), 7);
   EXPECT_LT(std::chrono::steady_clock::now() - t0, std::chrono::seconds(15));
   done = true;
   watcher.join();
@@ -242,7 +242,7 @@ TEST_F(KermitPeerTest, NoiseRecoversOrFailsCleanly) {
     rig.entry.set_kermitCheck(3);
     Relay relay(a_.master(), b_.master(), c.toPeer, c.toUs, out_.read());
     Peer peer({"gkermit", "-i", "-P", "-b", "2", "-s", "n.bin"}, b_.slave(), theirs_, 90, out_.write());
-    const int r = rig.engine->kermitReceive();
+    const int r = rig.engine->KermitReceive();
     peer.Wait();
     if (fs::exists(ours_ + "/n.bin")) {
       EXPECT_EQ(ReadFile(ours_ + "/n.bin"), data);

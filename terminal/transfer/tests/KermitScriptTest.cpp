@@ -125,7 +125,7 @@ class KermitScriptTest : public ::testing::Test {
   // returns the data packets' answers.
   std::string ReceiveScript(const std::string& init, const std::vector<Bytes>& packets) {
     std::string answers;
-    const int r = Run([&] { return rig_->engine->kermitReceive(); },
+    const int r = Run([&] { return rig_->engine->KermitReceive(); },
                       [&](KPeer& p) {
                         p.Send(Packet('S', 0, init));
                         EXPECT_EQ(p.Next().type, 'Y');
@@ -254,7 +254,7 @@ TEST_F(KermitScriptTest, RefusedFileIsAcknowledgedAndDropped) {
 // Errors reach the peer as an E packet with the text.
 TEST_F(KermitScriptTest, ErrorsAreSentAsEPackets) {
   Pkt last;
-  const int r = Run([&] { return rig_->engine->kermitReceive(); },
+  const int r = Run([&] { return rig_->engine->KermitReceive(); },
                     [&](KPeer& p) {
                       p.Send(Packet('S', 0, std::string{static_cast<char>(Tochar(94)), '*'}));
                       EXPECT_EQ(p.Next().type, 'Y');

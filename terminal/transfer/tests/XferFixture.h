@@ -268,7 +268,7 @@ class EngineRig : public ISerialHost {
     entry.set_retries(10);
     line.setPorts({SerialPortInfo{"pty", ttyPath}});
     line.setCurrentPortName("pty");
-    line.loadEntrySettings();
+    line.LoadEntrySettings();
     line.openPort();
     engine = std::make_unique<TransferEngine>(host, line, entry, prefs);
     engine->setDownloadFolder(folder);
@@ -276,10 +276,10 @@ class EngineRig : public ISerialHost {
   void ToScreen(const uint8_t*, size_t) override {}
   bool TransferCancelled() override { return engine && engine->transferCancelled(); }
   void PumpTransferEvents(int sleep) override {
-    if (engine) engine->pumpForSerial(sleep);
+    if (engine) engine->PumpForSerial(sleep);
   }
   void ServeProgressRequest() override {
-    if (engine) engine->serveProgressRequest();
+    if (engine) engine->ServeProgressRequest();
   }
 
   PrefsRec prefs;

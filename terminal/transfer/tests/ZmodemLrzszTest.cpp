@@ -254,7 +254,7 @@ TEST_F(ZmodemLrzszTest, CancelledReceiveResumes) {
       while (!done) {
         std::error_code ec;
         if (fs::file_size(ours_ + "/r.bin", ec) > 200000 && !ec) {
-          rig.engine->requestCancel();
+          rig.engine->RequestCancel();
           return;
         }
         ::poll(nullptr, 0, 2);
@@ -323,7 +323,7 @@ TEST_F(ZmodemLrzszTest, TextAndMacBinaryResume) {
         while (!done) {
           std::error_code ec;
           if (fs::file_size(ours_ + "/r.dat", ec) > 300000 && !ec) {
-            rig.engine->requestCancel();
+            rig.engine->RequestCancel();
             return;
           }
           ::poll(nullptr, 0, 2);

@@ -31,7 +31,7 @@ ClashDialog::ClashDialog(wxWindow* parent, const std::string& name)
   SetAffirmativeId(1);
 }
 
-int ClashDialog::run() {
+int ClashDialog::Run() {
   g_open = this;
   const int r = ShowModal();
   g_open = nullptr;

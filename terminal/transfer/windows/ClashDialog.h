@@ -12,7 +12,7 @@ class ClashDialog : public wxDialog {
  public:
   ClashDialog(wxWindow* parent, const std::string& name);
   // 1, 2 or 3; closing the dialog skips.
-  int run();
+  int Run();
 };
 
 // The clash dialog open now (tests answer it).

@@ -80,10 +80,10 @@ TransferWindow::TransferWindow(wxWindow* parent, const TransferWindowModel& mode
   Bind(wxEVT_CHAR_HOOK, &TransferWindow::OnCharHook, this);
   Bind(wxEVT_MOVE, &TransferWindow::OnMove, this);
   Bind(wxEVT_CLOSE_WINDOW, [this](wxCloseEvent&) { cancel_ = true; });
-  refresh();
+  ShowModel();
 }
 
-void TransferWindow::refresh() {
+void TransferWindow::ShowModel() {
   SetTitle(wxString::FromUTF8(model_.title()));
   for (auto& [item, text] : items_) {
     const wxString value = wxString::FromUTF8(model_.item(item));
@@ -92,13 +92,13 @@ void TransferWindow::refresh() {
   bar_->Refresh();
 }
 
-bool TransferWindow::takeCancel() {
+bool TransferWindow::TakeCancel() {
   const bool c = cancel_;
   cancel_ = false;
   return c;
 }
 
-int TransferWindow::takeDigit() {
+int TransferWindow::TakeDigit() {
   const int d = digit_;
   digit_ = -1;
   return d;

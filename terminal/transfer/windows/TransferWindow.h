@@ -21,11 +21,11 @@ class TransferWindow : public wxDialog {
   TransferWindow(wxWindow* parent, const TransferWindowModel& model, std::function<void(wxPoint)> moved);
 
   // Shows the model's texts and bar again.
-  void refresh();
+  void ShowModel();
   // The Cancel button or Ctrl-period since the last call.
-  bool takeCancel();
+  bool TakeCancel();
   // A digit key since the last call, -1 when none.
-  int takeDigit();
+  int TakeDigit();
 
  private:
   void OnCancel(wxCommandEvent&);

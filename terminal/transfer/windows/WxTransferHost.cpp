@@ -17,7 +17,7 @@ WxTransferHost::~WxTransferHost() { CloseTransferWindow(); }
 
 void WxTransferHost::OpenTransferWindow(const std::string& title, const std::string& sendNote) {
   CloseTransferWindow();
-  model_.open(title, sendNote);
+  model_.Open(title, sendNote);
   window_ = new TransferWindow(parent_, model_, [this](wxPoint p) {
     prefs_.set_transferWindowPosV(static_cast<int16_t>(p.y));
     prefs_.set_transferWindowPosH(static_cast<int16_t>(p.x));
@@ -35,24 +35,24 @@ void WxTransferHost::OpenTransferWindow(const std::string& title, const std::str
 }
 
 void WxTransferHost::CloseTransferWindow() {
-  model_.close();
+  model_.Close();
   if (window_) window_->Destroy();
   window_ = nullptr;
 }
 
 void WxTransferHost::SetTransferTitle(const std::string& title) {
   model_.setTitle(title);
-  if (window_) window_->refresh();
+  if (window_) window_->ShowModel();
 }
 
 void WxTransferHost::SetTransferItem(int item, const std::string& text) {
   model_.setItem(item, text);
-  if (window_) window_->refresh();
+  if (window_) window_->ShowModel();
 }
 
 void WxTransferHost::SetTransferBar(int64_t bytes, int64_t total) {
   model_.setBar(bytes, total);
-  if (window_) window_->refresh();
+  if (window_) window_->ShowModel();
 }
 
 void WxTransferHost::TerminalLine(const std::string& text) {
@@ -67,8 +67,8 @@ TransferEvents WxTransferHost::PumpEvents() {
   if (wxTheApp) wxTheApp->Yield(true);
   TransferEvents events;
   if (window_) {
-    events.cancel = window_->takeCancel();
-    events.digit = window_->takeDigit();
+    events.cancel = window_->TakeCancel();
+    events.digit = window_->TakeDigit();
   }
   return events;
 }
@@ -77,7 +77,7 @@ void WxTransferHost::Beep() { wxBell(); }
 
 int WxTransferHost::AskClash(const std::string& name) {
   ClashDialog dialog(window_ ? static_cast<wxWindow*>(window_) : parent_, name);
-  return dialog.run();
+  return dialog.Run();
 }
 
 bool WxTransferHost::ChooseDownloadFolder(std::string& folder) {

@@ -107,7 +107,7 @@ int XyModemReceiver::receiveSector(uint8_t* buf, int firstTimeout) {
         } else {
           if (st_.firstBlock && st_.rxBlockLen == 1024 && std::islower(static_cast<unsigned char>(st_.protocol))) {
             st_.protocol = static_cast<char>(std::toupper(static_cast<unsigned char>(st_.protocol)));
-            e_.retitle();
+            e_.Retitle();
           }
           st_.firstBlock = false;
           return num;
@@ -269,12 +269,12 @@ int XyModemReceiver::receiveFileBlocks() {
   return -1;
 }
 
-int XyModemReceiver::receiveXModem() {
+int XyModemReceiver::ReceiveXModem() {
   if (e_.files().openInventedFile() != 0) return -1;
   return receiveFileBlocks();
 }
 
-int XyModemReceiver::receiveBatch() {
+int XyModemReceiver::ReceiveBatch() {
   st_.errorCount = 0;
   std::array<uint8_t, 1024 + 2> block{};
   for (;;) {

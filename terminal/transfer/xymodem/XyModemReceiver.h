@@ -16,9 +16,9 @@ class XyModemReceiver {
   explicit XyModemReceiver(TransferEngine& engine);
 
   // One XModem file under a dated name: 0 or -1.
-  int receiveXModem();
+  int ReceiveXModem();
   // A YModem batch until block 0 carries no name: 0 done, -1 failed.
-  int receiveBatch();
+  int ReceiveBatch();
 
   // One block into buf (1024 bytes): its number, -10 for EOT, -1 failed.
   int receiveSector(uint8_t* buf, int firstTimeoutTenths);

@@ -58,7 +58,7 @@ int XyModemSender::waitReceiverStart() {
   while (!st_.cancelled) {
     const int c = readResponse(st_.timeoutTenths, 1);
     if (st_.cancelled) break;
-    if (c == '*' && e_.zmodem().waitReceiverInit) return e_.zmodem().waitReceiverInit() == 0 ? 0 : -1;
+    if (c == '*') return e_.zmodem().waitReceiverInit() == 0 ? 0 : -1;
     if (st_.protocol == 'Z') {
       if (c == -2) return 1;
       continue;
@@ -77,7 +77,7 @@ int XyModemSender::waitReceiverStart() {
     if (c == 'G' || c == 'K') {
       st_.blockSize = 1024;
       st_.protocol = static_cast<char>(std::toupper(static_cast<unsigned char>(st_.protocol)));
-      e_.retitle();
+      e_.Retitle();
       st_.crcMode = true;
       return 0;
     }
@@ -123,7 +123,7 @@ int XyModemSender::sendBlock0(const std::string* path, int64_t byteCount) {
       block_[127] = static_cast<uint8_t>(records);
     }
   }
-  if (st_.zmodemSeen && e_.zmodem().sendFile) {
+  if (st_.zmodemSeen) {
     return e_.zmodem().sendFile(std::span<const uint8_t>(block_.data(), 1024), used + 2);
   }
   // A text that does not fit 128 bytes with its NUL goes in a 1024-byte block.
@@ -152,7 +152,7 @@ int XyModemSender::sendFileBlocks(int64_t byteCount) {
       st_.crcMode = true;
       st_.protocol = static_cast<char>(std::toupper(static_cast<unsigned char>(st_.protocol)));
       st_.blockSize = length = 1024;
-      e_.retitle();
+      e_.Retitle();
       break;
     }
     if (c == 'C' || c == 'G') {
@@ -172,7 +172,7 @@ int XyModemSender::sendFileBlocks(int64_t byteCount) {
       break;
     }
     if (!st_.ymodemG || st_.firstBlock) e_.xferShowProgress(st_.sendPos, byteCount);
-    else e_.requestProgress();
+    else e_.RequestProgress();
     if (st_.sendPos + 896 >= byteCount) length = 128;
     const int n = files.readSendBlock(block_.data(), length);
     if (n < 0) {
@@ -338,7 +338,7 @@ int XyModemSender::sendBatch(const std::vector<std::string>& files) {
     if (sendOneFile(path) == -1) return -1;
   }
   if (st_.zmodemSeen) {
-    if (e_.zmodem().finish) e_.zmodem().finish();
+    e_.zmodem().finish();
   } else if (!st_.isXModem) {
     if (sendBlock0(nullptr, 0) != 0) return -1;
   }

@@ -305,7 +305,7 @@ int ZmodemFrames::ReadBinHeader(std::array<uint8_t, 4>& header, bool crc32) {
   return bytes[0];
 }
 
-int ZmodemFrames::readHexHeader(std::array<uint8_t, 4>& header) {
+int ZmodemFrames::ReadHexHeader(std::array<uint8_t, 4>& header) {
   uint8_t bytes[7];
   uint16_t crc = 0;
   for (int i = 0; i < 7; ++i) {
@@ -383,7 +383,7 @@ int ZmodemFrames::zgethdr(std::array<uint8_t, 4>& header, int echo) {
     Garbage(c, echo);
   }
   int type;
-  if (format == ZHEX) type = readHexHeader(header);
+  if (format == ZHEX) type = ReadHexHeader(header);
   else type = ReadBinHeader(header, format == ZBIN32);
   if (type >= 0 && type <= 255) {
     z_.rxHeader = header;

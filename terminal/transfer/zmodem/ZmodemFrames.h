@@ -59,7 +59,7 @@ class ZmodemFrames {
   // (time-out) or ZCAN.
   int zgethdr(std::array<uint8_t, 4>& header, int echo);
   // The rest of a hex header after its 'B': its type, or -1 / -2.
-  int readHexHeader(std::array<uint8_t, 4>& header);
+  int ReadHexHeader(std::array<uint8_t, 4>& header);
   // One data subpacket into buf: a frame end (GOTCRCE..GOTCRCW), -1, -2 or
   // ZCAN; `rxDataCount` holds the byte count.
   int zrdata(uint8_t* buf, size_t max);

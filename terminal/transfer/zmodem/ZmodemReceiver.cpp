@@ -18,7 +18,7 @@ constexpr int64_t kFourGiB = int64_t{1} << 32;
 
 ZmodemReceiver::ZmodemReceiver(TransferEngine& engine) : e_(engine), st_(engine.state()), f_(engine) {}
 
-int ZmodemReceiver::run() {
+int ZmodemReceiver::Run() {
   st_.z.initType = ZRINIT;
   int r = zmodemReceiveInit();
   int result = -1;
@@ -148,7 +148,6 @@ bool ZmodemReceiver::SpendError() { return --st_.z.errorBudget > 0; }
 
 int ZmodemReceiver::rzfile() {
   TransferFiles& files = e_.files();
-  SerialLine& line = e_.line();
   st_.filePos = 0;
   st_.complete = false;
   const std::span<const uint8_t> offer(e_.xferBuf(), static_cast<size_t>(st_.z.rxDataCount));
@@ -168,117 +167,118 @@ int ZmodemReceiver::rzfile() {
   e_.xferSetItem(xferitem::kErrors, "0");
   st_.filePos = st_.resumeOffset;
   st_.z.errorBudget = 20;
-  std::array<uint8_t, 4> hdr{};
-  uint8_t* buf = e_.xferBuf();
-  const size_t bufMax = std::min<size_t>(1054, e_.xferBufAlloc(0));
   bool sendRpos = true;
   for (;;) {
     if (sendRpos) f_.sendHexHeader(ZRPOS, st_.filePos);
-    sendRpos = true;
-    if (st_.debugLevel > 2) e_.xferStatus("calling zgethdr, rxb = " + std::to_string(st_.filePos));
-    const int t = f_.zgethdr(hdr, 0);
-    if (st_.cancelled) return CancelPath();
-    switch (t) {
-      case ZFILE:
-        f_.zrdata(buf, bufMax);
-        continue;
-      case ZSKIP:
-        files.closeReceived();
-        e_.xferMessage("Sender SKIPPED file");
-        return 5;
-      case ZNAK:
-      case -2:
-        if (!SpendError()) goto spent;
-        f_.zrdata(buf, bufMax);
-        continue;
-      case ZDATA:
-        if (st_.z.rxPos != st_.filePos) {
-          if (st_.debugLevel > 2) e_.xferStatus("ZDATA at " + std::to_string(st_.z.rxPos));
-          if (!SpendError()) goto spent;
-          SendAttn();
-          // A ZDATA answering an earlier ZRPOS: its subpackets are dropped up
-          // to the one the sender waits on, so that their frame ends are not
-          // taken for damaged headers, each answered with one more ZRPOS.
-          for (int k = 0; k < 4096; ++k) {
-            const int r = f_.zrdata(buf, bufMax);
-            if (r != GOTCRCG && r != GOTCRCQ) break;
-          }
-          continue;
-        }
-        break;
-      case ZEOF:
-        if (st_.z.rxPos != st_.filePos) {
-          sendRpos = false;
-          continue;
-        }
-        st_.complete = true;
-        if (files.closeReceived() != 0) {
-          st_.z.initType = ZFERR;
-          return -1;
-        }
-        e_.xferShowProgress(st_.filePos, st_.fileSize);
-        return 11;
-      case -1:
-        if (!SpendError()) goto spent;
-        SendAttn();
-        e_.xferCountError();
-        e_.xferStatusNum(xferitem::kMessage, "Hdr CRC error, @ ", st_.filePos);
-        continue;
-      default:
-        e_.xferStatusNum(xferitem::kMessage, "rzfile: zgethdr ret ", t);
+    int step = ReadFileHeader();
+    if (step == kData) step = ReadSubpackets();
+    switch (step) {
+      case kAskAgain: sendRpos = true; break;
+      case kNextHeader: sendRpos = false; break;
+      case kBudgetSpent:
+        e_.xferMessage("Too many errors.");
         return -1;
-    }
-    // The data loop; ZCRCE and ZCRCW end it to read the next header
-    // without a ZRPOS.
-    for (;;) {
-      e_.xferShowProgress(st_.filePos, st_.fileSize);
-      if (st_.debugLevel > 2) e_.xferStatus("calling zrdata, rxb = " + std::to_string(st_.filePos));
-      const int r = f_.zrdata(buf, bufMax);
-      if (st_.cancelled) return CancelPath();
-      if (r >= GOTCRCE && r <= GOTCRCW) {
-        const size_t n = static_cast<size_t>(st_.z.rxDataCount);
-        if (files.zWriteData(st_.filePos, buf, n) != 0) return -1;
-        st_.filePos += static_cast<int64_t>(n);
-        st_.z.errorBudget = 20;
-        if (r == GOTCRCE) {
-          sendRpos = false;
-          break;
-        }
-        if (r == GOTCRCG) continue;
-        f_.sendHexHeader(ZACK, st_.filePos);
-        if (r == GOTCRCQ) continue;
-        line.serialPutByte(0x11);
-        sendRpos = false;
-        break;
-      }
-      if (r == -1) {
-        if (!SpendError()) goto spent;
-        SendAttn();
-        e_.xferCountError();
-        e_.xferStatusNum(xferitem::kMessage, "Data CRC error, @ ", st_.filePos);
-        break;
-      }
-      if (r == -2) {
-        if (!SpendError()) {
-          e_.xferMessage("Too many timeouts.");
-          return -1;
-        }
-        break;
-      }
-      if (r == ZCAN) {
-        e_.xferMessage("Cancelled by sender.");
-        return -1;
-      }
-      break;
+      default: return step;
     }
   }
-spent:
-  e_.xferMessage("Too many errors.");
-  return -1;
+}
+
+size_t ZmodemReceiver::DataMax() { return std::min<size_t>(1054, e_.xferBufAlloc(0)); }
+
+int ZmodemReceiver::ReadFileHeader() {
+  std::array<uint8_t, 4> hdr{};
+  uint8_t* buf = e_.xferBuf();
+  if (st_.debugLevel > 2) e_.xferStatus("calling zgethdr, rxb = " + std::to_string(st_.filePos));
+  const int t = f_.zgethdr(hdr, 0);
+  if (st_.cancelled) return CancelPath();
+  switch (t) {
+    case ZFILE:
+      f_.zrdata(buf, DataMax());
+      return kAskAgain;
+    case ZSKIP:
+      e_.files().closeReceived();
+      e_.xferMessage("Sender SKIPPED file");
+      return 5;
+    case ZNAK:
+    case -2:
+      if (!SpendError()) return kBudgetSpent;
+      f_.zrdata(buf, DataMax());
+      return kAskAgain;
+    case ZDATA:
+      if (st_.z.rxPos == st_.filePos) return kData;
+      if (st_.debugLevel > 2) e_.xferStatus("ZDATA at " + std::to_string(st_.z.rxPos));
+      if (!SpendError()) return kBudgetSpent;
+      SendAttn();
+      // A ZDATA answering an earlier ZRPOS: its subpackets are dropped up
+      // to the one the sender waits on, so that their frame ends are not
+      // taken for damaged headers, each answered with one more ZRPOS.
+      for (int k = 0; k < 4096; ++k) {
+        const int r = f_.zrdata(buf, DataMax());
+        if (r != GOTCRCG && r != GOTCRCQ) break;
+      }
+      return kAskAgain;
+    case ZEOF:
+      if (st_.z.rxPos != st_.filePos) return kNextHeader;
+      st_.complete = true;
+      if (e_.files().closeReceived() != 0) {
+        st_.z.initType = ZFERR;
+        return -1;
+      }
+      e_.xferShowProgress(st_.filePos, st_.fileSize);
+      return 11;
+    case -1:
+      if (!SpendError()) return kBudgetSpent;
+      SendAttn();
+      e_.xferCountError();
+      e_.xferStatusNum(xferitem::kMessage, "Hdr CRC error, @ ", st_.filePos);
+      return kAskAgain;
+    default:
+      e_.xferStatusNum(xferitem::kMessage, "rzfile: zgethdr ret ", t);
+      return -1;
+  }
+}
+
+int ZmodemReceiver::ReadSubpackets() {
+  uint8_t* buf = e_.xferBuf();
+  for (;;) {
+    e_.xferShowProgress(st_.filePos, st_.fileSize);
+    if (st_.debugLevel > 2) e_.xferStatus("calling zrdata, rxb = " + std::to_string(st_.filePos));
+    const int r = f_.zrdata(buf, DataMax());
+    if (st_.cancelled) return CancelPath();
+    if (r >= GOTCRCE && r <= GOTCRCW) {
+      const size_t n = static_cast<size_t>(st_.z.rxDataCount);
+      if (e_.files().zWriteData(st_.filePos, buf, n) != 0) return -1;
+      st_.filePos += static_cast<int64_t>(n);
+      st_.z.errorBudget = 20;
+      if (r == GOTCRCE) return kNextHeader;
+      if (r == GOTCRCG) continue;
+      f_.sendHexHeader(ZACK, st_.filePos);
+      if (r == GOTCRCQ) continue;
+      e_.line().serialPutByte(0x11);
+      return kNextHeader;
+    }
+    if (r == -1) {
+      if (!SpendError()) return kBudgetSpent;
+      SendAttn();
+      e_.xferCountError();
+      e_.xferStatusNum(xferitem::kMessage, "Data CRC error, @ ", st_.filePos);
+      return kAskAgain;
+    }
+    if (r == -2) {
+      if (SpendError()) return kAskAgain;
+      e_.xferMessage("Too many timeouts.");
+      return -1;
+    }
+    if (r == ZCAN) {
+      e_.xferMessage("Cancelled by sender.");
+      return -1;
+    }
+    return kAskAgain;
+  }
 }
 
 int ZmodemReceiver::CancelPath() {
-  e_.takeCancel();  // the peer is told, and its answer read
+  e_.TakeCancel();  // the peer is told, and its answer read
   SendAttn();
   e_.files().closeReceived();
   f_.sendHexHeader(ZABORT, 0);

@@ -17,7 +17,7 @@ class ZmodemReceiver {
 
   // The whole receive after the line was prepared: 0 done, -1 failed.
   // A failure that the cancel path did not end sends the cancel string.
-  int run();
+  int Run();
   // 4 (a ZFILE offer is in the transfer buffer), 15 (session ended), -1
   // (cancelled) or 0 (no usable answer).
   int zmodemReceiveInit();
@@ -29,6 +29,16 @@ class ZmodemReceiver {
   void drainAfterCancel();
 
  private:
+  // What a step of one file's receive leads to, besides its result (5, 11
+  // or -1): ZRPOS and the next header, the next header without a ZRPOS,
+  // the data subpackets, or no errors left.
+  static constexpr int kAskAgain = -100, kNextHeader = -101, kData = -102, kBudgetSpent = -103;
+  // A header while receiving a file, and the subpackets of a ZDATA at our
+  // position.
+  int ReadFileHeader();
+  int ReadSubpackets();
+  // The most a subpacket may hold.
+  size_t DataMax();
   int CancelPath();
   bool SpendError();
   void SendAttn() { sendWithPauses(st_.z.attn.data(), st_.z.attn.size()); }

@@ -172,13 +172,26 @@ int ZmodemSender::HandleAnswer(int answer) {
 }
 
 int ZmodemSender::zmodemSendFile(std::span<const uint8_t> offer) {
+  const int64_t start = SendOffer(offer);
+  if (start < 0) return static_cast<int>(start == kSkipped ? 5 : -1);
+  StartData(start);
+  for (;;) {
+    int answer = SendFrame();
+    if (answer == kFileDone) return 0;
+    if (answer == kSkippedFile) return 5;
+    if (answer == kFileFailed) return -1;
+    if (answer == kRestart) continue;  // a new ZDATA from the asked position
+    const int r = HandleAnswer(answer);
+    if (r != 1) return r;
+  }
+}
+
+int64_t ZmodemSender::SendOffer(std::span<const uint8_t> offer) {
   TransferFiles& files = e_.files();
-  SerialLine& line = e_.line();
   std::array<uint8_t, 4> hdr{};
   bool sendOffer = true;
-  int64_t start = -1;
-  for (int tries = 0; start < 0; ++tries) {
-    if (st_.cancelled || tries > 20) return -1;
+  for (int tries = 0;; ++tries) {
+    if (st_.cancelled || tries > 20) return kFailed;
     if (sendOffer) {
       f_.setHeaderPos(0);
       st_.z.txHeader[ZF0] = static_cast<uint8_t>(st_.sendText || files.sendConversion() == 2 ? 2 : 0);
@@ -187,31 +200,18 @@ int ZmodemSender::zmodemSendFile(std::span<const uint8_t> offer) {
       e_.xferStartClock();
       sendOffer = false;
     }
-    const int t = f_.zgethdr(hdr, 1);
-    switch (t) {
-      case ZRINIT: {
+    switch (f_.zgethdr(hdr, 1)) {
+      case ZRINIT:
         // The receiver missed the offer: up to its next header.
-        for (;;) {
-          uint8_t b = 0;
-          if (!e_.xferTimedRead(&b, 1, 300)) {
-            sendOffer = true;
-            break;
-          }
-          if (b == '*') {
-            line.serialUnread(1);
-            break;
-          }
-        }
+        sendOffer = !SkipToHeader();
         break;
-      }
       case ZSKIP:
         files.closeSendFile();
-        return 5;
+        return kSkipped;
       case ZABORT: case ZFIN: case ZCAN: case -2:
-        return -1;
+        return kFailed;
       case ZRPOS:
-        start = st_.z.rxPos;
-        break;
+        return st_.z.rxPos;
       case ZNAK:
         sendOffer = true;
         break;
@@ -219,7 +219,20 @@ int ZmodemSender::zmodemSendFile(std::span<const uint8_t> offer) {
         break;
     }
   }
-  // The data from the asked position.
+}
+
+bool ZmodemSender::SkipToHeader() {
+  for (;;) {
+    uint8_t b = 0;
+    if (!e_.xferTimedRead(&b, 1, 300)) return false;
+    if (b == '*') {
+      e_.line().serialUnread(1);
+      return true;
+    }
+  }
+}
+
+void ZmodemSender::StartData(int64_t start) {
   st_.sendPos = start;
   lastZrposPos_ = start - 1;
   st_.resumeOffset = start;
@@ -230,131 +243,123 @@ int ZmodemSender::zmodemSendFile(std::span<const uint8_t> offer) {
   zrposRepeats_ = 0;
   junk_ = 0;
   goodBlocks_ = 0;
+}
+
+int ZmodemSender::SendFrame() {
+  // One ZDATA and its subpackets.
+  bytesSinceQ_ = 0;
+  allowance_ = st_.z.rxBufLen;
+  lastEnd_ = 0;
+  f_.setHeaderPos(st_.sendPos);
+  f_.sendBinHeader(ZDATA, st_.z.txHeader);
+  e_.xferShowProgress(st_.sendPos, st_.fileSize);
   for (;;) {
-    // One ZDATA and its subpackets.
-    int bytesSinceQ = 0;
-    int64_t allowance = st_.z.rxBufLen;
-    f_.setHeaderPos(st_.sendPos);
-    f_.sendBinHeader(ZDATA, st_.z.txHeader);
-    e_.xferShowProgress(st_.sendPos, st_.fileSize);
-    int answer = 0;
-    bool atEnd = false;
-    uint8_t lastEnd = 0;
-    for (;;) {
-      if (st_.cancelled) return -1;
-      if (goodBlocks_ > 7) {
-        size_ = std::min({size_ * 2, 1024, growthLimit_});
-        goodBlocks_ = 0;
-      }
-      int n;
-      if (resendHeld_) {
-        n = heldLen_;
-        resendHeld_ = false;
-      } else {
-        n = files.readSendData(held_.data(), size_);
-        if (n < 0) {
-          files.closeSendFile();
-          return -1;
-        }
-        heldPos_ = st_.sendPos;
-        heldLen_ = n;
-      }
-      uint8_t end;
-      if (n < size_) {
-        end = ZCRCE;
-        atEnd = true;
-      } else if (junk_ <= 3 && st_.sendPos != lastZrposPos_ &&
-                 (st_.z.rxBufLen == 0 || (allowance -= n) > 0)) {
-        end = ZCRCG;
-        if (window_ != 0) {
-          bytesSinceQ += n;
-          if (bytesSinceQ >= windowQuarter_) {
-            end = ZCRCQ;
-            bytesSinceQ = 0;
-          }
-        }
-      } else {
-        end = ZCRCW;
-      }
-      f_.sendData(held_.data(), static_cast<size_t>(n), end);
-      lastEnd = end;
-      ++goodBlocks_;
-      st_.sendPos += n;
-      if (end == ZCRCW) {
-        answer = zmodemGetInsync(false);
-        break;
-      }
-      // Input while streaming: an interruption, or junk.
-      bool interrupted = false;
-      for (;;) {
-        size_t one = 1;
-        const uint8_t* p = line.serialRead(one);
-        if (!p || one == 0) break;
-        const uint8_t c = *p;
-        if (c == 0x11 || c == 0x13 || c == 0x91 || c == 0x93) continue;
-        if (c == 0x18 || c == '*') {
-          line.serialUnread(1);
-          answer = zmodemGetInsync(true);
-          if (answer != ZACK) {
-            SendEmpty(ZCRCE);
-            interrupted = true;
-          }
-          break;
-        }
-        ++junk_;
-      }
-      if (interrupted) break;
-      if (window_ != 0) {
-        while (st_.sendPos - lastAckPos_ >= window_) {
-          if (lastEnd != ZCRCQ) {
-            SendEmpty(ZCRCQ);
-            lastEnd = ZCRCQ;
-          }
-          answer = zmodemGetInsync(true);
-          if (answer != ZACK) {
-            SendEmpty(ZCRCE);
-            interrupted = true;
-            break;
-          }
-        }
-        if (interrupted) break;
-      }
-      if (!atEnd) continue;
-      // The end of the file.
-      bool restart = false;
-      for (;;) {
-        f_.setHeaderPos(st_.sendPos);
-        f_.sendBinHeader(ZEOF, st_.z.txHeader);
-        const int a = zmodemGetInsync(false);
-        if (a == ZRINIT) {
-          st_.complete = true;
-          e_.xferShowProgress(st_.sendPos, st_.fileSize);
-          e_.xferLog(st_.sendName, st_.startTicks, TickCount(), st_.sendPos, 'S');
-          return 0;
-        }
-        if (a == ZACK) {
-          e_.xferShowProgress(st_.sendPos, st_.fileSize);
-          continue;
-        }
-        if (a == ZSKIP) {
-          files.closeSendFile();
-          return 5;
-        }
-        if (a == ZRPOS) {
-          restart = true;
-          break;
-        }
-        files.closeSendFile();
-        return -1;
-      }
-      if (restart) {
-        answer = -100;  // a new ZDATA from the asked position
-        break;
-      }
+    if (st_.cancelled) return kFileFailed;
+    if (goodBlocks_ > 7) {
+      size_ = std::min({size_ * 2, 1024, growthLimit_});
+      goodBlocks_ = 0;
     }
-    if (answer == -100) continue;
-    const int r = HandleAnswer(answer);
-    if (r != 1) return r;
+    const int n = NextData();
+    if (n < 0) return kFileFailed;
+    const uint8_t end = FrameEnd(n);
+    f_.sendData(held_.data(), static_cast<size_t>(n), end);
+    lastEnd_ = end;
+    ++goodBlocks_;
+    st_.sendPos += n;
+    if (end == ZCRCW) return zmodemGetInsync(false);
+    if (const int answer = ReadWhileStreaming(); answer != kStreaming) return answer;
+    if (const int answer = WaitForWindow(); answer != kStreaming) return answer;
+    if (end == ZCRCE) return SendEof();
+  }
+}
+
+int ZmodemSender::NextData() {
+  if (resendHeld_) {
+    resendHeld_ = false;
+    return heldLen_;
+  }
+  const int n = e_.files().readSendData(held_.data(), size_);
+  if (n < 0) {
+    e_.files().closeSendFile();
+    return -1;
+  }
+  heldPos_ = st_.sendPos;
+  heldLen_ = n;
+  return n;
+}
+
+uint8_t ZmodemSender::FrameEnd(int n) {
+  if (n < size_) return ZCRCE;  // the end of the file
+  if (junk_ > 3 || st_.sendPos == lastZrposPos_ || (st_.z.rxBufLen != 0 && (allowance_ -= n) <= 0)) return ZCRCW;
+  if (window_ != 0) {
+    bytesSinceQ_ += n;
+    if (bytesSinceQ_ >= windowQuarter_) {
+      bytesSinceQ_ = 0;
+      return ZCRCQ;
+    }
+  }
+  return ZCRCG;
+}
+
+int ZmodemSender::ReadWhileStreaming() {
+  // Input while streaming: an interruption, or junk.
+  SerialLine& line = e_.line();
+  for (;;) {
+    size_t one = 1;
+    const uint8_t* p = line.serialRead(one);
+    if (!p || one == 0) return kStreaming;
+    const uint8_t c = *p;
+    if (c == 0x11 || c == 0x13 || c == 0x91 || c == 0x93) continue;
+    if (c == 0x18 || c == '*') {
+      line.serialUnread(1);
+      const int answer = zmodemGetInsync(true);
+      if (answer == ZACK) return kStreaming;
+      SendEmpty(ZCRCE);
+      return answer;
+    }
+    ++junk_;
+  }
+}
+
+int ZmodemSender::WaitForWindow() {
+  if (window_ == 0) return kStreaming;
+  while (st_.sendPos - lastAckPos_ >= window_) {
+    if (lastEnd_ != ZCRCQ) {
+      SendEmpty(ZCRCQ);
+      lastEnd_ = ZCRCQ;
+    }
+    const int answer = zmodemGetInsync(true);
+    if (answer != ZACK) {
+      SendEmpty(ZCRCE);
+      return answer;
+    }
+  }
+  return kStreaming;
+}
+
+int ZmodemSender::SendEof() {
+  TransferFiles& files = e_.files();
+  for (;;) {
+    f_.setHeaderPos(st_.sendPos);
+    f_.sendBinHeader(ZEOF, st_.z.txHeader);
+    const int a = zmodemGetInsync(false);
+    if (a == ZRINIT) {
+      st_.complete = true;
+      e_.xferShowProgress(st_.sendPos, st_.fileSize);
+      e_.xferLog(st_.sendName, st_.startTicks, TickCount(), st_.sendPos, 'S');
+      return kFileDone;
+    }
+    if (a == ZACK) {
+      e_.xferShowProgress(st_.sendPos, st_.fileSize);
+      continue;
+    }
+    if (a == ZSKIP) {
+      files.closeSendFile();
+      return kSkippedFile;
+    }
+    if (a == ZRPOS) return kRestart;
+    files.closeSendFile();
+    return kFileFailed;
   }
 }
 

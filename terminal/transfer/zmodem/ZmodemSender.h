@@ -27,6 +27,30 @@ class ZmodemSender {
   static int InitialBlock(uint32_t speed, char zmodemBlock, int blockLimit, int rxBufLen, int& growthLimit);
 
  private:
+  // What the steps of a file return besides the receiver's answers.
+  static constexpr int64_t kFailed = -1, kSkipped = -2;
+  static constexpr int kStreaming = -100, kRestart = -101, kFileDone = -102, kSkippedFile = -103, kFileFailed = -104;
+
+  // The file's steps: the ZFILE offer until the receiver's ZRPOS (its
+  // position, or kFailed or kSkipped); the data's start at that position;
+  // one ZDATA with its subpackets until a ZCRCW, an interruption or the
+  // file's end (the receiver's answer, or kRestart, kFileDone, kSkippedFile,
+  // kFileFailed); the ZEOF.
+  int64_t SendOffer(std::span<const uint8_t> offer);
+  // After a ZRINIT that missed the offer: true when the receiver's next
+  // header begins, false after a time-out.
+  bool SkipToHeader();
+  void StartData(int64_t start);
+  int SendFrame();
+  // The subpacket's data (the held one again after a ZRPOS for it); -1
+  // when the file cannot be read.
+  int NextData();
+  uint8_t FrameEnd(int n);
+  // Input while streaming, and the window's wait for a ZACK: kStreaming
+  // goes on, otherwise the answer that interrupted.
+  int ReadWhileStreaming();
+  int WaitForWindow();
+  int SendEof();
   // Step 5: the answer to a ZCRCW or an interruption. 1 goes on with a new
   // ZDATA, otherwise the file's result.
   int HandleAnswer(int answer);
@@ -43,6 +67,10 @@ class ZmodemSender {
   int64_t heldPos_ = 0;
   int heldLen_ = -1;
   bool resendHeld_ = false;
+  // The ZDATA under way.
+  int bytesSinceQ_ = 0;
+  int64_t allowance_ = 0;
+  uint8_t lastEnd_ = 0;
 };
 
 }  // namespace terminal

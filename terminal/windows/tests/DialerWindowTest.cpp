@@ -41,7 +41,7 @@ class DialerWindowTest : public ::testing::Test {
     data.SetDialDelay(50);
     OpenTermWindow(dir, wait, window, session);
     StartOptions o = HeldStart(dir, sim.AtPortPath());
-    ASSERT_TRUE(session->start(o));
+    ASSERT_TRUE(session->Start(o));
     window->MacrosChanged();
     // The start-up entry counts as unchanged (no save question on selecting
     // another; the menus may have adjusted its protocols).
@@ -105,7 +105,7 @@ TEST_F(DialerWindowTest, DoubleClickOpensTheEntryWithItsPasswordAsBullets) {
   NewEntry("Bank", "5551234", "pw");
   SettingsFile& s = session->settings();
   EXPECT_EQ(s.getEntryPassword("Bank", {}), "pw");
-  window->runMenuId(MenuId(320, 1));
+  window->RunMenuId(MenuId(320, 1));
   Run(300);
   ASSERT_NE(window->dialerWindows().directoryWindow(), nullptr);
   // A double click opens the entry: the password shows as two bullets; a
@@ -140,7 +140,7 @@ TEST_F(DialerWindowTest, DoubleClickOpensTheEntryWithItsPasswordAsBullets) {
 TEST_F(DialerWindowTest, CommandDDialsTheHighlightedEntryAndEscapeCancelsDialing) {
   NewEntry("Remote", "777", "");
   NewEntry("Slow", "888", "");
-  window->runMenuId(MenuId(320, 1));
+  window->RunMenuId(MenuId(320, 1));
   Run(300);
   ASSERT_EQ(Xdo({"search", "--sync", "--onlyvisible", "--name", "^Directory$", "windowfocus", "--sync"}), 0);
   // Type-ahead highlights Remote; Command (Alt) D dials it.
@@ -162,7 +162,7 @@ TEST_F(DialerWindowTest, CommandDDialsTheHighlightedEntryAndEscapeCancelsDialing
                            "sleep", "0.5", "key", "Escape"});
   ASSERT_GT(xdo, 0);
   const auto start = Clock::now();
-  window->runMenuId(MenuId(320, 6 + Row("Slow")));
+  window->RunMenuId(MenuId(320, 6 + Row("Slow")));
   int status = 0;
   waitpid(xdo, &status, 0);
   EXPECT_LT(Clock::now() - start, std::chrono::seconds(20));

@@ -30,7 +30,7 @@ class FindDropWindowTest : public ::testing::Test {
   void SetUp() override {
     OpenTermWindow(dir, wait, window, session);
     StartOptions o = HeldStart(dir, peer.path());
-    ASSERT_TRUE(session->start(o));
+    ASSERT_TRUE(session->Start(o));
     Run(300);
   }
   void TearDown() override {
@@ -60,7 +60,7 @@ TEST_F(FindDropWindowTest, FindTypedThroughXSelectsTheHitAndScrollsToIt) {
   Run(800);
   Scrollback& back = session->scrollback();
   ASSERT_GT(back.lineCount(), 91u);
-  window->runMenuId(MenuId(300, 12));
+  window->RunMenuId(MenuId(300, 12));
   Run(300);
   ASSERT_NE(window->findWindow(), nullptr);
   ASSERT_EQ(Xdo({"search", "--sync", "--onlyvisible", "--name", "^Find$", "windowfocus", "--sync"}), 0);
@@ -78,7 +78,7 @@ TEST_F(FindDropWindowTest, FindTypedThroughXSelectsTheHitAndScrollsToIt) {
   EXPECT_EQ(back.selectionEnd().line, hit);
   EXPECT_EQ(back.viewValue(), hit - 2);
   // Find Again goes on from the line after it.
-  window->runMenuId(MenuId(300, 13));
+  window->RunMenuId(MenuId(300, 13));
   const int next = back.selectionStart().line;
   EXPECT_NE(back.Line(static_cast<size_t>(next)).find("Needle here 90"), std::string::npos);
   EXPECT_LE(back.viewValue(), next);
@@ -93,7 +93,7 @@ TEST_F(FindDropWindowTest, DroppedTextReachesTheLineButNotOntoItsOwnSelection) {
   EXPECT_EQ(peer.ReadSome(300), "dropped\rline");
 
   // The window's own drag over its own selection is refused.
-  window->runMenuId(MenuId(300, 9));  // Select All
+  window->RunMenuId(MenuId(300, 9));  // Select All
   window->canvas().setDraggingOut(true);
   EXPECT_EQ(target->OnDragOver(40, 40, wxDragCopy), wxDragNone);
   EXPECT_FALSE(target->OnDropText(40, 40, "mine"));

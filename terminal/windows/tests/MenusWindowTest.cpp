@@ -1,5 +1,5 @@
 // The terminal window's menus and dialogs beyond the settings dialogs: the
-// macro sets (414, 415, 485 and alerts 309, 330, 331), the print font popup,
+// menus' ids and key labels, the macro sets (414, 415, 485 and alerts 309, 330, 331), the print font popup,
 // the window's rectangles and zoom, hiding in the background, the About
 // box, and the File menu's transfers with the transfer window against sb.
 
@@ -9,11 +9,13 @@
 #include <wx/choice.h>
 #include <wx/evtloop.h>
 #include <wx/textctrl.h>
+#include <wx/dialog.h>
 #include <wx/timer.h>
 
 #include <chrono>
 #include <filesystem>
 #include <functional>
+#include <regex>
 
 #include "terminal/session/MacroSets.h"
 #include "terminal/session/TermSession.h"
@@ -59,15 +61,21 @@ class MenusWindowTest : public ::testing::Test {
   }
   void Start(const std::string& port) {
     StartOptions o = HeldStart(dir, port);
-    ASSERT_TRUE(session->start(o));
+    ASSERT_TRUE(session->Start(o));
     window->MacrosChanged();
     Run(200);
   }
   void Run(int ms) { RunSession(session.get(), window, ms); }
+  // Gives the window the keyboard focus the way a window manager would.
+  void Focus() {
+    ASSERT_EQ(Xdo({"search", "--sync", "--onlyvisible", "--name", "^Serivue$", "windowfocus", "--sync"},
+                  [this](int ms) { Run(ms); }),
+              0);
+  }
   // Runs a menu command while the steps drive the dialogs it opens; every
   // step must have run.
   void RunMenu(int menu, int item, std::vector<Step> steps) {
-    RunWithSteps([&] { window->runMenuId(MenuId(menu, item)); }, std::move(steps), [this](int ms) { Run(ms); }, 0);
+    RunWithSteps([&] { window->RunMenuId(MenuId(menu, item)); }, std::move(steps), [this](int ms) { Run(ms); }, 0);
   }
 
   TempDir dir;
@@ -77,6 +85,64 @@ class MenusWindowTest : public ::testing::Test {
   TermWindow* window = nullptr;
   std::unique_ptr<TermSession> session;
 };
+
+// Every item of the menu bar, with its submenus.
+std::vector<wxMenuItem*> AllItems(wxMenuBar& bar) {
+  std::vector<wxMenuItem*> items;
+  std::function<void(wxMenu*)> walk = [&](wxMenu* menu) {
+    for (wxMenuItem* item : menu->GetMenuItems()) {
+      if (item->IsSeparator()) continue;
+      items.push_back(item);
+      if (item->IsSubMenu()) walk(item->GetSubMenu());
+    }
+  };
+  for (size_t m = 0; m < bar.GetMenuCount(); ++m) walk(bar.GetMenu(m));
+  return items;
+}
+
+TEST_F(MenusWindowTest, MenusUseOwnIdsOneKeyLabelAndCtrlWReachesTheLine) {
+  PtyPeer peer;
+  Start(peer.path());
+  // GTK gives an item with one of wx's stock ids the stock accelerator
+  // (Ctrl+W, Ctrl+N, Ctrl+Q, F1, ...), whatever the item does.
+  std::string stock;
+  for (wxMenuItem* item : AllItems(window->menus())) {
+    if (item->GetId() >= wxID_LOWEST && item->GetId() <= wxID_HIGHEST)
+      stock += item->GetItemLabelText().utf8_string() + "; ";
+  }
+  EXPECT_EQ(stock, "");
+  // The Command keys are shown one way in every menu.
+  const std::regex keyLabel(".*  \\(Alt\\+[A-Z0-9]\\)");
+  for (const auto& [menu, item] : {std::pair{290, 17}, {300, 4}, {340, 2}, {335, 5}}) {
+    const std::string label = window->menus().GetLabel(MenuId(menu, item)).utf8_string();
+    EXPECT_TRUE(std::regex_match(label, keyLabel)) << menu << "/" << item << ": " << label;
+  }
+
+  // Ctrl+W typed in the terminal is the line's control character, not a
+  // menu command (File's first item would open the capture's file dialog:
+  // it is closed at once should it come).
+  bool captureAsked = false;
+  wxTimer closer;
+  closer.Bind(wxEVT_TIMER, [&](wxTimerEvent&) {
+    if (auto* d = dynamic_cast<wxDialog*>(wxWindow::FindWindowByName("capture")); d && d->IsModal()) {
+      captureAsked = true;
+      d->EndModal(wxID_CANCEL);
+    }
+  });
+  closer.Start(50);
+  Focus();
+  peer.ReadSome(10);
+  ASSERT_EQ(Xdo({"key", "ctrl+w"}, [this](int ms) { Run(ms); }), 0);
+  std::string got;
+  for (int i = 0; i < 60 && got.empty(); ++i) {
+    Run(50);
+    got += peer.ReadSome(0);
+  }
+  closer.Stop();
+  EXPECT_EQ(got, "\x17");
+  EXPECT_FALSE(captureAsked);
+  EXPECT_FALSE(session->capturing());
+}
 
 TEST_F(MenusWindowTest, MacroSetsAreMadeRenamedKeptAndDeleted) {
   PtyPeer peer;
@@ -106,7 +172,7 @@ TEST_F(MenusWindowTest, MacroSetsAreMadeRenamedKeptAndDeleted) {
   ASSERT_NE(set, nullptr);
   EXPECT_EQ(set->name, "My set");
   EXPECT_EQ(*ParseStringList(set->data), (MacroSets::BuildList({"Hi"}, {"hello\r"})));
-  EXPECT_EQ(session->macroTitles().at(0), "Hi");
+  EXPECT_EQ(session->MacroTitles().at(0), "Hi");
 
   // Deleting the entry's set gives the entry the default set back.
   RunMenu(335, 2, {
@@ -132,7 +198,7 @@ TEST_F(MenusWindowTest, MacroEditorStoresTheEntrysSetAndCancelKeepsIt) {
   EXPECT_EQ(GetItem(after, 20), "\x1b[A");
   EXPECT_EQ(GetItem(after, 1), GetItem(before, 1));
   EXPECT_EQ(s.file().Get(kStrListType, 0)->name, "Default");
-  EXPECT_EQ(session->macroTitles().size(), 10u);
+  EXPECT_EQ(session->MacroTitles().size(), 10u);
 }
 
 TEST_F(MenusWindowTest, PrintFontIsChosenFromTheFontMenu) {
@@ -169,10 +235,10 @@ TEST_F(MenusWindowTest, RectanglesFollowTheWindowAndZoomTakesItsOwn) {
   EXPECT_TRUE(session->settingsChanged);
   // Zoomed, the zoomed rectangle is in use; back, the window takes the
   // unzoomed one again.
-  window->zoomChanged(true);
+  window->ZoomChanged(true);
   Run(300);
   EXPECT_EQ(p.termZoomed(), 1);
-  window->zoomChanged(false);
+  window->ZoomChanged(false);
   Run(300);
   EXPECT_EQ(p.termZoomed(), 0);
   EXPECT_EQ(window->GetClientSize(), wxSize(640, 420));
@@ -187,15 +253,15 @@ TEST_F(MenusWindowTest, BackgroundHidesTheTerminalOnlyWithTheOption) {
   PtyPeer peer;
   Start(peer.path());
   PrefsRec& p = session->settings().prefs;
-  window->suspendResume(false);
+  window->SuspendResume(false);
   EXPECT_TRUE(session->inBackground());
   EXPECT_FALSE(window->hiddenInBackground());
-  window->suspendResume(true);
+  window->SuspendResume(true);
   EXPECT_FALSE(session->inBackground());
   p.set_windowOptions(static_cast<uint8_t>(p.windowOptions() | 1));
-  window->suspendResume(false);
+  window->SuspendResume(false);
   EXPECT_TRUE(window->hiddenInBackground());
-  window->suspendResume(true);
+  window->SuspendResume(true);
   EXPECT_FALSE(window->hiddenInBackground());
   EXPECT_TRUE(window->IsShown());
 }
@@ -217,7 +283,7 @@ TEST_F(MenusWindowTest, AboutBoxStaysUntilAClick) {
     about->GetEventHandler()->ProcessEvent(click);
   };
   wxTheApp->CallAfter(poke);
-  window->runMenuId(MenuId(280, 1));
+  window->RunMenuId(MenuId(280, 1));
   EXPECT_TRUE(shown);
 }
 
@@ -243,7 +309,7 @@ TEST_F(MenusWindowTest, FileMenuReceiveShowsTheTransferWindowAndStoresTheFile) {
   wxTheApp->CallAfter(watch);
   Relay relay(a.master(), b.master(), {}, {}, out.read());
   Peer sb({"sb", "-k", "sent.bin"}, b.slave(), theirs, 60, out.write());
-  window->runMenuId(MenuId(290, 6));
+  window->RunMenuId(MenuId(290, 6));
   EXPECT_EQ(window->transfers().lastResult(), 0);
   EXPECT_EQ(sb.Wait(), 0) << sb.Errors();
   EXPECT_TRUE(windowSeen);

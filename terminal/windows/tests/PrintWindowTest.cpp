@@ -72,7 +72,7 @@ class PrintWindowTest : public ::testing::Test {
   void SetUp() override {
     OpenTermWindow(dir, wait, window, session);
     StartOptions o = HeldStart(dir, peer.path());
-    ASSERT_TRUE(session->start(o));
+    ASSERT_TRUE(session->Start(o));
     session->settings().currentEntryName = "Print Test BBS";
     Run(200);
   }
@@ -115,7 +115,7 @@ class PrintWindowTest : public ::testing::Test {
   // are kept as pictures named after `name`.
   std::vector<std::string> PrintToPdf(const std::string& name) {
     const std::string ps = dir / (name + ".ps"), pdf = dir / (name + ".pdf"), txt = dir / (name + ".txt");
-    EXPECT_EQ(window->printing().printToFile(ps), 0);
+    EXPECT_EQ(window->printing().PrintToFile(ps), 0);
     EXPECT_EQ(Spawn({"ps2pdf", ps, pdf}), 0);
     EXPECT_EQ(Spawn({"pdftotext", "-layout", pdf, txt}), 0);
     const std::string shots = std::string(DASH_BINARY_DIR) + "/terminal-screenshots";
@@ -135,7 +135,7 @@ TEST_F(PrintWindowTest, EachPageHasItsHeaderAndLines) {
   Receive(150);
   EXPECT_FALSE(MenuEnabled(290, 15));
   EXPECT_TRUE(MenuEnabled(290, 14));
-  window->runMenuId(MenuId(300, 9));  // Select All
+  window->RunMenuId(MenuId(300, 9));  // Select All
   EXPECT_TRUE(MenuEnabled(290, 15));
   PrefsRec& p = session->settings().prefs;
   p.set_printFontSize(10);
@@ -198,16 +198,16 @@ TEST_F(PrintWindowTest, NoHeaderAndASelectionEndingAtColumnZero) {
 
 TEST_F(PrintWindowTest, MarginsWithoutRoomPrintNothing) {
   Receive(5);
-  window->runMenuId(MenuId(300, 9));
+  window->RunMenuId(MenuId(300, 9));
   PrefsRec& p = session->settings().prefs;
   p.set_printMargin(0, 500 * 16);
   p.set_printMargin(2, 500 * 16);
   const std::string ps = dir / "none.ps";
-  EXPECT_EQ(window->printing().printToFile(ps), kPrintNoRoomErr);
+  EXPECT_EQ(window->printing().PrintToFile(ps), kPrintNoRoomErr);
   EXPECT_FALSE(std::filesystem::exists(ps) && std::filesystem::file_size(ps) > 0);
   // Nothing selected prints nothing either.
   session->scrollback().setSelection(-1, 0, -1, 0);
-  EXPECT_NE(window->printing().printToFile(ps), 0);
+  EXPECT_NE(window->printing().PrintToFile(ps), 0);
 }
 
 // The page-setup and print dialogs (GTK's own) open from the File menu and
@@ -215,7 +215,7 @@ TEST_F(PrintWindowTest, MarginsWithoutRoomPrintNothing) {
 // reports nothing.
 TEST_F(PrintWindowTest, PageSetupAndPrintDialogsOpenAndCancel) {
   Receive(5);
-  window->runMenuId(MenuId(300, 9));
+  window->RunMenuId(MenuId(300, 9));
   for (const auto& [item, title] : std::vector<std::pair<int, std::string>>{{14, "Page Setup"}, {15, "Print"}}) {
     // Escape until the dialog is gone (a key that comes before the dialog
     // takes the focus is lost).
@@ -225,7 +225,7 @@ TEST_F(PrintWindowTest, PageSetupAndPrintDialogsOpenAndCancel) {
         "elif [ $seen = 1 ]; then exit 0; fi; sleep 0.25; done; exit 1";
     const pid_t xdo = SpawnAsync({"sh", "-c", closer});
     ASSERT_GT(xdo, 0);
-    window->runMenuId(MenuId(290, item));  // returns once the dialog closed
+    window->RunMenuId(MenuId(290, item));  // returns once the dialog closed
     int status = -1;
     waitpid(xdo, &status, 0);
     EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << title;
@@ -241,7 +241,7 @@ TEST_F(PrintWindowTest, ScriptRunsFromTheWindowAndCommandPeriodStopsIt) {
   EXPECT_TRUE(MenuEnabled(335, 3));
   const std::string path = dir / "hello.qvs";
   std::ofstream(path) << "send \"hello^M\"\nshow \"sent hello\"\nwait 100 sec\nshow \"not shown\"\n";
-  ASSERT_EQ(window->scripts().runScriptFile(path), 0);
+  ASSERT_EQ(window->scripts().RunScriptFile(path), 0);
   const auto end = Clock::now() + std::chrono::seconds(10);
   std::string got;
   while (got.find("hello\r") == std::string::npos && Clock::now() < end) {
@@ -251,11 +251,11 @@ TEST_F(PrintWindowTest, ScriptRunsFromTheWindowAndCommandPeriodStopsIt) {
   EXPECT_EQ(got, "hello\r");
   Run(300);
   EXPECT_NE(session->terminal().screen().Dump().find("sent hello"), std::string::npos);
-  EXPECT_EQ(window->scripts().letter(), 'w');
+  EXPECT_EQ(window->scripts().Letter(), 'w');
   EXPECT_TRUE(window->scripts().script().running());
-  session->keyDown({'.', -1, kCmdKey});
+  session->KeyDown({'.', -1, kCmdKey});
   EXPECT_FALSE(window->scripts().script().running());
-  EXPECT_EQ(window->scripts().letter(), ' ');
+  EXPECT_EQ(window->scripts().Letter(), ' ');
   Run(100);
   EXPECT_EQ(session->terminal().screen().Dump().find("not shown"), std::string::npos);
 }

@@ -65,10 +65,10 @@ class TermWindowTest : public ::testing::Test {
   // Starts the session on `port`; `prefs` adjusts the settings first.
   void Start(const std::string& port, const std::function<void(PrefsRec&)>& prefs = {}) {
     StartOptions o = HeldStart(dir, port);
-    ASSERT_TRUE(session->start(o));
+    ASSERT_TRUE(session->Start(o));
     if (prefs) {
       prefs(session->settings().prefs);
-      session->applyEntry();
+      session->ApplyEntry();
       window->RedrawAll();
     }
     window->MacrosChanged();
@@ -81,7 +81,7 @@ class TermWindowTest : public ::testing::Test {
     while (Clock::now() < end) {
       if (session && window) {
         window->canvas().blinkCursor();
-        session->runOnce();
+        session->RunOnce();
       } else {
         WxEventWait().WaitForEvent(1);
       }
@@ -94,7 +94,7 @@ class TermWindowTest : public ::testing::Test {
     while (Clock::now() - last < std::chrono::milliseconds(quietMs) &&
            Clock::now() - start < std::chrono::seconds(10)) {
       window->canvas().blinkCursor();
-      session->runOnce();
+      session->RunOnce();
       if (session->line().lastReadCount() > 0) last = Clock::now();
     }
   }
@@ -378,7 +378,7 @@ TEST_F(TermWindowTest, FuzzStreamIsDrawnWithoutACrashAndAsTheScreenHolds) {
     peer.Write(stream);
     Run(300);
     peer.ReadSome(10);  // the emulator's answers
-    if (round == 1) session->scrollViewTo(0);
+    if (round == 1) session->ScrollViewTo(0);
     if (round == 2) session->scrollToLive();
   }
   // Settle: a known state, then compare.
@@ -443,7 +443,7 @@ TEST_F(TermWindowTest, NothingNewIsDrawnWhileScrolledBack) {
   for (int i = 0; i < 60; ++i) peer.Write("line " + std::to_string(i) + "\r\n");
   Drain();
   ASSERT_GT(session->scrollback().lineCount(), 10u);
-  session->scrollViewTo(0);
+  session->ScrollViewTo(0);
   const wxImage before = Grab();
   peer.Write("new text that must not be drawn\r\n");
   Drain();
@@ -508,7 +508,7 @@ void RunDialog(TermWindow* window, int menu, int item, bool ok, const std::funct
     button->GetEventHandler()->ProcessEvent(click);
   };
   wxTheApp->CallAfter(poke);
-  window->runMenuId(MenuId(menu, item));
+  window->RunMenuId(MenuId(menu, item));
   EXPECT_TRUE(driven);
 }
 
@@ -597,13 +597,13 @@ TEST_F(TermWindowTest, TextFileUploadedToCatInAShellArrivesWhole) {
     f << text;
   }
   const std::string received = dir / "received.txt";
-  session->sendLine("cat > '" + received + "'");
+  session->SendLine("cat > '" + received + "'");
   Run(500);
   ASSERT_TRUE(session->uploadTextFile(dir / "up.txt"));
   for (int i = 0; i < 200 && session->sender().busy(); ++i) Run(50);
   EXPECT_FALSE(session->sender().busy());
   session->keys().sendKeyByte(4);  // end of file for cat
-  session->sendLine("exit");
+  session->SendLine("exit");
   Run(800);
   std::ifstream got(received);
   const std::string arrived((std::istreambuf_iterator<char>(got)), {});
@@ -617,7 +617,7 @@ TEST_F(TermWindowTest, EchoWaitAgainstTheSimulatorSendsAsFastAsTheEchoes) {
   ASSERT_TRUE(modem.Start());
   Start(modem.AtPortPath());
   session->settings().entry.set_pacingFlags(1);  // wait for each character's echo
-  session->sendLine("AT+CSQ");
+  session->SendLine("AT+CSQ");
   const auto start = Clock::now();
   for (int i = 0; i < 600 && session->sender().busy(); ++i) Run(20);
   const auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - start).count();
@@ -640,11 +640,11 @@ TEST_F(TermWindowTest, VttestsFirstScreensDrawAsTheScreenHoldsThem) {
   EXPECT_NE(session->terminal().screen().Dump().find("VT100 test program"), std::string::npos)
       << session->terminal().screen().Dump();
   check("vttest-menu");
-  session->keyDown({'1', -1, 0});
-  session->keyDown({13, kKeyReturn, 0});
+  session->KeyDown({'1', -1, 0});
+  session->KeyDown({13, kKeyReturn, 0});
   Run(1500);
   check("vttest-cursor-1");
-  session->keyDown({13, kKeyReturn, 0});
+  session->KeyDown({13, kKeyReturn, 0});
   Run(1000);
   check("vttest-cursor-2");
 }

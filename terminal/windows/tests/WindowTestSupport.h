@@ -50,7 +50,7 @@ inline void OpenTermWindow(const TempDir& dir, WxEventWait& wait, TermWindow*& w
   setenv("XDG_CONFIG_HOME", dir.path().c_str(), 1);
   window = new TermWindow;
   session = std::make_unique<TermSession>(*window, wait);
-  window->attach(*session, false);
+  window->Attach(*session, false);
   window->Show();
 }
 
@@ -70,7 +70,7 @@ inline StartOptions HeldStart(const TempDir& dir, const std::string& port) {
 inline void RunSession(TermSession* session, TermWindow* window, int ms) {
   const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
   while (std::chrono::steady_clock::now() < end) {
-    if (session && window) session->runOnce();
+    if (session && window) session->RunOnce();
     else WxEventWait().WaitForEvent(1);
   }
 }

@@ -93,7 +93,7 @@ class GuiRig : public ISerialHost {
     entry.set_receiveTimeout(10);
     line.setPorts({SerialPortInfo{"pty", tty}});
     line.setCurrentPortName("pty");
-    line.loadEntrySettings();
+    line.LoadEntrySettings();
     line.openPort();
     engine = std::make_unique<TransferEngine>(host, line, entry, prefs);
     engine->setDownloadFolder(folder);
@@ -101,8 +101,8 @@ class GuiRig : public ISerialHost {
   }
   void ToScreen(const uint8_t*, size_t) override {}
   bool TransferCancelled() override { return engine && engine->transferCancelled(); }
-  void PumpTransferEvents(int sleep) override { engine->pumpForSerial(sleep); }
-  void ServeProgressRequest() override { engine->serveProgressRequest(); }
+  void PumpTransferEvents(int sleep) override { engine->PumpForSerial(sleep); }
+  void ServeProgressRequest() override { engine->ServeProgressRequest(); }
 
   PrefsRec prefs;
   DialRec entry;
@@ -184,7 +184,7 @@ TEST_F(TransferWindowTest, ClashDialogAnswers) {
   for (int answer : {1, 2, 3}) {
     wxTheApp->CallAfter([answer] { AnswerWhenShown(answer, 250); });
     ClashDialog dialog(nullptr, "notes.txt");
-    EXPECT_EQ(dialog.run(), answer);
+    EXPECT_EQ(dialog.Run(), answer);
   }
 }
 
