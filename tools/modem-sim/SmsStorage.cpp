@@ -1,5 +1,6 @@
 #include "tools/modem-sim/SmsStorage.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <ctime>
@@ -15,9 +16,10 @@ std::string TimeStampNow() {
   const std::time_t now = std::time(nullptr);
   std::tm local{};
   localtime_r(&now, &local);
-  char text[32];
-  const long quarters = local.tm_gmtoff / 900;
-  std::snprintf(text, sizeof text, "%02d/%02d/%02d,%02d:%02d:%02d%c%02ld", local.tm_year % 100, local.tm_mon + 1,
+  // The zone in quarter hours, at most 14 hours either way.
+  const int quarters = static_cast<int>(std::clamp<long>(local.tm_gmtoff / 900, -56, 56));
+  char text[64];
+  std::snprintf(text, sizeof text, "%02d/%02d/%02d,%02d:%02d:%02d%c%02d", local.tm_year % 100, local.tm_mon + 1,
                 local.tm_mday, local.tm_hour, local.tm_min, local.tm_sec, quarters < 0 ? '-' : '+',
                 quarters < 0 ? -quarters : quarters);
   return text;
