@@ -115,8 +115,10 @@ platform::LangPackData PseudoPack(const platform::LangPackData& en) {
 
 // Opens every template of the pack in force as the program builds it (a
 // dialog, or a child form inside a window of the template's size), shows it
-// and checks it.
-std::vector<LayoutProblem> SweepTemplates(const std::string& pack, std::vector<std::string>& gtk) {
+// and checks it. With `formsKeepSize` a child form that had to grow for its
+// texts is a problem too (the English pages keep the main window's geometry).
+std::vector<LayoutProblem> SweepTemplates(const std::string& pack, std::vector<std::string>& gtk,
+                                          bool formsKeepSize) {
   std::vector<LayoutProblem> problems;
   GtkMessageTrap trap;
   for (const auto& [id, t] : LanguagePack()->Data().dialogs) {
@@ -127,6 +129,9 @@ std::vector<LayoutProblem> SweepTemplates(const std::string& pack, std::vector<s
       frame->SetClientSize(t.rect.width, t.rect.height);
       auto* form = new CChildDialog(static_cast<int>(id), frame);
       form->CreateFromTemplate();
+      if (formsKeepSize && form->GetSize() != wxSize(t.rect.width, t.rect.height))
+        problems.push_back({name, "the form", "grew to " + std::to_string(form->GetSize().x) + "x" +
+                                                  std::to_string(form->GetSize().y) + " for its texts"});
       // Its owner makes room for a form its texts made larger.
       frame->SetClientSize(form->GetSize());
       top = frame;
@@ -163,7 +168,7 @@ class Layout : public ::testing::Test {
 
 TEST_F(Layout, EveryTemplateOfTheEnglishPackFits) {
   std::vector<std::string> gtk;
-  const std::vector<LayoutProblem> problems = SweepTemplates("en", gtk);
+  const std::vector<LayoutProblem> problems = SweepTemplates("en", gtk, true);
   EXPECT_TRUE(problems.empty()) << ProblemTable(problems);
   EXPECT_TRUE(gtk.empty()) << Lines(gtk);
 }
@@ -179,7 +184,7 @@ TEST_F(Layout, EveryTemplateOfAPseudoLocalisedPackFits) {
   ASSERT_TRUE(pack) << error;
   SetLanguagePack(std::move(pack));
   std::vector<std::string> gtk;
-  const std::vector<LayoutProblem> problems = SweepTemplates("pseudo", gtk);
+  const std::vector<LayoutProblem> problems = SweepTemplates("pseudo", gtk, false);
   EXPECT_TRUE(problems.empty()) << ProblemTable(problems);
   EXPECT_TRUE(gtk.empty()) << Lines(gtk);
 }
