@@ -68,6 +68,27 @@ void CDownloadManager::Setting(const std::wstring& url, const std::wstring& path
   m_pfnProgress = progress;
 }
 
+const char* DownloadErrorText(DownloadError error) {
+  switch (error) {
+    case DownloadError::None: return "";
+    case DownloadError::BadSettings: return "the settings are out of range (threads 1 to 64, range size above 0, a path)";
+    case DownloadError::BadUrl: return "the URL is not an http:// address this library can request";
+    case DownloadError::Resolve: return "the server name does not resolve";
+    case DownloadError::Connect: return "the server cannot be reached (connection refused or timed out)";
+    case DownloadError::NoResponse: return "the server closed the connection or went silent before it answered";
+    case DownloadError::BadHeader: return "the server's answer is not valid HTTP";
+    case DownloadError::HttpStatus: return "the server answered with an HTTP status other than 200 or 206";
+    case DownloadError::BadLength: return "the server gave no usable Content-Length, or the file's length changed";
+    case DownloadError::RangeMismatch: return "the server sent another byte range than the one asked for";
+    case DownloadError::TooLarge: return "the file is larger than this machine's memory";
+    case DownloadError::NoMemory: return "out of memory or threads";
+    case DownloadError::Transfer: return "a part of the file kept breaking off or timing out";
+    case DownloadError::Write: return "the file cannot be written";
+    case DownloadError::Stopped: return "the download was stopped";
+  }
+  return "unknown error";
+}
+
 DownloadError CDownloadManager::LastError() const {
   CsLock lock(g_downloadLock);
   return m_error;

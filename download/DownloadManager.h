@@ -38,6 +38,9 @@ enum class DownloadError {
   Stopped,        // Stop came
 };
 
+// The reason as a short English text; "" for None.
+const char* DownloadErrorText(DownloadError error);
+
 // One range as handed to a worker.
 struct DownloadRange {
   int64_t start = 0;

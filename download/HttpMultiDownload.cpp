@@ -23,3 +23,5 @@ long long CHttpMultiDownload::Start() {
 }
 
 void CHttpMultiDownload::Stop() { g_downloadManager.Stop(); }
+
+const char* CHttpMultiDownload::GetLastErrorText() const { return DownloadErrorText(g_downloadManager.LastError()); }

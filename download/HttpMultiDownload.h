@@ -32,4 +32,9 @@ class FETCHWELL_API CHttpMultiDownload {
   // Ends a running Start (which then returns 0); also resets the range size
   // to 204800 and clears the callback, so Setting comes before the next Start.
   virtual void Stop();
+
+  // Why the last Start returned 0, as a short English text ("the server name
+  // does not resolve"); empty after a download that succeeded. Not virtual,
+  // so the class's table of functions stays as it was.
+  const char* GetLastErrorText() const;
 };

@@ -7,6 +7,6 @@ dash_library(platform_langpack SOURCES
 )
 add_executable(langpack-build langpack/LangPackBuild.cpp)
 target_compile_options(langpack-build PRIVATE ${DASH_WARNINGS})
-target_link_libraries(langpack-build PRIVATE platform_langpack)
+target_link_libraries(langpack-build PRIVATE platform_langpack platform_cli)
 
 dash_test(platform_langpack_tests SOURCES tests/LangPackTest.cpp LIBS platform_langpack LABELS foundation)

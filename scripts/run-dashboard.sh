@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Runs the dashboard against the simulated modem:
-#   - installs what is missing and builds (scripts/setup.sh debug);
+#   - installs what is missing and builds the dashboard and the simulator
+#     only, quietly (scripts/setup.sh debug TARGET...);
 #   - makes the run folder build/debug/run (settings, data files, the
 #     language packs linked in) and points the dashboard at it;
 #   - starts the modem simulator in the background when it is built; it
@@ -25,7 +26,7 @@ while (($#)); do
   esac
   shift
 done
-"$here/scripts/setup.sh" debug
+"$here/scripts/setup.sh" debug orvo-talvex-nimb modem-sim lang_packs skin_files wav_files
 
 build="$here/build/debug"
 run="$build/run"

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Runs the serial terminal against a peer on a pseudo-terminal:
 #   scripts/run-terminal.sh [--shell] [--screenshot FILE] [--monochrome]
-#   - installs what is missing and builds (scripts/setup.sh debug);
+#   - installs what is missing and builds the terminal and the simulator
+#     only, quietly (scripts/setup.sh debug TARGET...);
 #   - without --shell, starts the modem simulator with a per-character echo
 #     (as a modem echoes typing) and opens its AT port;
 #   - with --shell, runs a shell on a pseudo-terminal through socat
@@ -23,7 +24,7 @@ while (($#)); do
   esac
   shift
 done
-"$here/scripts/setup.sh" debug
+"$here/scripts/setup.sh" debug serivue modem-sim
 
 build="$here/build/debug"
 run="$build/run-terminal"

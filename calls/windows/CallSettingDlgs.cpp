@@ -7,6 +7,7 @@
 #include <wx/utils.h>
 
 #include "calls/CallRules.h"
+#include "core/settings/ProgramFolders.h"
 #include "core/settings/Settings.h"
 #include "ui/SkinDraw.h"
 #include "ui/TextUtils.h"
@@ -59,7 +60,7 @@ CCallSettingDlg::CCallSettingDlg(wxWindow* parent, CModemPort* port, CAtDispatch
       CCallWaitingDlg dlg(this);
       RunModal(dlg);
     } else if (id == kBrowse) {
-      wxFileDialog fd(this, ToWx(UiEnv().String(397)), wxGetCwd() + "/wav", wxString(),
+      wxFileDialog fd(this, ToWx(UiEnv().String(397)), wxString::FromUTF8(ProgramFilePath("wav")), wxString(),
                       "mid (*.mid)|*.mid|wav (*.wav)|*.wav", wxFD_OPEN | wxFD_FILE_MUST_EXIST);
       if (fd.ShowModal() == wxID_OK) ShowTune(FromWx(fd.GetPath()));
     } else {
@@ -82,7 +83,7 @@ int CCallSettingDlg::RunModal(CBaseDialog& dlg) {
 bool CCallSettingDlg::OnInitDialog() {
   CBaseDialog::OnInitDialog();
   WString tune(Call_szSoundFile);
-  if (tune.empty()) tune = platform::Utf8ToWide(g_strAppDir) + u"/wav/orvovendalAnthem.mid";
+  if (tune.empty()) tune = platform::Utf8ToWide(ProgramFilePath("wav/orvovendalAnthem.mid"));
   if (auto* field = dynamic_cast<wxTextCtrl*>(FindWindow(kTune))) field->SetEditable(false);
   ShowTune(tune);
   Check(this, kTuneOn, Call_nAlertTone != 0);

@@ -6,6 +6,7 @@
 #include <wx/stattext.h>
 
 #include "calls/windows/RingTone.h"
+#include "core/settings/ProgramFolders.h"
 #include "core/settings/Settings.h"
 #include "platform/sound/Tune.h"
 #include "ui/SkinDraw.h"
@@ -29,7 +30,7 @@ bool g_bCallTonePlaying = false;
 std::string TuneFile(const char16_t* setting, const char* own) {
   const platform::WString set(setting);
   if (!set.empty()) return UiEnv().ResolvePath(set);
-  return g_strAppDir + "/wav/" + own;
+  return ProgramFilePath(std::string("wav/") + own);
 }
 
 // The window in a GTK window group of its own, so that another window's

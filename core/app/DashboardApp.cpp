@@ -26,10 +26,12 @@
 #include "core/app/StartupSteps.h"
 #include "core/atchannel/ModemPort.h"
 #include "core/settings/LanguageResources.h"
+#include "core/settings/ProgramFolders.h"
 #include "core/settings/Settings.h"
 #include "messages/SmsData.h"
 #include "phonebook/PbData.h"
 #include "platform/files/FileIo.h"
+#include "platform/registry/InstallerKey.h"
 #include "platform/shell/Spawn.h"
 #include "platform/wx/WxUiThread.h"
 
@@ -99,6 +101,7 @@ int CDashboardApp::OnExit() {
 }
 
 bool CDashboardApp::InitInstance() {
+  m_nExitCode = 0;
   if (!PrepareScreenshotFolders()) {
     m_nExitCode = 1;
     return false;
@@ -107,8 +110,10 @@ bool CDashboardApp::InitInstance() {
   // 2: the common controls need no set-up under wx.
   LoadSettings();                                    // 3
   g_bAppLocked = Setup_nModemLock != 0;              // 4
-  if (!SelectLanguageDll()) {                        // 5
-    m_nExitCode = 0;
+  // 5: without a language pack the program cannot show a word; it ends
+  // with a failure status, as every start-up failure does.
+  if (!SelectLanguageDll()) {
+    m_nExitCode = 1;
     return false;
   }
   if (!CheckSingleInstance()) return false;         // 6
@@ -116,6 +121,7 @@ bool CDashboardApp::InitInstance() {
   // the program with SIGPIPE.
   if (std::signal(SIGPIPE, SIG_IGN) == SIG_ERR) {
     DoMessageBox(LangString(103), wxOK, 0);
+    m_nExitCode = 1;
     return false;
   }
   // 8: nothing to enable under wx.
@@ -134,6 +140,7 @@ bool CDashboardApp::InitInstance() {
   const int result = WaitForModem(false, 8, 1000);
   if (result != kModemOpened) {                      // 19
     DoMessageBox(LangString(379), wxOK, 0);
+    m_nExitCode = 1;
     DestroySplash();
     // The AT threads end before the window they write to; the port goes last.
     StopAtDispatcher(*this);
@@ -205,7 +212,16 @@ bool CDashboardApp::PrepareScreenshotFolders() {
 }
 
 bool CDashboardApp::SetAppDirectory() {
-  g_strAppDir = DefaultAppDirectory();
+  const std::string programFolder = platform::ProgramFolder();
+  g_strAppDir = AppDirectoryFor(programFolder);
+  std::string error;
+  if (!PrepareAppFolders(g_strAppDir, &error)) Log(error);
+  if (AppFolderLayoutFor(programFolder) == AppFolderLayout::Installed) {
+    // An installed program has no installer that writes its key: the first
+    // start does, so that the mode switcher finds the installed dashboard.
+    const std::string self = platform::JoinPath(programFolder, "orvo-talvex-nimb");
+    if (!platform::WriteInstallerKeyIfMissing(platform::InstallerKeyPath(), self, &error)) Log(error);
+  }
   std::error_code ec;
   std::filesystem::current_path(g_strAppDir, ec);
   if (ec) Log("cannot work in " + g_strAppDir + ": " + ec.message());
@@ -213,11 +229,13 @@ bool CDashboardApp::SetAppDirectory() {
 }
 
 bool CDashboardApp::SelectLanguageDll() {
-  const LanguageChoice choice = ChooseLanguagePack(platform::JoinPath(g_strAppDir, "lang"), Main_nCompany, Main_nLanguage);
+  // The packs of the program's folder, else the installation's.
+  const std::string folder = ProgramFilePath("lang");
+  const LanguageChoice choice = ChooseLanguagePack(folder, Main_nCompany, Main_nLanguage);
   for (const auto& why : choice.skipped) Log("language pack skipped: " + why);
   if (!choice.found) {
     Log("no language pack of company " + std::to_string(Main_nCompany) + " for language " +
-        std::to_string(Main_nLanguage) + " in " + platform::JoinPath(g_strAppDir, "lang"));
+        std::to_string(Main_nLanguage) + " in " + folder);
     return false;
   }
   return UseChosenLanguagePack(choice.path);

@@ -8,6 +8,7 @@
 
 #include "core/app/DashboardApp.h"
 #include "core/settings/LanguageResources.h"
+#include "core/settings/ProgramFolders.h"
 #include "core/settings/Settings.h"
 #include "core/windows/DashboardDlg.h"
 #include "core/windows/PageSteps.h"
@@ -119,8 +120,13 @@ platform::WString CPackUiEnvironment::SettingText(UiSetting which) const {
   for (auto& c : path) {
     if (c == u'\\') c = u'/';
   }
-  if (path[0] != u'/') path = platform::Utf8ToWide(platform::JoinPath(g_strAppDir, platform::WideToUtf8(path)));
+  if (path[0] != u'/') path = platform::Utf8ToWide(ProgramFilePath(platform::WideToUtf8(path)));
   return path;
+}
+
+std::string CPackUiEnvironment::ResolvePath(const platform::WString& path) const {
+  if (path.empty()) return {};
+  return ProgramFilePath(platform::WideToUtf8(path));
 }
 
 void CPackUiEnvironment::ReloadSettings() { LoadSettings(); }

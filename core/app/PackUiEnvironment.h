@@ -24,6 +24,9 @@ class CPackUiEnvironment : public IUiEnvironment {
   const UiDialogTemplate* DialogTemplate(int id) const override;
   // Paths come back with '/' and made absolute on the program's folder.
   platform::WString SettingText(UiSetting which) const override;
+  // A pack's or a setting's relative path: in the program's folder, else in
+  // the installation's data folder (ProgramFilePath).
+  std::string ResolvePath(const platform::WString& path) const override;
   void ReloadSettings() override;
   platform::WString AddTitlePrefix(const platform::WString& text) const override;
   // The main window's g_bCompactLayout.

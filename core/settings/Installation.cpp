@@ -2,14 +2,17 @@
 
 #include <charconv>
 
+#include "core/settings/ProgramFolders.h"
 #include "core/settings/Settings.h"
 #include "platform/crypto/PasswordHash.h"
 #include "platform/files/FileIo.h"
 #include "platform/profile/IniFile.h"
 
 InstallationSettings ReadInstallation() {
-  const std::string folder = g_strAppDir.empty() ? DefaultAppDirectory() : g_strAppDir;
-  return ReadInstallationFile(platform::JoinPath(folder, kInstallationFile), folder);
+  // The operator's file: in the program's folder, else the installation's.
+  const std::string path = ProgramFilePath(kInstallationFile);
+  const size_t slash = path.rfind('/');
+  return ReadInstallationFile(path, slash == std::string::npos ? std::string(".") : path.substr(0, slash));
 }
 
 InstallationSettings ReadInstallationFile(const std::string& path, const std::string& folder) {

@@ -6,6 +6,7 @@
 #include <iterator>
 #include <map>
 
+#include "core/settings/ProgramFolders.h"
 #include "platform/crypto/DataProtection.h"
 #include "platform/crypto/PasswordHash.h"
 #include "platform/files/FileIo.h"
@@ -280,24 +281,8 @@ bool IsDecimalForm(WStringView s) {
 
 }  // namespace
 
-std::string DefaultAppDirectory() {
-  if (const char* dir = std::getenv("DASHBOARD_APP_DIR"); dir && *dir) {
-    std::string d = dir;
-    // Made absolute: start-up changes into this folder, after which a
-    // relative name would point somewhere below it.
-    if (d[0] != '/') {
-      std::error_code ec;
-      const std::filesystem::path abs = std::filesystem::absolute(d, ec);
-      if (!ec) d = abs.lexically_normal().string();
-    }
-    while (d.size() > 1 && d.back() == '/') d.pop_back();
-    return d;
-  }
-  return platform::ProgramFolder();
-}
-
 std::string SettingsFilePath() {
-  return platform::JoinPath(g_strAppDir.empty() ? DefaultAppDirectory() : g_strAppDir, "HSDPA.ini");
+  return platform::JoinPath(SettingsFolderFor(g_strAppDir.empty() ? DefaultAppDirectory() : g_strAppDir), "HSDPA.ini");
 }
 
 int LoadSettings() {

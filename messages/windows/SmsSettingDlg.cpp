@@ -6,6 +6,7 @@
 #include <wx/filename.h>
 #include <wx/textctrl.h>
 
+#include "core/settings/ProgramFolders.h"
 #include "core/settings/Settings.h"
 #include "messages/SmsParsing.h"
 #include "messages/SmsSettingChain.h"
@@ -41,7 +42,7 @@ CSmsSettingDlg::~CSmsSettingDlg() {
 }
 
 platform::WString CSmsSettingDlg::DefaultSoundPath() {
-  std::string path = platform::JoinPath(platform::JoinPath(g_strAppDir, "wav"), "Suprabhat.mid");
+  std::string path = ProgramFilePath("wav/Suprabhat.mid");
   return platform::Utf8ToWide(path.substr(0, 259));
 }
 
@@ -158,7 +159,7 @@ void CSmsSettingDlg::OnAlertWindow() {
 }
 
 void CSmsSettingDlg::OnBrowse() {
-  wxFileDialog dlg(this, ToWx(Str(kMsgBrowseTitle)), wxGetCwd() + "/wav", wxString(),
+  wxFileDialog dlg(this, ToWx(Str(kMsgBrowseTitle)), wxString::FromUTF8(ProgramFilePath("wav")), wxString(),
                    "mid (*.mid)|*.mid|wav (*.wav)|*.wav", wxFD_OPEN);
   if (dlg.ShowModal() != wxID_OK) return;
   const platform::WString path = FromWx(dlg.GetPath());

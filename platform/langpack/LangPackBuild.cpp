@@ -6,15 +6,21 @@
 #include <filesystem>
 #include <string>
 
+#include "platform/cli/CommandLine.h"
 #include "platform/files/FileIo.h"
 #include "platform/langpack/LangPack.h"
 #include "platform/langpack/PackSourceCompiler.h"
 
 int main(int argc, char** argv) {
-  if (argc != 3) {
-    std::fprintf(stderr, "usage: langpack-build <source folder> <pack file>\n");
-    return 2;
+  constexpr const char* kUsage =
+      "usage: langpack-build SOURCE-FOLDER PACK-FILE\n"
+      "Compiles a language pack's sources into its pack file.\n"
+      "  --help, --version  show this text or the version and end\n";
+  for (int i = 1; i < argc; ++i) {
+    if (platform::AnswerStandardOption(argv[i], "langpack-build", kUsage)) return 0;
+    if (argv[i][0] == '-') return platform::UnknownOption("langpack-build", argv[i]);
   }
+  if (argc != 3) return platform::UsageError("langpack-build", "needs a SOURCE-FOLDER and a PACK-FILE");
   platform::LangPackData data;
   std::string error;
   platform::PackSourceCompiler compiler;

@@ -1,9 +1,13 @@
 #include "platform/registry/InstallerKey.h"
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cstdlib>
+#include <filesystem>
+
+#include "platform/files/FileIo.h"
 
 namespace platform {
 
@@ -88,6 +92,24 @@ bool ReadInstallerValue(const std::string& path, std::string_view name, size_t b
   }
   ::close(fd);
   return ok && FindInstallerValue(text, name, bufferSize, value);
+}
+
+bool WriteInstallerKeyIfMissing(const std::string& path, const std::string& program, std::string* error) {
+  struct stat st {};
+  if (::lstat(path.c_str(), &st) == 0) return true;
+  const size_t slash = program.rfind('/');
+  if (slash == std::string::npos || program.find_first_of("\r\n") != std::string::npos) {
+    if (error) *error = "not a program path: " + program;
+    return false;
+  }
+  const std::string folder = slash == 0 ? "/" : program.substr(0, slash);
+  std::error_code ec;
+  std::filesystem::create_directories(std::filesystem::path(path).parent_path(), ec);
+  if (ec) {
+    if (error) *error = "cannot make the folder of " + path + ": " + ec.message();
+    return false;
+  }
+  return ReplaceFileAtomically(path, "Default=" + program + "\nPath=" + folder + "\n", error);
 }
 
 }  // namespace platform

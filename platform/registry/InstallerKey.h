@@ -34,4 +34,10 @@ bool FindInstallerValue(std::string_view text, std::string_view name, size_t buf
 // The value `name` read from the key file at `path`.
 bool ReadInstallerValue(const std::string& path, std::string_view name, size_t bufferSize, std::string& value);
 
+// What the installer writes: "Default=" the dashboard's program path and
+// "Path=" its folder, into a new key file at `path` (its folder made when
+// missing). A key file already there is left as it is (true). False with
+// `error` when the file cannot be written or a value holds a line break.
+bool WriteInstallerKeyIfMissing(const std::string& path, const std::string& program, std::string* error);
+
 }  // namespace platform

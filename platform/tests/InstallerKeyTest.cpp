@@ -85,6 +85,25 @@ TEST(InstallerKey, FileInTheConfigFolder) {
   EXPECT_FALSE(ReadInstallerValue(key.string(), "Path", 256, value));
 }
 
+TEST(InstallerKey, FirstStartWritesTheKeyTheSwitcherReads) {
+  TempDir dir;
+  const fs::path key = dir.path / "config/HSDPA/USB Modem.conf";
+  std::string error, value;
+  ASSERT_TRUE(WriteInstallerKeyIfMissing(key.string(), "/usr/bin/orvo-talvex-nimb", &error)) << error;
+  EXPECT_TRUE(ReadInstallerValue(key.string(), "Default", 256, value));
+  EXPECT_EQ(value, "/usr/bin/orvo-talvex-nimb");
+  EXPECT_TRUE(ReadInstallerValue(key.string(), "Path", 256, value));
+  EXPECT_EQ(value, "/usr/bin");
+  // A key already there (the user's or another install's) is left alone.
+  std::ofstream(key) << "Path=/opt/orvo\n";
+  EXPECT_TRUE(WriteInstallerKeyIfMissing(key.string(), "/usr/bin/orvo-talvex-nimb", &error));
+  EXPECT_TRUE(ReadInstallerValue(key.string(), "Path", 256, value));
+  EXPECT_EQ(value, "/opt/orvo");
+  // A path that would break the file's lines is refused.
+  EXPECT_FALSE(WriteInstallerKeyIfMissing((dir.path / "other.conf").string(), "/x\nPath=/evil/orvo", &error));
+  EXPECT_FALSE(fs::exists(dir.path / "other.conf"));
+}
+
 TEST(MountTable, LongestMountPointHoldingThePath) {
   const std::string table =
       "22 1 8:1 / / rw,relatime shared:1 - ext4 /dev/sda1 rw\n"

@@ -5,7 +5,20 @@
 namespace terminal {
 
 const char* const kProgramUsage =
-    "usage: serivue [--port PATH] [--monochrome] [--screenshot FILE] [--print] [SETTINGS-FILE...]\n";
+    "usage: serivue [--port PATH] [--monochrome] [--screenshot FILE] [--print] [SETTINGS-FILE...]\n"
+    "The serial terminal: a VT100/ANSI terminal on a serial port or modem, with\n"
+    "a dialing directory, scripts, capture, printing and file transfers.\n"
+    "\n"
+    "  --port PATH        open PATH (a pseudo-terminal the port list does not show)\n"
+    "  --monochrome       draw in the eight basic colours\n"
+    "  --screenshot FILE  save the window as PNG two seconds after start\n"
+    "  --print            print the settings files named (refused, status 2)\n"
+    "  SETTINGS-FILE      a settings file to use instead of the default one\n"
+    "  --help             show this text and end\n"
+    "  --version          show the version and end\n"
+    "\n"
+    "One copy runs per user: a second start hands its settings files to the\n"
+    "running copy. The settings live in $XDG_CONFIG_HOME/serivue.\n";
 
 std::optional<ProgramArguments> ParseProgramArguments(const std::vector<std::string>& args, std::string& error) {
   ProgramArguments out;
@@ -13,7 +26,7 @@ std::optional<ProgramArguments> ParseProgramArguments(const std::vector<std::str
     const std::string& a = args[i];
     const auto value = [&](std::string& into) {
       if (i + 1 >= args.size()) {
-        error = a + " needs a value";
+        error = "option '" + a + "' needs a value";
         return false;
       }
       into = args[++i];
@@ -33,7 +46,7 @@ std::optional<ProgramArguments> ParseProgramArguments(const std::vector<std::str
     } else if (!a.empty() && a[0] != '-') {
       out.documents.push_back(a);
     } else {
-      error = "unknown option " + a;
+      error = "unknown option '" + a + "'";
       return std::nullopt;
     }
   }

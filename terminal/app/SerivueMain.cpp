@@ -23,7 +23,9 @@
 #include <cstdio>
 #include <cstring>
 #include <string>
+#include <vector>
 
+#include "platform/cli/CommandLine.h"
 #include "platform/ipc/LocalChannel.h"
 #include "terminal/app/ProgramArguments.h"
 #include "terminal/app/QuitSignals.h"
@@ -69,11 +71,9 @@ class SerivueApp : public wxApp {
     std::vector<std::string> args;
     for (int i = 1; i < argc; ++i) args.push_back(argv[i].utf8_string());
     std::string error;
+    // main() has refused a command line that does not parse.
     const auto parsed = terminal::ParseProgramArguments(args, error);
-    if (!parsed) {
-      std::fprintf(stderr, "serivue: %s\n%s", error.c_str(), terminal::kProgramUsage);
-      return false;
-    }
+    if (!parsed) return false;
     if (parsed->print) {
       // Printing documents is a request this program does not handle.
       std::fprintf(stderr, "serivue: %s\n",
@@ -182,4 +182,17 @@ class SerivueApp : public wxApp {
 
 }  // namespace
 
-wxIMPLEMENT_APP(SerivueApp);
+wxIMPLEMENT_APP_NO_MAIN(SerivueApp);
+
+// The command line is read before the toolkit starts, so --help, --version
+// and a wrong option are answered without a display.
+int main(int argc, char** argv) {
+  std::vector<std::string> args(argv + 1, argv + argc);
+  for (const std::string& a : args) {
+    if (a == "--") break;
+    if (platform::AnswerStandardOption(a, "serivue", terminal::kProgramUsage)) return 0;
+  }
+  std::string error;
+  if (!terminal::ParseProgramArguments(args, error)) return platform::UsageError("serivue", error);
+  return wxEntry(argc, argv);
+}

@@ -21,6 +21,7 @@
 #include "core/atchannel/ModemPort.h"
 #include "core/atchannel/ModemStatus.h"
 #include "core/settings/Settings.h"
+#include "platform/cli/CommandLine.h"
 #include "platform/text/WideText.h"
 #include "tools/at-probe/PhonebookProbe.h"
 
@@ -70,16 +71,16 @@ class ConsoleSink : public IModemStatusSink {
   platform::WString last_;
 };
 
-int Usage() {
-  std::fprintf(stderr,
-               "usage: at-probe [--quiet] [--net-type WCDMA|CDMA2000] [--log-dir DIR] [--phonebook ME|SM]\n"
-               "                (PORT | --find)\n"
-               "  PORT       the modem's AT port, e.g. /dev/ttyUSB2\n"
-               "  --find     look for the port as the dashboard does (also the simulated devices)\n"
-               "  --log-dir  the folder of the activation log (default: a new temporary folder)\n"
-               "  --phonebook  after the initialisation, read that phonebook storage and print it\n");
-  return 2;
-}
+constexpr const char* kUsage =
+    "usage: at-probe [--quiet] [--net-type WCDMA|CDMA2000] [--log-dir DIR] [--phonebook ME|SM]\n"
+    "                (PORT | --find)\n"
+    "  PORT       the modem's AT port, e.g. /dev/ttyUSB2\n"
+    "  --find     look for the port as the dashboard does (also the simulated devices)\n"
+    "  --log-dir  the folder of the activation log (default: a new temporary folder)\n"
+    "  --phonebook  after the initialisation, read that phonebook storage and print it\n"
+    "  --help, --version  show this text or the version and end\n";
+
+int Usage(const std::string& what) { return platform::UsageError("at-probe", what); }
 
 // A new private folder under the temporary folder; empty when none could be made.
 std::string MakeLogFolder() {
@@ -95,7 +96,14 @@ int main(int argc, char** argv) {
   bool find = false, quiet = false;
   int phonebook = -1;
   for (int i = 1; i < argc; ++i) {
+    if (platform::AnswerStandardOption(argv[i], "at-probe", kUsage)) return 0;
+  }
+  for (int i = 1; i < argc; ++i) {
     std::string a = argv[i];
+    const bool hasValue = i + 1 < argc;
+    if ((a == "--net-type" || a == "--log-dir" || a == "--phonebook") && !hasValue) {
+      return platform::MissingValue("at-probe", a);
+    }
     if (a == "--find") find = true;
     else if (a == "--quiet") quiet = true;
     else if (a == "--net-type" && i + 1 < argc)
@@ -103,11 +111,11 @@ int main(int argc, char** argv) {
     else if (a == "--log-dir" && i + 1 < argc) logDir = argv[++i];
     else if (a == "--phonebook" && i + 1 < argc) {
       const std::string storage = argv[++i];
-      if (storage != "ME" && storage != "SM") return Usage();
+      if (storage != "ME" && storage != "SM") return platform::BadValue("at-probe", a, storage, "ME or SM");
       phonebook = storage == "ME" ? 0 : 1;
     }
-    else if (!a.empty() && a[0] != '-') port = a;
-    else return Usage();
+    else if (!a.empty() && a[0] != '-' && port.empty()) port = a;
+    else return platform::UnexpectedArgument("at-probe", a);
   }
   if (find) {
     char16_t name[50];
@@ -117,7 +125,7 @@ int main(int argc, char** argv) {
     }
     port = platform::WideToUtf8(platform::FromBuffer(name, 50));
   }
-  if (port.empty()) return Usage();
+  if (port.empty()) return Usage("needs a PORT or --find");
   if (logDir.empty()) {
     logDir = MakeLogFolder();
     if (logDir.empty()) {

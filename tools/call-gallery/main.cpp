@@ -20,6 +20,7 @@
 #include "calls/HistData.h"
 #include "core/app/DashboardApp.h"
 #include "core/windows/DashboardDlg.h"
+#include "platform/cli/CommandLine.h"
 #include "platform/files/FileIo.h"
 #include "platform/files/OleDate.h"
 #include "tools/modem-sim/AtModem.h"
@@ -33,10 +34,11 @@ namespace fs = std::filesystem;
 
 namespace {
 
-int Usage() {
-  std::fprintf(stderr, "usage: call-gallery --screenshots DIR\n");
-  return 2;
-}
+constexpr const char* kUsage =
+    "usage: call-gallery --screenshots DIR\n"
+    "Runs the dashboard against a simulated modem of its own in a scratch folder\n"
+    "and saves the pictures of the call windows in DIR.\n"
+    "  --help, --version  show this text or the version and end\n";
 
 // A few calls of each kind, so the page and the call log show rows.
 void FillHistory(const std::string& folder) {
@@ -66,10 +68,13 @@ void FillHistory(const std::string& folder) {
 int main(int argc, char** argv) {
   std::string shots;
   for (int i = 1; i < argc; ++i) {
-    if (std::string(argv[i]) == "--screenshots" && i + 1 < argc) shots = argv[++i];
-    else return Usage();
+    const std::string a = argv[i];
+    if (platform::AnswerStandardOption(a, "call-gallery", kUsage)) return 0;
+    if (a != "--screenshots") return platform::UnexpectedArgument("call-gallery", a);
+    if (i + 1 >= argc || argv[i + 1][0] == '\0') return platform::MissingValue("call-gallery", a);
+    shots = argv[++i];
   }
-  if (shots.empty()) return Usage();
+  if (shots.empty()) return platform::UsageError("call-gallery", "needs --screenshots DIR");
   std::error_code ec;
   shots = fs::absolute(shots, ec).string();
   fs::create_directories(shots, ec);

@@ -9,6 +9,7 @@
 #include <signal.h>
 
 #include <atomic>
+#include <cctype>
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
@@ -17,6 +18,7 @@
 #include <thread>
 
 #include "download/HttpMultiDownload.h"
+#include "platform/cli/CommandLine.h"
 
 namespace {
 
@@ -62,27 +64,45 @@ std::wstring FromUtf8(const std::string& s) {
   return out;
 }
 
-int Usage() {
-  std::fprintf(stderr, "usage: fetch [-q] URL PATH [THREADS (1-64, default 10) [RANGE_SIZE (bytes, default 122880)]]\n");
-  return 2;
-}
+constexpr const char* kProgram = "fetch";
+constexpr const char* kUsage =
+    "usage: fetch [-q] URL PATH [THREADS [RANGE_SIZE]]\n"
+    "Downloads URL (http://host[:port]/path) to PATH over several connections,\n"
+    "printing the progress on stderr.\n"
+    "  -q          no progress lines\n"
+    "  THREADS     parallel connections, 1 to 64 (default 10)\n"
+    "  RANGE_SIZE  bytes per range, above 0 (default 122880)\n"
+    "  --help, --version  show this text or the version and end\n"
+    "Exit status: 0 downloaded, 1 failed or interrupted (the reason on stderr),\n"
+    "2 for a command line that cannot be used.\n";
 
 }  // namespace
 
 int main(int argc, char** argv) {
+  for (int i = 1; i < argc; ++i) {
+    if (platform::AnswerStandardOption(argv[i], kProgram, kUsage)) return 0;
+  }
   int arg = 1;
   if (arg < argc && std::strcmp(argv[arg], "-q") == 0) {
     g_quiet = true;
     ++arg;
   }
-  if (argc - arg < 2 || argc - arg > 4) return Usage();
+  for (int i = arg; i < argc; ++i) {
+    // Options are words; "-1" is a (wrong) number, said as such below.
+    const bool option = argv[i][0] == '-' && (argv[i][1] == '-' || std::isalpha(static_cast<unsigned char>(argv[i][1])));
+    if (option) return platform::UnknownOption(kProgram, argv[i]);
+  }
+  if (argc - arg < 2) return platform::UsageError(kProgram, "needs a URL and a PATH");
+  if (argc - arg > 4) return platform::UnexpectedArgument(kProgram, argv[arg + 4]);
   const std::wstring url = FromUtf8(argv[arg]);
   const std::wstring path = FromUtf8(argv[arg + 1]);
   int threads = 10;
   int rangeSize = 122880;
-  if (argc - arg > 2 && !ParseInt(argv[arg + 2], 1, 64, threads)) return Usage();
-  if (argc - arg > 3 && !ParseInt(argv[arg + 3], 1, 0x7FFFFFFF, rangeSize)) return Usage();
-  if (url.empty() || path.empty()) return Usage();
+  if (argc - arg > 2 && !ParseInt(argv[arg + 2], 1, 64, threads))
+    return platform::BadValue(kProgram, "THREADS", argv[arg + 2], "1 to 64");
+  if (argc - arg > 3 && !ParseInt(argv[arg + 3], 1, 0x7FFFFFFF, rangeSize))
+    return platform::BadValue(kProgram, "RANGE_SIZE", argv[arg + 3], "a number of bytes above 0");
+  if (url.empty() || path.empty()) return platform::UsageError(kProgram, "the URL and the PATH must be UTF-8 text");
 
   // SIGINT and SIGTERM stop the download from a thread of their own.
   sigset_t stopSignals;
@@ -104,6 +124,7 @@ int main(int argc, char** argv) {
   CHttpMultiDownload download;
   download.Setting(url, path, threads, rangeSize, &OnProgress);
   const long long size = download.Start();
+  const std::string why = download.GetLastErrorText();
   download.Stop();
 
   pthread_kill(watcher.native_handle(), SIGUSR1);
@@ -113,6 +134,7 @@ int main(int argc, char** argv) {
     std::printf("downloaded %lld bytes to %s\n", size, argv[arg + 1]);
     return 0;
   }
-  std::fprintf(stderr, "fetch: %s\n", interrupted ? "interrupted" : "download failed");
+  if (interrupted) std::fprintf(stderr, "fetch: interrupted\n");
+  else std::fprintf(stderr, "fetch: download failed: %s\n", why.empty() ? "the file was not complete" : why.c_str());
   return 1;
 }

@@ -7,7 +7,7 @@ dash_library(modemsim SOURCES
   ${CMAKE_CURRENT_LIST_DIR}/SimNetwork.cpp
   ${CMAKE_CURRENT_LIST_DIR}/DialupSim.cpp
   LIBS platform_devices)
-dash_program(modem-sim SOURCES ${CMAKE_CURRENT_LIST_DIR}/main.cpp LIBS modemsim modemsim_qmi)
+dash_program(modem-sim SOURCES ${CMAKE_CURRENT_LIST_DIR}/main.cpp LIBS modemsim modemsim_qmi platform_cli)
 
 dash_test(modemsim_at_tests SOURCES ${CMAKE_CURRENT_LIST_DIR}/tests/AtModemTest.cpp
   LIBS modemsim platform_serial LABELS atchannel TIMEOUT 120)

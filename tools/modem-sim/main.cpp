@@ -11,6 +11,7 @@
 #include <cstring>
 #include <string>
 
+#include "platform/cli/CommandLine.h"
 #include "platform/devices/DeviceList.h"
 #include "platform/files/FileIo.h"
 #include "platform/text/WideText.h"
@@ -26,8 +27,8 @@
 
 namespace {
 
-void Usage() {
-  std::fprintf(stderr,
+constexpr const char* kProgram = "modem-sim";
+constexpr const char* kUsage =
                "usage: modem-sim [--sim-folder DIR] [--name NAME] [--control SOCKET]\n"
                "                 [--net-type WCDMA|CDMA2000] [--hmin STATE,COUNT] [--announce-ready]\n"
                "                 [--description TEXT] [--pid PID] [--qmi] [--char-echo] [--diagnostics-ids]\n"
@@ -40,8 +41,8 @@ void Usage() {
                "diagnostics search (USB\\VID_201E&PID_1001&MI_00 to MI_02).\n"
                "--storage-mode first shows only the modem's disk (storage interface and\n"
                "CD-ROM drive NAME); each SCSI command is printed as \"cdb=..\", the first N\n"
-               "are refused, and an eject brings up the modem.\n");
-}
+               "are refused, and an eject brings up the modem.\n"
+               "--help, --version show this text or the version and end.\n";
 
 }  // namespace
 
@@ -72,12 +73,12 @@ int main(int argc, char** argv) {
   modemsim::DataModem dataCalls(modem);
   modemsim::DialupSim dialup(modem);
   for (int i = 1; i < argc; ++i) {
+    if (platform::AnswerStandardOption(argv[i], kProgram, kUsage)) return 0;
+  }
+  for (int i = 1; i < argc; ++i) {
     std::string a = argv[i];
     auto next = [&]() -> std::string {
-      if (i + 1 >= argc) {
-        Usage();
-        std::exit(2);
-      }
+      if (i + 1 >= argc) std::exit(platform::MissingValue(kProgram, a));
       return argv[++i];
     };
     if (a == "--sim-folder") folder = next();
@@ -87,13 +88,20 @@ int main(int argc, char** argv) {
     else if (a == "--pid") pid = next();
     else if (a == "--net-type") {
       std::string t = next();
+      if (t != "WCDMA" && t != "CDMA2000") return platform::BadValue(kProgram, a, t, "WCDMA or CDMA2000");
       modem.Update([&](modemsim::AtModemState& s) {
         s.netType = t;
         if (t != "WCDMA") s.serial = "0x8050A4F2";
       });
     } else if (a == "--hmin") {
-      int st = 0, cnt = 0;
-      std::sscanf(next().c_str(), "%d,%d", &st, &cnt);
+      // STATE,COUNT: two whole numbers, nothing else.
+      const std::string v = next();
+      const size_t comma = v.find(',');
+      long st = 0, cnt = 0;
+      if (comma == std::string::npos || !platform::ParseWholeNumber(std::string_view(v).substr(0, comma), 0, 255, st) ||
+          !platform::ParseWholeNumber(std::string_view(v).substr(comma + 1), 0, 255, cnt)) {
+        return platform::BadValue(kProgram, a, v, "STATE,COUNT, two numbers 0 to 255");
+      }
       modem.Update([&](modemsim::AtModemState& s) { s.hmin = st; s.hminCount = cnt; });
     } else if (a == "--announce-ready") {
       modem.Update([](modemsim::AtModemState& s) {
@@ -108,8 +116,7 @@ int main(int argc, char** argv) {
       int index = 0, used = 0;
       char number[64] = {};
       if (std::sscanf(v.c_str(), "%2[A-Za-z],%d,%63[^,],%n", storage, &index, number, &used) < 3 || used == 0) {
-        Usage();
-        return 2;
+        return platform::BadValue(kProgram, a, v, "ME|SM,INDEX,NUMBER,NAME");
       }
       const std::string num = number;
       phonebook.Load(storage, index, {num, num.rfind('+', 0) == 0 ? 145 : 129, platform::Utf8ToWide(v.substr(used))});
@@ -118,10 +125,13 @@ int main(int argc, char** argv) {
     else if (a == "--char-echo") modem.Update([](modemsim::AtModemState& s) { s.charEcho = true; });
     else if (a == "--storage-mode") storageMode = true;
     else if (a == "--disk-name") diskName = next();
-    else if (a == "--scsi-refuse") scsiRefuse = std::atoi(next().c_str());
-    else {
-      Usage();
-      return 2;
+    else if (a == "--scsi-refuse") {
+      const std::string v = next();
+      long n = 0;
+      if (!platform::ParseWholeNumber(v, 0, 1000, n)) return platform::BadValue(kProgram, a, v, "a number 0 to 1000");
+      scsiRefuse = static_cast<int>(n);
+    } else {
+      return platform::UnexpectedArgument(kProgram, a);
     }
   }
 

@@ -7,7 +7,7 @@ dash_library(modemsim_qmi SOURCES
   LIBS platform_qmidevice platform_devices
 )
 
-dash_program(qmi-sim SOURCES ${CMAKE_CURRENT_LIST_DIR}/qmi/QmiSimMain.cpp LIBS modemsim_qmi)
+dash_program(qmi-sim SOURCES ${CMAKE_CURRENT_LIST_DIR}/qmi/QmiSimMain.cpp LIBS modemsim_qmi platform_cli)
 
 dash_test(modemsim_qmi_tests
   SOURCES ${CMAKE_CURRENT_LIST_DIR}/qmi/tests/QmiSimTest.cpp

@@ -12,6 +12,9 @@
 #include <cstdio>
 #include <string>
 
+#include "platform/cli/CommandLine.h"
+#include <string>
+
 #include "platform/files/FileIo.h"
 #include "ui/BaseDialog.h"
 #include "ui/BitmapStatic.h"
@@ -180,6 +183,17 @@ extern "C" const char* __lsan_default_suppressions() {
 }
 
 int main(int argc, char** argv) {
+  constexpr const char* kUsage =
+      "usage: skin-gallery [--screenshots DIR]\n"
+      "Shows a skinned dialog holding every control of the toolkit on the default\n"
+      "theme; with --screenshots it saves its pictures in DIR and ends.\n"
+      "  --help, --version  show this text or the version and end\n";
+  for (int i = 1; i < argc; ++i) {
+    const std::string a = argv[i];
+    if (platform::AnswerStandardOption(a, "skin-gallery", kUsage)) return 0;
+    if (a != "--screenshots") return platform::UnexpectedArgument("skin-gallery", a);
+    if (++i >= argc) return platform::MissingValue("skin-gallery", a);
+  }
   wxImage::AddHandler(new wxPNGHandler);
   return wxEntry(argc, argv);
 }

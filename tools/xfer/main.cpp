@@ -22,6 +22,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/cli/CommandLine.h"
 #include "terminal/settings/CredentialStore.h"
 #include "terminal/settings/ProgramResources.h"
 #include "terminal/settings/SettingsFile.h"
@@ -76,24 +77,35 @@ class ToolSerialHost : public ISerialHost {
   bool transferred = false;
 };
 
-int Usage() {
-  std::cerr << "usage: xfer bplus --line TTY [--folder DIR] [--idle SECONDS] [FILE]\n"
-               "       xfer send|receive --protocol L --line TTY [--folder DIR]\n"
-               "            [--settings FILE --entry NAME] [--on-exists new|skip|overwrite]\n"
-               "            [--log FILE] [FILES]\n"
-               "  receive protocols: x (XModem), y (YModem), G (YModem-G), Z (ZModem),\n"
-               "                     z (ZModem started by the sender's header), K (Kermit)\n"
-               "  send protocols:    x (XModem), X (XModem-1K), y (YModem), Y (YModem-1K),\n"
-               "                     Z (ZModem), K (Kermit)\n";
-  return 2;
-}
+constexpr const char* kProgram = "xfer";
+constexpr const char* kUsage =
+    "usage: xfer bplus --line TTY [--folder DIR] [--idle SECONDS] [FILE]\n"
+    "       xfer send|receive --protocol L --line TTY [--folder DIR]\n"
+    "            [--settings FILE --entry NAME] [--on-exists new|skip|overwrite]\n"
+    "            [--log FILE] [FILES]\n"
+    "Runs one file transfer of the serial terminal on a serial line.\n"
+    "  receive protocols: x (XModem), y (YModem), G (YModem-G), Z (ZModem),\n"
+    "                     z (ZModem started by the sender's header), K (Kermit)\n"
+    "  send protocols:    x (XModem), X (XModem-1K), y (YModem), Y (YModem-1K),\n"
+    "                     Z (ZModem), K (Kermit)\n"
+    "  --help, --version  show this text or the version and end\n"
+    "Messages go to stderr; Ctrl-C cancels; the exit status is the transfer's result\n"
+    "(0 done), 2 for a command line that cannot be used.\n";
+
+int Usage(const std::string& what) { return platform::UsageError(kProgram, what); }
 
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (argc < 2) return Usage();
+  for (int i = 1; i < argc; ++i) {
+    if (platform::AnswerStandardOption(argv[i], kProgram, kUsage)) return 0;
+  }
+  if (argc < 2) return Usage("no command (send, receive or bplus)");
   const std::string command = argv[1];
-  if (command != "send" && command != "receive" && command != "bplus") return Usage();
+  if (command != "send" && command != "receive" && command != "bplus") {
+    return command.rfind('-', 0) == 0 ? platform::UnknownOption(kProgram, command)
+                                      : Usage("unknown command '" + command + "'");
+  }
   std::string protocol, tty, folder = ".", settingsPath, entryName, onExists = "new", logFile, idle = "10";
   std::vector<std::string> files;
   for (int i = 2; i < argc; ++i) {
@@ -112,20 +124,26 @@ int main(int argc, char** argv) {
     else if (a == "--on-exists") ok = value(onExists);
     else if (a == "--log") ok = value(logFile);
     else if (a == "--idle") ok = value(idle);
-    else if (a.size() > 1 && a[0] == '-' && a != "-") ok = false;
+    else if (a.size() > 1 && a[0] == '-' && a != "-") return platform::UnknownOption(kProgram, a);
     else files.push_back(a);
-    if (!ok) return Usage();
+    if (!ok) return platform::MissingValue(kProgram, a);
   }
   const std::string receiveLetters = "xyGzZK", sendLetters = "xXyYZK";
+  if (tty.empty()) return Usage("no line (--line TTY)");
   if (command == "bplus") {
-    if (!protocol.empty() || tty.empty() || files.size() > 1) return Usage();
+    if (!protocol.empty()) return Usage("bplus takes no --protocol");
+    if (files.size() > 1) return Usage("bplus sends at most one file");
     protocol = "B";
   }
-  if (protocol.size() != 1 || tty.empty()) return Usage();
+  if (protocol.empty()) return Usage("no protocol (--protocol L)");
+  const std::string& letters = command == "receive" ? receiveLetters : sendLetters;
+  if (command != "bplus" && (protocol.size() != 1 || letters.find(protocol[0]) == std::string::npos)) {
+    return platform::BadValue(kProgram, "--protocol", protocol,
+                              "one of " + std::string(command == "receive" ? "x y G z Z K" : "x X y Y Z K"));
+  }
   const char letter = protocol[0];
-  if (command == "bplus") {
-  } else if (command == "receive" && (receiveLetters.find(letter) == std::string::npos || !files.empty())) return Usage();
-  else if (command == "send" && (sendLetters.find(letter) == std::string::npos || files.empty())) return Usage();
+  if (command == "receive" && !files.empty()) return Usage("receive takes no files");
+  if (command == "send" && files.empty()) return Usage("send needs the files to send");
   if (command == "send" && (letter == 'x' || letter == 'X' || letter == 'K') && files.size() != 1) {
     std::cerr << "xfer: XModem and Kermit send one file\n";
     return 2;
@@ -134,7 +152,7 @@ int main(int argc, char** argv) {
   if (onExists == "new") clash = 1;
   else if (onExists == "skip") clash = 2;
   else if (onExists == "overwrite") clash = 3;
-  else return Usage();
+  else return platform::BadValue(kProgram, "--on-exists", onExists, "new, skip or overwrite");
 
   // The entry and global settings: the program's defaults, or a settings file.
   const ResourceFile program = MakeProgramResources();

@@ -90,7 +90,7 @@ TEST(StartupRoad, WithoutModemShowsTheSplashThenMessage379AndEndsCleanly) {
   bool splashAtMessage = false;
   TheTestApp().onMessage = [&] { splashAtMessage = SplashShown(); };
   EXPECT_FALSE(TheTestApp().InitInstance());
-  EXPECT_EQ(TheTestApp().m_nExitCode, 0);
+  EXPECT_EQ(TheTestApp().m_nExitCode, 1);  // a start-up that failed
   EXPECT_EQ(g_strAppDir, run.Root().string());
   EXPECT_EQ(fs::current_path(), run.Root());
   EXPECT_TRUE(g_bAppLocked);  // from Setup_nModemLock
@@ -106,10 +106,11 @@ TEST(StartupRoad, WithoutModemShowsTheSplashThenMessage379AndEndsCleanly) {
 
 TEST(StartupRoad, LanguagePackProblems) {
   RunFolder run;
-  // No pack of the company: the road ends at once, without a message.
+  // No pack of the company: the road ends at once, without a message, and
+  // the program's status says it failed.
   EXPECT_FALSE(TheTestApp().InitInstance());
   EXPECT_TRUE(TheTestApp().messages.empty());
-  EXPECT_EQ(TheTestApp().m_nExitCode, 0);
+  EXPECT_EQ(TheTestApp().m_nExitCode, 1);
 
   // A pack that vanished or was cut after the choice: the fixed message.
   EXPECT_FALSE(TheTestApp().UseChosenLanguagePack((run.Root() / "lang/gone.lang").string()));

@@ -174,7 +174,7 @@ TEST(SwitchProgram, EjectsTheSimulatedDiskAndTheModemComesUp) {
     ASSERT_EQ(m.Devices().cdroms.size(), 1u);
 
     const auto start = std::chrono::steady_clock::now();
-    Child sw({(kBin / "switch").string(), "ignored", "arguments"}, m.Env(), (m.root / "switch.err").string());
+    Child sw({(kBin / "switch").string()}, m.Env(), (m.root / "switch.err").string());
     ASSERT_TRUE(sw.Started());
     EXPECT_TRUE(sw.Rest().empty());  // no output
     EXPECT_EQ(sw.Wait(), 0);

@@ -33,8 +33,9 @@ TEST(ProgramArguments, OptionsAndDocuments) {
   ASSERT_TRUE(a);
   EXPECT_EQ(a->documents, std::vector<std::string>{"-odd name"});
   EXPECT_FALSE(ParseProgramArguments({"--port"}, error));
-  EXPECT_EQ(error, "--port needs a value");
+  EXPECT_EQ(error, "option '--port' needs a value");
   EXPECT_FALSE(ParseProgramArguments({"--bogus"}, error));
+  EXPECT_EQ(error, "unknown option '--bogus'");
 }
 
 TEST(ProgramArguments, HandOverLineKeepsEveryByteOfThePaths) {

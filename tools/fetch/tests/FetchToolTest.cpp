@@ -7,6 +7,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -17,16 +18,33 @@ extern char** environ;
 
 namespace {
 
-int RunFetch(std::vector<std::string> args) {
+// The tool's exit status; its standard error into `err` when given.
+int RunFetch(std::vector<std::string> args, std::string* err = nullptr) {
   args.insert(args.begin(), FETCH_TOOL);
   std::vector<char*> argv;
   for (auto& a : args) argv.push_back(a.data());
   argv.push_back(nullptr);
+  char errFile[] = "/tmp/fetch-tool-err-XXXXXX";
+  const int errFd = ::mkstemp(errFile);
+  if (errFd < 0) return -1;
+  ::unlink(errFile);
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  if (err) posix_spawn_file_actions_adddup2(&actions, errFd, 2);
   pid_t pid = -1;
-  if (posix_spawn(&pid, FETCH_TOOL, nullptr, nullptr, argv.data(), environ) != 0) return -1;
+  const int spawned = posix_spawn(&pid, FETCH_TOOL, &actions, nullptr, argv.data(), environ);
+  posix_spawn_file_actions_destroy(&actions);
   int status = 0;
-  if (waitpid(pid, &status, 0) != pid || !WIFEXITED(status)) return -1;
-  return WEXITSTATUS(status);
+  const bool ended = spawned == 0 && waitpid(pid, &status, 0) == pid && WIFEXITED(status);
+  if (err) {
+    err->clear();
+    char buf[4096];
+    ssize_t n;
+    ::lseek(errFd, 0, SEEK_SET);
+    while ((n = ::read(errFd, buf, sizeof buf)) > 0) err->append(buf, static_cast<size_t>(n));
+  }
+  ::close(errFd);
+  return ended ? WEXITSTATUS(status) : -1;
 }
 
 TEST(FetchToolTest, ExitStatusIsTheOutcome) {
@@ -41,8 +59,14 @@ TEST(FetchToolTest, ExitStatusIsTheOutcome) {
   EXPECT_EQ(RunFetch({server.Url("tool.bin"), tmp.File("b.bin")}), 0);  // defaults: 10 threads, 122880
   EXPECT_EQ(ReadAll(tmp.File("b.bin")), data);
 
-  EXPECT_EQ(RunFetch({"-q", server.Url("missing.bin"), tmp.File("c.bin")}), 1);
+  // A failed download says why.
+  std::string err;
+  EXPECT_EQ(RunFetch({"-q", server.Url("missing.bin"), tmp.File("c.bin")}, &err), 1);
   EXPECT_FALSE(Exists(tmp.File("c.bin")));
+  EXPECT_NE(err.find("fetch: download failed: the server answered with an HTTP status other than 200"),
+            std::string::npos) << err;
+  EXPECT_EQ(RunFetch({"-q", "ftp://localhost/x", tmp.File("c.bin")}, &err), 1);
+  EXPECT_NE(err.find("not an http:// address"), std::string::npos) << err;
   EXPECT_EQ(RunFetch({"-q", server.Url("tool.bin")}), 2);
   EXPECT_EQ(RunFetch({"-q", server.Url("tool.bin"), tmp.File("d.bin"), "0"}), 2);
   EXPECT_EQ(RunFetch({"-q", server.Url("tool.bin"), tmp.File("d.bin"), "4", "-1"}), 2);

@@ -11,6 +11,7 @@
 #include <cstring>
 #include <string>
 
+#include "platform/cli/CommandLine.h"
 #include "tools/modem-sim/qmi/QmiSimulator.h"
 
 namespace {
@@ -21,8 +22,19 @@ void OnSignal(int) { g_stop = 1; }
 int main(int argc, char** argv) {
   std::string socketPath, folder, name, friendly;
   bool pty = false;
+  constexpr const char* kUsage =
+      "usage: qmi-sim [--socket PATH] [--pty] [--register FOLDER NAME FRIENDLY-NAME]\n"
+      "Runs the simulated modem's QMI device on its own: prints the device path a\n"
+      "client opens, then serves until standard input closes, SIGTERM or SIGINT.\n"
+      "  --help, --version  show this text or the version and end\n";
+  for (int i = 1; i < argc; ++i) {
+    if (platform::AnswerStandardOption(argv[i], "qmi-sim", kUsage)) return 0;
+  }
   for (int i = 1; i < argc; ++i) {
     const std::string a = argv[i];
+    if ((a == "--socket" && i + 1 >= argc) || (a == "--register" && i + 3 >= argc)) {
+      return platform::MissingValue("qmi-sim", a);
+    }
     if (a == "--socket" && i + 1 < argc) {
       socketPath = argv[++i];
     } else if (a == "--pty") {
@@ -32,8 +44,7 @@ int main(int argc, char** argv) {
       name = argv[++i];
       friendly = argv[++i];
     } else {
-      std::fprintf(stderr, "usage: qmi-sim [--socket PATH] [--pty] [--register FOLDER NAME FRIENDLY-NAME]\n");
-      return 2;
+      return platform::UnexpectedArgument("qmi-sim", a);
     }
   }
   if (socketPath.empty() && !pty) pty = true;
