@@ -1,6 +1,11 @@
 # Shared build settings and helper functions for every folder of the project.
 
 set(DASH_WARNINGS -Wall -Wextra)
+# Our own code builds without warnings; the test build holds it to that.
+# Headers of other libraries come in as system headers and do not count.
+if(DASH_WERROR)
+  list(APPEND DASH_WARNINGS -Werror)
+endif()
 set(DASH_SANITIZER_FLAGS "")
 if(DASH_FUZZ)
   # Every library is built with libFuzzer's coverage hooks and the address and

@@ -6,6 +6,7 @@ dash_test(platform_ras_tests SOURCES tests/PppdArgsTest.cpp tests/PppdRasTest.cp
 # pppd's stand-in for tests where the kernel has no PPP.
 if(DASH_TESTS)
   add_executable(fake-pppd tests/FakePppd.cpp)
+  target_compile_options(fake-pppd PRIVATE ${DASH_WARNINGS})
   set_target_properties(fake-pppd PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tests-bin)
   add_dependencies(platform_ras_tests fake-pppd)
 endif()

@@ -32,6 +32,7 @@ build="$here/build/debug"
 run="$build/run"
 mkdir -p "$run/sim-devices"
 ln -sfn "$build/bin/lang" "$run/lang"
+ln -sfn "$build/bin/wav" "$run/wav"
 export DASHBOARD_APP_DIR="$run"
 export DASHBOARD_SIM_DEVICES="$run/sim-devices"
 export GDK_BACKEND=x11

@@ -38,7 +38,7 @@ fi
 flags=()
 case "$kind" in
   debug)   flags=(-DCMAKE_BUILD_TYPE=Debug) ;;
-  asan)    flags=(-DCMAKE_BUILD_TYPE=Debug -DDASH_SANITIZE=ON) ;;
+  asan)    flags=(-DCMAKE_BUILD_TYPE=Debug -DDASH_SANITIZE=ON -DDASH_WERROR=ON) ;;
   tsan)    flags=(-DCMAKE_BUILD_TYPE=Debug -DDASH_TSAN=ON) ;;
   release) flags=(-DCMAKE_BUILD_TYPE=Release -DDASH_BENCH=ON) ;;
   *) echo "setup: unknown build kind '$kind'" >&2; exit 2 ;;

@@ -13,8 +13,9 @@ png() { convert "$@" -type TrueColor -alpha off "PNG24:$OUT"; }
 ipng() { convert "$@" "PNG32:$OUT"; }
 
 # The strip behind the status row, and the empty picture of every
-# indicator's "off" state.
-OUT=$B/344.png png -size 817x42 "gradient:#eef2f8-#cfd9e8"
+# indicator's "off" state, in the one colour the indicators' pictures have
+# behind them, so that the row reads as one strip.
+OUT=$B/344.png png -size 817x42 "xc:$STRIP"
 OUT=$B/242.png png -size 20x16 "xc:$STRIP"
 OUT=$B/256.png png -size 220x16 "xc:$STRIP"
 OUT=$B/345.png png -size 110x16 "xc:$STRIP"

@@ -21,6 +21,7 @@
 #include <wx/textctrl.h>
 #include <wx/treectrl.h>
 
+#include "ui/ControlFit.h"
 #include "ui/SkinButton.h"
 #include "ui/SkinDraw.h"
 
@@ -89,7 +90,9 @@ wxWindow* CreateTemplateControl(wxWindow* parent, const UiControlTemplate& c) {
   wxPoint pos(c.x, c.y);
   wxSize size(c.width, c.height);
   wxString text = ToWx(c.text);
-  wxWindowID id = c.id < 0 ? wxID_ANY : c.id;
+  // wx window ids end at 32767; a control with a larger id is found by its
+  // dialog's own map.
+  wxWindowID id = c.id < 0 || c.id >= 32767 ? wxID_ANY : c.id;
   const std::string& k = c.cls;
   if (k == "BUTTON" || k == "DEFPUSHBUTTON")
     return new CSkinButton(parent, id, text, pos, size, k == "DEFPUSHBUTTON");
@@ -177,7 +180,12 @@ bool CBaseDialog::CreateFromTemplate() {
       if (c.HasStyle("DISABLED")) w->Disable();
     }
   Centre();
+  const wxPoint centred = GetPosition();
   OnInitDialog();
+  // Room for the texts the pack and the dialog put in; a dialog that grew
+  // is centred again unless it placed itself.
+  if (!m_skin.IsInstalled() && ui::FitFormToTexts(this) && GetPosition() == centred) Centre();
+  ui::KeepListsFitted(this);
   return true;
 }
 
@@ -270,6 +278,11 @@ void CBaseDialog::Render(wxDC& dc) {
     dc.DrawRectangle(ToWx(inner));
   }
   if (m_skin.IsInstalled()) m_skin.PaintFrame(dc);
+}
+
+void CBaseDialog::BackgroundChanged() {
+  m_bgCache = wxBitmap();
+  Refresh();
 }
 
 void CBaseDialog::OnPaint(wxPaintEvent&) {

@@ -55,8 +55,9 @@ class CBaseDialog : public wxDialog, public ISystemMenuOwner, public IBackground
   // The template control with this id, or nullptr.
   wxWindow* GetDlgItem(int id) const;
   int TemplateId() const { return m_templateId; }
-  // Paints background and frame as the window shows them.
-  void Render(wxDC& dc);
+  // Paints background and frame as the window shows them (what transparent
+  // and shaped children show behind them too).
+  virtual void Render(wxDC& dc);
 
   int m_nBackStyle = 0;
   ui::Rect m_rcBack;
@@ -78,6 +79,8 @@ class CBaseDialog : public wxDialog, public ISystemMenuOwner, public IBackground
   // of their own and pass the rest to the base.
   virtual wxWindow* CreateControl(const UiControlTemplate& c);
   virtual void OnSysCommand(int command);
+  // What Render paints changed: the children paint it again.
+  void BackgroundChanged();
   virtual void OnOK();
   virtual void OnCancel();
 

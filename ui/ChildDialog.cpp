@@ -4,6 +4,8 @@
 #include <wx/dcmemory.h>
 
 #include "ui/BaseDialog.h"
+#include "ui/ControlFit.h"
+#include "ui/HoverButton.h"
 #include "ui/SkinDraw.h"
 #include "ui/UiEnvironment.h"
 
@@ -31,6 +33,9 @@ bool CChildDialog::CreateFromTemplate() {
       if (c.HasStyle("DISABLED")) w->Disable();
     }
   OnInitDialog();
+  // Room for the texts; the form grows when they need it.
+  ui::FitFormToTexts(this);
+  ui::KeepListsFitted(this);
   return true;
 }
 
@@ -48,13 +53,19 @@ void CChildDialog::LoadBackground() {
     case 2: m_bmpBack = LoadPackBitmap(compact ? 206 : 295); break;
     default: m_bmpBack = LoadPackBitmap(compact ? 206 : 294); break;
   }
-  m_bgCache = wxBitmap();
-  Refresh(false);
+  BackgroundChanged();
 }
 
 void CChildDialog::SetBackgroundBitmap(const wxBitmap& bmp) {
   m_bmpBack = bmp;
+  BackgroundChanged();
+}
+
+void CChildDialog::BackgroundChanged() {
   m_bgCache = wxBitmap();
+  // The transparent buttons kept a copy of the old background.
+  for (wxWindow* w : GetChildren())
+    if (auto* b = dynamic_cast<CHoverButton*>(w)) b->RecaptureBackground();
   Refresh(false);
 }
 

@@ -43,6 +43,7 @@ class CChildDialog : public wxPanel, public IBackgroundSource {
   virtual wxWindow* CreateControl(const UiControlTemplate& c);
 
  private:
+  void BackgroundChanged();
   void OnPaint(wxPaintEvent&);
   int m_templateId;
   wxWindow* m_parentWindow;

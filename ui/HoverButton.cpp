@@ -6,6 +6,8 @@
 #include <wx/log.h>
 #include <wx/settings.h>
 
+#include <algorithm>
+
 #include "ui/SkinDraw.h"
 #include "ui/SkinEvents.h"
 #include "ui/UiEnvironment.h"
@@ -40,8 +42,16 @@ CHoverButton::CHoverButton(wxWindow* parent, wxWindowID id, const wxString& labe
 }
 
 wxSize CHoverButton::DoGetBestSize() const {
-  wxSize t = GetTextExtent(GetLabel());
-  return wxSize(t.x + 16, t.y + 10);
+  // The text with a little room each side, and the icon beside or above it
+  // as DrawItem places them.
+  const wxString label = GetLabel();
+  wxSize t = label.empty() ? wxSize(0, 0) : GetTextExtent(label);
+  if (!label.empty()) t += wxSize(8, 6);
+  if (!m_icons[0].IsOk()) return label.empty() ? wxSize(16, 10) : t + wxSize(8, 4);
+  const wxSize icon = m_icons[0].GetSize();
+  if (label.empty()) return icon + wxSize(6, 6);
+  if (m_iconAlign == 1) return wxSize(std::max(t.x, icon.x + 6), icon.y + 3 + t.y);
+  return wxSize(t.x + icon.x + 3, std::max(t.y, icon.y + 6));
 }
 
 int CHoverButton::SetIcons(int hoverId, int normalId, int pressedId) {
@@ -83,6 +93,12 @@ void CHoverButton::SetTransparent(bool redraw) {
   m_transparent = true;
   m_background = wxBitmap();
   if (redraw) Refresh();
+}
+
+void CHoverButton::RecaptureBackground() {
+  if (!m_transparent) return;
+  m_background = wxBitmap();
+  Refresh();
 }
 
 void CHoverButton::SetColours(COLORREF hf, COLORREF ht, COLORREF nf, COLORREF nt) {

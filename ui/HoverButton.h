@@ -23,6 +23,9 @@ class CHoverButton : public wxControl {
   void SetBorderDrawn(bool draw) { m_drawBorder = draw; }
   void SetTipText(const platform::WString* text, bool activate);
   void SetTransparent(bool redraw);
+  // A transparent button takes its parent's background again at its next
+  // paint (the parent's background changed).
+  void RecaptureBackground();
   void SetColours(COLORREF hoverFace, COLORREF hoverText, COLORREF normalFace, COLORREF normalText);
   bool IsChecked() const { return m_checked; }
   void SetChecked(bool checked) {

@@ -57,6 +57,11 @@ std::string IUiEnvironment::ResolvePath(const platform::WString& path) const {
   return ResolveProgramPath(platform::ProgramFolder(), path);
 }
 
+std::string IUiEnvironment::HelpFilePath() const {
+  const platform::WString file = SettingText(UiSetting::HelpFile);
+  return file.empty() ? std::string() : ResolvePath(file);
+}
+
 int IUiEnvironment::MessageBox(const platform::WString& text, long style) {
   return wxMessageBox(wxString::FromUTF8(platform::WideToUtf8(text)), wxString(), style);
 }

@@ -37,8 +37,9 @@ CSkinButton::CSkinButton(wxWindow* parent, wxWindowID id, const wxString& label,
 }
 
 wxSize CSkinButton::DoGetBestSize() const {
+  // The caption clear of the skin's edges.
   wxSize text = GetTextExtent(GetLabel());
-  return wxSize(text.x + 20, text.y + 10);
+  return wxSize(text.x + 16, text.y + 10);
 }
 
 bool CSkinButton::Enable(bool enable) {

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "ui/ListColumns.h"
+
 CSortListCtrl::CSortListCtrl(wxWindow* parent, wxWindowID id, const wxPoint& pos, const wxSize& size)
     : wxPanel(parent, id, pos, size) {
   int h = GetCharHeight() + 10;
@@ -14,6 +16,13 @@ CSortListCtrl::CSortListCtrl(wxWindow* parent, wxWindowID id, const wxPoint& pos
     m_list->SetSize(0, h, s.x, std::max(0, s.y - h));
     e.Skip();
   });
+  // The columns follow their rows; the header follows the columns.
+  ui::KeepColumnsFitted(m_list, [this] { FollowColumns(); });
+}
+
+void CSortListCtrl::FollowColumns() {
+  for (int i = 0; i < m_columns && i < m_list->GetColumnCount() && i < m_header->GetItemCount(); ++i)
+    if (m_header->GetItemWidth(i) != m_list->GetColumnWidth(i)) m_header->SetItemWidth(i, m_list->GetColumnWidth(i));
 }
 
 int CSortListCtrl::AddColumn(int index, const wxString& heading, int format, int width, int) {
@@ -26,19 +35,17 @@ int CSortListCtrl::AddColumn(int index, const wxString& heading, int format, int
   if (at >= 0) m_header->InsertItem(static_cast<int>(at), heading, format, width);
   m_list->SetColumnWidth(index, width);
   m_header->SetItemWidth(index, width);
+  // Then sized to the list with the others, once they are all there.
+  m_list->CallAfter([this] { AutoSizeColumns(); });
   return static_cast<int>(at);
 }
 
 void CSortListCtrl::AutoSizeColumns() {
+  // Each column as wide as its content and heading with room each side; the
+  // last one takes the rest of the list.
   m_list->Freeze();
-  for (int i = 0; i < m_columns && i < m_list->GetColumnCount(); ++i) {
-    m_list->SetColumnWidth(i, wxLIST_AUTOSIZE);
-    int content = m_list->GetColumnWidth(i);
-    int heading = m_list->GetTextExtent(m_header->GetItemText(i)).x + 12;
-    int width = std::max(content, std::max(content, heading)) + 20;
-    m_list->SetColumnWidth(i, width);
-    m_header->SetItemWidth(i, width);
-  }
+  ui::FitListColumns(m_list);
+  FollowColumns();
   m_list->Thaw();
 }
 

@@ -1,7 +1,7 @@
 #pragma once
 // A report list with the flat header: the header on top, the rows below;
-// columns counted as they are added, auto-sized to the larger of content and
-// heading, items inserted with their data.
+// columns counted as they are added and kept sized to their content (the
+// last taking the rest of the list), items inserted with their data.
 
 #include <wx/listctrl.h>
 #include <wx/panel.h>
@@ -22,6 +22,8 @@ class CSortListCtrl : public wxPanel {
   wxListCtrl* List() { return m_list; }
 
  private:
+  // The header's items take the list's column widths.
+  void FollowColumns();
   CSkinHeaderCtrl* m_header;
   wxListCtrl* m_list;
   int m_columns = 0;

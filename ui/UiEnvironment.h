@@ -53,6 +53,9 @@ class IUiEnvironment {
   // The program's help (the Help item of a dialog's system menu); the
   // program's one help routine decides what opens.
   virtual void ShowHelp() {}
+  // The help file to open: the one the settings name, else the pack's user
+  // guide; empty when there is neither.
+  virtual std::string HelpFilePath() const;
   // The user clicked while a window titled "View Message" was active: the
   // message module drops its pending new message and closes its pop-up.
   virtual void OnViewMessageClick() {}

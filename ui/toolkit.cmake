@@ -15,6 +15,7 @@ dash_library(ui_logic SOURCES
   ${CMAKE_CURRENT_LIST_DIR}/NumberChars.cpp
   ${CMAKE_CURRENT_LIST_DIR}/LinkTarget.cpp
   ${CMAKE_CURRENT_LIST_DIR}/TextUtils.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/FitLayout.cpp
   LIBS platform_base platform_profile
 )
 
@@ -24,6 +25,7 @@ dash_test(ui_logic_tests
     ${CMAKE_CURRENT_LIST_DIR}/tests/FrameGeometryTest.cpp
     ${CMAKE_CURRENT_LIST_DIR}/tests/SkinLogicTest.cpp
     ${CMAKE_CURRENT_LIST_DIR}/tests/TextUtilsTest.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/tests/FitLayoutTest.cpp
   LIBS ui_logic
   LABELS ui)
 
@@ -58,6 +60,8 @@ dash_library(ui_wx SOURCES
   ${CMAKE_CURRENT_LIST_DIR}/SortListCtrl.cpp
   ${CMAKE_CURRENT_LIST_DIR}/MenuBarButton.cpp
   ${CMAKE_CURRENT_LIST_DIR}/MenuBar.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/ControlFit.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/ListColumns.cpp
   LIBS ui_logic platform_shell ${wxWidgets_LIBRARIES}
 )
 

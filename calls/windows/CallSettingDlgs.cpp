@@ -10,6 +10,7 @@
 #include "core/settings/ProgramFolders.h"
 #include "core/settings/Settings.h"
 #include "ui/SkinDraw.h"
+#include "ui/TextUtils.h"
 #include "ui/UiEnvironment.h"
 
 using platform::WString;
@@ -61,7 +62,7 @@ CCallSettingDlg::CCallSettingDlg(wxWindow* parent, CModemPort* port, CAtDispatch
     } else if (id == kBrowse) {
       wxFileDialog fd(this, ToWx(UiEnv().String(397)), wxString::FromUTF8(ProgramFilePath("wav")), wxString(),
                       "mid (*.mid)|*.mid|wav (*.wav)|*.wav", wxFD_OPEN | wxFD_FILE_MUST_EXIST);
-      if (fd.ShowModal() == wxID_OK) SetText(this, kTune, FromWx(fd.GetPath()));
+      if (fd.ShowModal() == wxID_OK) ShowTune(FromWx(fd.GetPath()));
     } else {
       e.Skip();
     }
@@ -83,7 +84,8 @@ bool CCallSettingDlg::OnInitDialog() {
   CBaseDialog::OnInitDialog();
   WString tune(Call_szSoundFile);
   if (tune.empty()) tune = platform::Utf8ToWide(ProgramFilePath("wav/orvovendalAnthem.mid"));
-  SetText(this, kTune, tune);
+  if (auto* field = dynamic_cast<wxTextCtrl*>(FindWindow(kTune))) field->SetEditable(false);
+  ShowTune(tune);
   Check(this, kTuneOn, Call_nAlertTone != 0);
   Check(this, Call_nPrefixAuto ? kPrefixAuto : kPrefixManual, true);
   if (auto* prefix = dynamic_cast<wxTextCtrl*>(FindWindow(kPrefix))) {
@@ -94,6 +96,12 @@ bool CCallSettingDlg::OnInitDialog() {
   m_settings.QueryPrivacy();
   Check(this, m_settings.m_nPrivacyChoice ? kPrivacyOn : kPrivacyOff, true);
   return true;
+}
+
+void CCallSettingDlg::ShowTune(const WString& path) {
+  // A person reads the tune's name; the setting keeps its path.
+  m_strTunePath = path;
+  SetText(this, kTune, GetPathFileName(path, false));
 }
 
 void CCallSettingDlg::OnFeatureButton(int id) {
@@ -113,7 +121,7 @@ void CCallSettingDlg::OnFeatureButton(int id) {
 
 void CCallSettingDlg::OnOK() {
   const WString prefix = Text(this, kPrefix);
-  CCallSettings::StoreSettings(Checked(this, kTuneOn), Text(this, kTune), Checked(this, kPrefixAuto), prefix);
+  CCallSettings::StoreSettings(Checked(this, kTuneOn), m_strTunePath, Checked(this, kPrefixAuto), prefix);
   m_settings.SetPrivacy(m_actions.inCall && m_actions.inCall(), m_settings.m_nPrivacyChoice);
   SaveSettings();
   ShowText(m_actions.message, UiEnv().String(5425));

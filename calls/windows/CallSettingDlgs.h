@@ -45,6 +45,9 @@ class CCallSettingDlg : public CBaseDialog {
   int RunModal(CBaseDialog& dlg);
   CCallSettings m_settings;
   CallSettingActions m_actions;
+  // The ring tune's file; the field shows its name.
+  platform::WString m_strTunePath;
+  void ShowTune(const platform::WString& path);
 };
 
 class CForwardNumberDlg : public CBaseDialog {

@@ -84,6 +84,8 @@ bool CPinChangeDlg::OnInitDialog() {
   LimitEdits({kOld, kNew, kConfirm});
   SetTitle(ToWx(UiEnv().String(m_nMode == 0 ? 294 : 295)));
   if (wxWindow* prompt = FindWindow(kPrompt)) prompt->SetLabel(ToWx(UiEnv().String(m_nMode == 0 ? 296 : 297)));
+  // The first field takes the old PIN, or the PUK when unblocking.
+  if (wxWindow* label = FindWindow(kOldLabel)) label->SetLabel(ToWx(UiEnv().String(m_nMode == 0 ? kStrOldPin : kStrPuk)));
   if (wxWindow* tries = FindWindow(kTries)) tries->SetLabel(ToWx(m_entry.TriesText(m_nMode == 1)));
   return true;
 }

@@ -43,7 +43,8 @@ class CPinInputDlg : public CPinDlgBase {
 
 class CPinChangeDlg : public CPinDlgBase {
  public:
-  static constexpr int kTemplate = 172, kOld = 1008, kNew = 1009, kConfirm = 1010, kTries = 1166, kPrompt = 1168;
+  static constexpr int kTemplate = 172, kOld = 1008, kNew = 1009, kConfirm = 1010, kTries = 1166, kPrompt = 1168,
+                       kOldLabel = 1169, kStrOldPin = 15301, kStrPuk = 15302;
   // mode 0 change the PIN, 1 unblock with the PUK.
   CPinChangeDlg(wxWindow* parent, int mode, CPinStatus& status, CModemPort* port, CAtDispatcher& dispatcher);
   bool OnInitDialog() override;

@@ -178,9 +178,8 @@ void CDashboardApp::WinHelp() {
       return;
     }
   }
-  std::string file = platform::WideToUtf8(platform::FromBuffer(Main_szHelpFile, std::size(Main_szHelpFile)));
-  std::replace(file.begin(), file.end(), '\\', '/');
-  if (!file.empty() && file[0] != '/') file = platform::JoinPath(g_strAppDir, file);
+  // The file the settings name, else the pack's user guide.
+  const std::string file = UiEnv().HelpFilePath();
   if (file.empty() || !platform::FileExists(file)) {
     // Only existing files go to the desktop's opener: a missing name from
     // the settings is reported and nothing is started.

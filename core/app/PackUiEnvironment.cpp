@@ -29,14 +29,27 @@ platform::WString CPackUiEnvironment::String(int id) const {
   return id < 0 ? platform::WString() : LangString(static_cast<uint32_t>(id));
 }
 
+void CPackUiEnvironment::DropCacheOfOtherPack() const {
+  if (m_pCachedPack == LanguagePack()) return;
+  m_pCachedPack = LanguagePack();
+  m_dialogs.clear();
+  m_pictures.clear();
+}
+
 std::string CPackUiEnvironment::PicturePath(bool icon, int id) const {
   if (id < 0) return {};
   const platform::PackImage* img = icon ? LangIcon(static_cast<uint32_t>(id)) : LangBitmap(static_cast<uint32_t>(id));
   if (!img) return {};
+  return PackFilePath(icon ? Kind::Icon : Kind::Bitmap, id, img->bytes, platform::ImageFormatExtension(img->format));
+}
+
+std::string CPackUiEnvironment::PackFilePath(Kind kind, int id, const std::vector<uint8_t>& bytes,
+                                             const char* extension) const {
   platform::CsLock lock(m_cs);
-  // A picture written before is used while its file lasts; one removed by a
-  // clean-up of the runtime folder is written again.
-  if (auto it = m_pictures.find({icon, id}); it != m_pictures.end() && platform::FileExists(it->second)) {
+  DropCacheOfOtherPack();
+  // A file written before is used while it lasts; one removed by a clean-up
+  // of the runtime folder is written again.
+  if (auto it = m_pictures.find({kind, id}); it != m_pictures.end() && platform::FileExists(it->second)) {
     return it->second;
   }
   std::error_code ec;
@@ -45,11 +58,17 @@ std::string CPackUiEnvironment::PicturePath(bool icon, int id) const {
     if (!::mkdtemp(tmpl.data())) return {};
     m_strFolder = tmpl;
   }
-  const std::string path = m_strFolder + "/" + (icon ? "icon-" : "bitmap-") + std::to_string(id) + "." +
-                           platform::ImageFormatExtension(img->format);
-  if (!platform::ReplaceFileAtomically(path, img->bytes)) return {};
-  m_pictures[{icon, id}] = path;
+  const char* name = kind == Kind::Icon ? "icon-" : kind == Kind::Bitmap ? "bitmap-" : "document-";
+  const std::string path = m_strFolder + "/" + name + std::to_string(id) + "." + extension;
+  if (!platform::ReplaceFileAtomically(path, bytes)) return {};
+  m_pictures[{kind, id}] = path;
   return path;
+}
+
+std::string CPackUiEnvironment::HelpFilePath() const {
+  if (!SettingText(UiSetting::HelpFile).empty()) return IUiEnvironment::HelpFilePath();
+  const std::vector<uint8_t>* guide = LangDocument(kUserGuide);
+  return guide ? PackFilePath(Kind::Document, kUserGuide, *guide, "html") : std::string();
 }
 
 std::string CPackUiEnvironment::BitmapPath(int id) const { return PicturePath(false, id); }
@@ -59,6 +78,7 @@ const UiDialogTemplate* CPackUiEnvironment::DialogTemplate(int id) const {
   const platform::DialogTemplate* t = id < 0 ? nullptr : LangDialog(static_cast<uint32_t>(id));
   if (!t) return nullptr;
   platform::CsLock lock(m_cs);
+  DropCacheOfOtherPack();
   auto it = m_dialogs.find(id);
   if (it != m_dialogs.end()) return &it->second;
   UiDialogTemplate d;

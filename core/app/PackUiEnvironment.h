@@ -6,12 +6,15 @@
 
 #include <map>
 #include <string>
+#include <vector>
 
 #include "platform/win32/CriticalSection.h"
 #include "ui/UiEnvironment.h"
 
 class CPackUiEnvironment : public IUiEnvironment {
  public:
+  // The pack's user guide.
+  static constexpr int kUserGuide = 153;
   CPackUiEnvironment();
   ~CPackUiEnvironment() override;
 
@@ -32,6 +35,9 @@ class CPackUiEnvironment : public IUiEnvironment {
   int MessageBox(const platform::WString& text, long style) override;
   // The application's help command (CDashboardApp::WinHelp).
   void ShowHelp() override;
+  // The file `Main_szHelpFile` names, or the pack's user guide (document
+  // 153) written to the private folder.
+  std::string HelpFilePath() const override;
   // The About box (every skinned dialog's system menu), with the main
   // window's modem texts.
   void ShowAbout(void* parent) override;
@@ -39,10 +45,17 @@ class CPackUiEnvironment : public IUiEnvironment {
   void OnViewMessageClick() override;
 
  private:
+  enum class Kind { Bitmap, Icon, Document };
   std::string PicturePath(bool icon, int id) const;
+  // The pack's bytes of `kind` `id` as a file of the private folder.
+  std::string PackFilePath(Kind kind, int id, const std::vector<uint8_t>& bytes, const char* extension) const;
 
   mutable platform::CriticalSection m_cs;
   mutable std::string m_strFolder;
-  mutable std::map<std::pair<bool, int>, std::string> m_pictures;
+  mutable std::map<std::pair<Kind, int>, std::string> m_pictures;
   mutable std::map<int, UiDialogTemplate> m_dialogs;
+  // The pack the templates and pictures above were made from; another pack
+  // in force drops them.
+  mutable const void* m_pCachedPack = nullptr;
+  void DropCacheOfOtherPack() const;
 };

@@ -13,6 +13,7 @@ platform::WString LangString(uint32_t id) { return g_pack ? g_pack->Text(id) : p
 const platform::DialogTemplate* LangDialog(uint32_t id) { return g_pack ? g_pack->Dialog(id) : nullptr; }
 const platform::PackImage* LangBitmap(uint32_t id) { return g_pack ? g_pack->Bitmap(id) : nullptr; }
 const platform::PackImage* LangIcon(uint32_t id) { return g_pack ? g_pack->Icon(id) : nullptr; }
+const std::vector<uint8_t>* LangDocument(uint32_t id) { return g_pack ? g_pack->Document(id) : nullptr; }
 
 platform::WString AppTitle() {
   platform::WString title = LangString(272);

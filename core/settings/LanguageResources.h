@@ -17,6 +17,7 @@ platform::WString LangString(uint32_t id);
 const platform::DialogTemplate* LangDialog(uint32_t id);
 const platform::PackImage* LangBitmap(uint32_t id);
 const platform::PackImage* LangIcon(uint32_t id);
+const std::vector<uint8_t>* LangDocument(uint32_t id);
 
 // The application title: message 272 with the title prefix.
 platform::WString AppTitle();

@@ -50,6 +50,10 @@ std::string& ScenePrefix() {
   static std::string prefix;
   return prefix;
 }
+std::function<void(const std::string&, wxWindow*)>& SceneObserver() {
+  static std::function<void(const std::string&, wxWindow*)> observer;
+  return observer;
+}
 
 }  // namespace
 
@@ -101,10 +105,13 @@ CDashboardDlg::CDashboardDlg(wxWindow* parent, Context context)
     if ((m_strScreenshot.empty() && m_strScreenshotDir.empty()) || !IsShown()) return;
     CBitmapStatic* op = StatusLabel(1136);
     if (!op || op->Text().empty()) return;
+    // Not while the first page still slides in.
+    if (m_pTabDialog && m_pTabDialog->Sliding()) return;
     m_screenshotTimer.Stop();
     if (wxEventLoopBase* loop = wxEventLoopBase::GetActive()) loop->YieldFor(wxEVT_CATEGORY_UI);
     if (!m_strScreenshot.empty()) TakePicture(this, m_strScreenshot);
     if (!m_strScreenshotDir.empty()) {
+      if (SceneObserver()) SceneObserver()("main", this);
       // A picture that cannot be written ends the run at once.
       RunScene(TakePicture(this, m_strScreenshotDir + "/main.png") ? 0 : Scenes().size());
       return;
@@ -153,21 +160,11 @@ bool CDashboardDlg::OnInitDialog() {
     // (WM_USER+44) has no effect.
     if (e.GetInt() == kMsgFullLayout && m_pTabDialog) m_pTabDialog->OnFullLayout();
   });
-  Bind(wxEVT_PAINT, [this](wxPaintEvent&) {
-    wxAutoBufferedPaintDC dc(this);
-    Render(dc);
-    if (m_bmpStrip.IsOk()) {
-      const wxSize s = GetClientSize();
-      wxMemoryDC mem;
-      mem.SelectObjectAsSource(m_bmpStrip);
-      dc.StretchBlit(0, s.y - kStripHeight, s.x, kStripHeight, &mem, 0, 0, m_bmpStrip.GetWidth(),
-                     m_bmpStrip.GetHeight());
-    }
-  });
   // 1: the base (and through OnDialogShown the tabs).
   CBaseDialog::OnInitDialog();
   // 3-5: the status row's background, the QMI observer, the cursor.
   m_bmpStrip = LoadPackBitmap(kBitmapStrip);
+  BackgroundChanged();
   AttachQmi();
   {
     wxLogNull quiet;
@@ -190,6 +187,7 @@ bool CDashboardDlg::OnDialogShown() {
 bool CDashboardDlg::CreateTabs() {
   m_pTabDialog = new CTabDialog(this, this);
   if (!m_pTabDialog->CreateFromTemplate() || !CreatePages()) return false;
+  FitFullLayoutToPages();
   m_bSkinButtons = true;
   SetSkinStyle(Setup_nSkinStyle);
   const ui::Rect inner = InnerRect();
@@ -252,6 +250,31 @@ CTabedDialog* CDashboardDlg::ContainerPage(Page page) const {
     case Page::Options: return m_containerPages[4];
   }
   return nullptr;
+}
+
+void CDashboardDlg::Render(wxDC& dc) {
+  CBaseDialog::Render(dc);
+  if (!m_bmpStrip.IsOk()) return;
+  // The status row's strip along the bottom of the area inside the frame;
+  // the labels on it show it through.
+  const ui::Rect inner = InnerRect();
+  wxMemoryDC mem;
+  mem.SelectObjectAsSource(m_bmpStrip);
+  dc.StretchBlit(inner.left, inner.bottom - kStripHeight, inner.Width(), kStripHeight, &mem, 0, 0,
+                 m_bmpStrip.GetWidth(), m_bmpStrip.GetHeight());
+}
+
+void CDashboardDlg::FitFullLayoutToPages() {
+  // Pages whose texts made them larger than their templates widen the full
+  // layout (and the compact one across) so that they show whole.
+  const wxSize pages = m_pTabDialog->PagesNeed();
+  const int dx = std::max(0, pages.x - m_rcFull.Width());
+  const int dy = std::max(0, pages.y + kStripHeight - m_rcFull.Height());
+  m_rcFull.right += dx;
+  m_rcFull.bottom += dy;
+  m_rcPages.right += dx;
+  m_rcPages.bottom += dy;
+  m_rcCompact.right += dx;
 }
 
 ui::Rect CDashboardDlg::InnerRect() const {
@@ -358,6 +381,10 @@ void CDashboardDlg::AddScreenshotScene(ScreenshotScene scene) { Scenes().push_ba
 
 void CDashboardDlg::SetScenePrefix(std::string prefix) { ScenePrefix() = std::move(prefix); }
 
+void CDashboardDlg::SetSceneObserver(std::function<void(const std::string&, wxWindow*)> observer) {
+  SceneObserver() = std::move(observer);
+}
+
 void CDashboardDlg::ScreenshotsWhenReady(const std::string& dir) {
   m_strScreenshotDir = dir;
   m_screenshotTimer.Start(200);
@@ -380,6 +407,7 @@ void CDashboardDlg::RunScene(size_t index) {
     bool saved = true;
     if (shown) {
       if (wxEventLoopBase* loop = wxEventLoopBase::GetActive()) loop->YieldFor(wxEVT_CATEGORY_UI);
+      if (SceneObserver()) SceneObserver()(name, shown);
       saved = TakePicture(shown, m_strScreenshotDir + "/" + name + ".png");
     }
     // The scene's own window ends first; a failed picture skips the rest.

@@ -9,6 +9,7 @@
 #include <wx/taskbar.h>
 #include <wx/timer.h>
 
+#include <functional>
 #include <map>
 #include <memory>
 #include <string>
@@ -119,6 +120,9 @@ class CDashboardDlg : public CBaseDialog, public IMainWindowView, public IModemS
   // Only the scenes whose names begin with `prefix` run (one part's
   // gallery); empty: all of them.
   static void SetScenePrefix(std::string prefix);
+  // Sees each scene's window (the main window for the main picture) just
+  // before its picture is taken; nothing: no one looks.
+  static void SetSceneObserver(std::function<void(const std::string& name, wxWindow* shown)> observer);
   void ScreenshotsWhenReady(const std::string& dir);
   // A picture of `window` as it shows on the screen, saved as PNG.
   static bool SaveWindowPicture(wxWindow* window, const std::string& path);
@@ -206,12 +210,15 @@ class CDashboardDlg : public CBaseDialog, public IMainWindowView, public IModemS
 
  private:
   bool CreateTabs();
+  void FitFullLayoutToPages();
   bool CreatePages();
   void AddTabPage(CTabedDialog* page, int buttonId);
   void LayoutStatusBar();
  public:
   // The window's inside (within the skinned frame), in client coordinates.
   ui::Rect InnerRect() const;
+  // The background, the frame and the status row's strip.
+  void Render(wxDC& dc) override;
 
  private:
   void StartPowerWatch();

@@ -9,6 +9,7 @@
 #include "core/settings/LanguageResources.h"
 #include "core/windows/DashboardDlg.h"
 #include "core/windows/PageSteps.h"
+#include "ui/ControlFit.h"
 #include "ui/SkinDraw.h"
 
 // ---- CPlainDialog ----
@@ -43,7 +44,13 @@ bool CPlainDialog::CreateFromTemplate() {
       if (c.HasStyle("DISABLED")) w->Disable();
     }
   Centre();
-  return OnInitDialog();
+  const wxPoint centred = GetPosition();
+  const bool ok = OnInitDialog();
+  // Room for the texts; a dialog that grew is centred again unless it
+  // placed itself.
+  if (ui::FitFormToTexts(this) && GetPosition() == centred) Centre();
+  ui::KeepListsFitted(this);
+  return ok;
 }
 
 int CPlainDialog::DoModal() {

@@ -39,6 +39,9 @@ bool IsTabButton(int id) { return std::find(std::begin(kAllButtons), std::end(kA
 constexpr int kCaptionConnect = 15430, kCaptionCall = 15431, kCaptionSms = 15432, kCaptionPhonebook = 15433,
               kCaptionOptions = 15429, kCaptionHelp = 153, kHelpMissing = 154, kPinWaitPuk = 21;
 constexpr int kButtonWidth = 75, kButtonHeight = 80;
+// The page area below the button row, its strip and the caption (horizontal
+// layout).
+constexpr int kPageAreaTop = 88 + 23;
 
 }  // namespace
 
@@ -89,6 +92,14 @@ bool CTabDialog::OnInitDialog() {
       if (CHoverButton* b = Button(id)) b->SetChecked(b == m_pCurrentButton);
   });
   Bind(wxEVT_MENU, [this](wxCommandEvent& e) { OnCommand(e.GetId(), nullptr); });
+  // A button shown again may carry another caption (the connection page's
+  // Connect and Disconnect): the row takes its width.
+  for (int id : kAllButtons)
+    if (wxWindow* b = GetDlgItem(id))
+      b->Bind(wxEVT_SHOW, [this](wxShowEvent& e) {
+        e.Skip();
+        if (e.IsShown() && m_bLaidOut) CallAfter([this] { PlaceButtons(); });
+      });
   return true;
 }
 
@@ -118,7 +129,30 @@ wxRect CTabDialog::PageRect() const {
   return r;
 }
 
+void CTabDialog::PlaceButtons() {
+  // In a row (or a column), each 75 x 80 pixels; one whose caption needs
+  // more (the connection page's) is as wide as its caption.
+  int x = 0, i = 0;
+  for (int id : kAllButtons) {
+    wxWindow* b = GetDlgItem(id);
+    if (!b || !b->IsShown()) continue;
+    b->InvalidateBestSize();
+    const int width = std::max(kButtonWidth, b->GetBestSize().x);
+    if (m_nLayout == 2) b->SetSize(x, 0, width, kButtonHeight);
+    else b->SetSize(0, kButtonHeight * i, width, kButtonHeight);
+    x += width;
+    ++i;
+  }
+}
+
+wxSize CTabDialog::PagesNeed() const {
+  wxSize pages(0, 0);
+  for (CTabedDialog* p : m_pages) pages.IncTo(p->GetSize());
+  return m_nLayout == 2 ? wxSize(pages.x, kPageAreaTop + pages.y) : wxSize(77 + pages.x, 23 + pages.y);
+}
+
 void CTabDialog::DoLayout() {
+  m_bLaidOut = true;
   const wxSize client = GetClientSize();
   // The page area below the buttons, the strip and the caption.
   if (wxWindow* area = GetDlgItem(kPageArea)) {
@@ -127,14 +161,7 @@ void CTabDialog::DoLayout() {
     area->SetSize(left, top, std::max(1, client.x - left), std::max(1, client.y - top));
     area->Show();
   }
-  int i = 0;
-  for (int id : kAllButtons) {
-    wxWindow* b = GetDlgItem(id);
-    if (!b || !b->IsShown()) continue;
-    if (m_nLayout == 2) b->SetSize(kButtonWidth * i, 0, kButtonWidth, kButtonHeight);
-    else b->SetSize(0, kButtonHeight * i, kButtonWidth, kButtonHeight);
-    ++i;
-  }
+  PlaceButtons();
   if (wxWindow* strip = GetDlgItem(kStrip)) strip->SetSize(0, 80, 805, 31);
   if (wxWindow* cap = GetDlgItem(kCaption)) cap->SetSize(0, 87, client.x - 2 * 18, cap->GetSize().y);
   const wxRect r = PageRect();
@@ -185,8 +212,17 @@ void CTabDialog::SlideStep() {
     m_slideTimer.Stop();
     return;
   }
+  // The page area may have changed size while the page slid in (the full
+  // layout): the page keeps the area's size.
+  const wxRect area = PageRect();
+  m_nPageWidth = area.width;
+  m_nPageHeight = area.height;
+  m_rcSlide.y = area.y;
+  m_rcSlide.height = area.height;
+  m_nSlideStep = std::max(1, area.width / 10);
   if (m_rcSlide.x < 4 - m_nSlideStep) {
     m_rcSlide.x += m_nSlideStep;
+    m_rcSlide.width = m_nPageWidth;
     m_pCurrentPage->SetSize(m_rcSlide);
     return;
   }
@@ -235,7 +271,8 @@ int CTabDialog::OpenHelp() {
   const platform::WString title = AppTitle() + u" Help";
   // The help viewer's window, whichever program shows it.
   if (platform::RaiseWindowTitled(platform::WideToUtf8(title))) return 1;
-  const std::string path = UiEnv().ResolvePath(platform::FromBuffer(Main_szHelpFile, std::size(Main_szHelpFile)));
+  // The file the settings name, else the pack's user guide.
+  const std::string path = UiEnv().HelpFilePath();
   if (path.empty() || !wxFileExists(wxString::FromUTF8(path))) {
     UiEnv().MessageBox(LangString(kHelpMissing), wxOK);
     return 1;
@@ -342,7 +379,10 @@ int CTabDialog::OnCommand(int id, wxWindow* from) {
 void CTabDialog::OnFullLayout() {
   if (!g_bCompactLayout) return;
   if (m_pMain) {
-    m_pMain->SetClientSize(m_pMain->m_rcFull.Width(), m_pMain->m_rcFull.Height());
+    // The full layout's size is the area inside the main window's frame.
+    const ui::Rect was = m_pMain->InnerRect();
+    const wxSize frame = m_pMain->GetClientSize() - wxSize(was.Width(), was.Height());
+    m_pMain->SetClientSize(m_pMain->m_rcFull.Width() + frame.x, m_pMain->m_rcFull.Height() + frame.y);
     const ui::Rect inner = m_pMain->InnerRect();
     SetSize(inner.left, inner.top, inner.Width(), inner.Height() - 42);
     // The speed labels in a row 40 pixels above the bottom.

@@ -36,6 +36,9 @@ class CTabDialog : public CChildDialog {
   bool SelectPage(CTabedDialog* page);
   // Places buttons, caption and pages, then shows the first page.
   void DoLayout();
+  // The client size the container needs to show its widest and tallest
+  // page whole below the buttons.
+  wxSize PagesNeed() const;
   // The container's command handler: a command id, or a click (id 0) of the
   // button `from`. Returns what the command returned (0 refused).
   int OnCommand(int id, wxWindow* from);
@@ -62,6 +65,7 @@ class CTabDialog : public CChildDialog {
   wxWindow* CreateControl(const UiControlTemplate& c) override;
 
  private:
+  void PlaceButtons();
   int OnButton(int index);
   void SetCaption(int stringId);
   void SetCaptionText(const platform::WString& text);
@@ -84,5 +88,6 @@ class CTabDialog : public CChildDialog {
   int m_nSlideStep = 0;
   int m_nPageWidth = 0, m_nPageHeight = 0;
   int m_nLastPage = -1;
+  bool m_bLaidOut = false;
   wxTimer m_slideTimer;
 };

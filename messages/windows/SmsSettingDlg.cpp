@@ -14,6 +14,7 @@
 #include "platform/files/FileIo.h"
 #include "ui/NumberEdit.h"
 #include "ui/SkinDraw.h"
+#include "ui/TextUtils.h"
 
 namespace {
 
@@ -72,6 +73,7 @@ bool CSmsSettingDlg::OnInitDialog() {
     return false;
   for (wxComboBox* c : {m_cbValidity, m_cbReport, m_cbStorage, m_cbPriority, m_cbDeferred}) c->SetEditable(false);
   m_edVoiceMail->SetMaxLength(32);
+  m_edSound->SetEditable(false);
 
   // Start-up and alert flags that are not 0 or 1 put the alerts back on
   // with the default sound.
@@ -104,7 +106,7 @@ bool CSmsSettingDlg::OnInitDialog() {
     switch (e.GetId()) {
       case kBtnOk: OnSave(); break;
       case kBtnBrowse: OnBrowse(); break;
-      case kBtnPlay: SmsPlaySoundFile(m_edSound->GetValue().utf8_string()); break;
+      case kBtnPlay: SmsPlaySoundFile(platform::WideToUtf8(m_strSoundPath)); break;
       default: e.Skip();
     }
   });
@@ -135,7 +137,7 @@ void CSmsSettingDlg::LoadControls() {
     m_edCenter->ChangeValue(ToWx(m_strCenterAtOpening));
   }
   platform::WString sound = platform::FromBuffer(Messages_szSoundFile, std::size(Messages_szSoundFile));
-  m_edSound->ChangeValue(ToWx(sound.empty() ? DefaultSoundPath() : sound));
+  ShowSound(sound.empty() ? DefaultSoundPath() : sound);
   m_ckAlertWindow->SetValue(Messages_nAlertWindow != 0);
   m_ckAlertTone->SetValue(Messages_nAlertTone != 0);
   m_ckAlertTone->Enable(Messages_nAlertTone != 0);
@@ -161,8 +163,14 @@ void CSmsSettingDlg::OnBrowse() {
                    "mid (*.mid)|*.mid|wav (*.wav)|*.wav", wxFD_OPEN);
   if (dlg.ShowModal() != wxID_OK) return;
   const platform::WString path = FromWx(dlg.GetPath());
-  m_edSound->ChangeValue(ToWx(path));
+  ShowSound(path);
   platform::CopyToBuffer(Messages_szSoundFile, std::size(Messages_szSoundFile), path);
+}
+
+void CSmsSettingDlg::ShowSound(const platform::WString& path) {
+  // A person reads the tone's name; Play and the setting keep its path.
+  m_strSoundPath = path;
+  m_edSound->ChangeValue(ToWx(GetPathFileName(path, false)));
 }
 
 void CSmsSettingDlg::OnSave() {

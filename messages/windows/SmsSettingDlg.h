@@ -53,6 +53,9 @@ class CSmsSettingDlg : public CBaseDialog {
   wxComboBox* m_cbDeferred = nullptr;
   wxTextCtrl* m_edCenter = nullptr;
   wxTextCtrl* m_edSound = nullptr;
+  // The alert sound's file; the field shows its name.
+  platform::WString m_strSoundPath;
+  void ShowSound(const platform::WString& path);
   wxTextCtrl* m_edVoiceMail = nullptr;
   wxCheckBox* m_ckAlertWindow = nullptr;
   wxCheckBox* m_ckAlertTone = nullptr;

@@ -15,6 +15,7 @@
 #include "phonebook/windows/PbWxUi.h"
 #include "phonebook/windows/PhoneBookDlg.h"
 #include "platform/win32/TimerService.h"
+#include "ui/ControlFit.h"
 #include "ui/SkinDraw.h"
 #include "ui/UiEnvironment.h"
 
@@ -88,6 +89,9 @@ int CPbTransferDlg::Run() {
   right->Append(ToWx(UiEnv().String(176)));
   left->SetSelection(0);
   right->SetSelection(1);
+  // Room for the texts, and the lists' columns kept to their rows.
+  if (ui::FitFormToTexts(this)) Centre();
+  ui::KeepListsFitted(this);
 
   const CPhoneBookDlg::Host& host = m_page.GetHost();
   if (!host.port || !host.dispatcher || !m_page.Store()) return 2;

@@ -14,7 +14,7 @@ constexpr char kMagic[8] = {'D', 'A', 'S', 'H', 'L', 'A', 'N', 'G'};
 constexpr uint32_t kVersion = 1;
 constexpr size_t kHeaderSize = 32;
 constexpr size_t kEntrySize = 20;
-enum Kind : uint32_t { kString = 1, kDialog = 2, kBitmap = 3, kIcon = 4, kName = 5 };
+enum Kind : uint32_t { kString = 1, kDialog = 2, kBitmap = 3, kIcon = 4, kName = 5, kDocument = 6 };
 // Limits that no real pack comes near; they keep a damaged count from
 // making the reader allocate without end.
 constexpr uint32_t kMaxControls = 4096;
@@ -178,6 +178,7 @@ std::vector<uint8_t> LangPack::Serialize(const LangPackData& data) {
   }
   for (const auto& [id, img] : data.bitmaps) entries.push_back({kBitmap, id, uint32_t(img.format), img.bytes});
   for (const auto& [id, img] : data.icons) entries.push_back({kIcon, id, uint32_t(img.format), img.bytes});
+  for (const auto& [id, doc] : data.documents) entries.push_back({kDocument, id, 0, doc});
 
   std::vector<uint8_t> out;
   LeWriter w(out);
@@ -280,6 +281,9 @@ std::unique_ptr<LangPack> LangPack::Parse(std::span<const uint8_t> bytes, std::s
         target[id] = PackImage{static_cast<ImageFormat>(format), std::vector<uint8_t>(blob.begin(), blob.end())};
         break;
       }
+      case kDocument:
+        d.documents[id] = std::vector<uint8_t>(blob.begin(), blob.end());
+        break;
       default:
         break;  // kinds of later versions are passed over
     }
@@ -324,6 +328,11 @@ const PackImage* LangPack::Bitmap(uint32_t id) const {
 const PackImage* LangPack::Icon(uint32_t id) const {
   auto it = data_.icons.find(id);
   return it == data_.icons.end() ? nullptr : &it->second;
+}
+
+const std::vector<uint8_t>* LangPack::Document(uint32_t id) const {
+  auto it = data_.documents.find(id);
+  return it == data_.documents.end() ? nullptr : &it->second;
 }
 
 }  // namespace platform

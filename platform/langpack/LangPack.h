@@ -5,7 +5,8 @@
 //   header   "DASHLANG" u32 version(1) u32 flags(1 company, 2 language)
 //            i32 company i32 language u32 entry count u32 0
 //   entries  count x { u32 kind u32 id u32 format u32 offset u32 size }
-//   data     kind 1 string (UTF-16LE), 2 dialog, 3 bitmap, 4 icon, 5 name
+//   data     kind 1 string (UTF-16LE), 2 dialog, 3 bitmap, 4 icon, 5 name,
+//            6 document (HTML, as written)
 //
 // A dialog's data: i32 x y width height, caption, styles, u32 control count,
 // then per control i32 id, class, text, i32 x y width height, styles; texts
@@ -44,6 +45,8 @@ class LangPack {
   const DialogTemplate* Dialog(uint32_t id) const;
   const PackImage* Bitmap(uint32_t id) const;
   const PackImage* Icon(uint32_t id) const;
+  // Document `id` (HTML bytes), or nullptr.
+  const std::vector<uint8_t>* Document(uint32_t id) const;
   const LangPackData& Data() const { return data_; }
 
  private:

@@ -1,7 +1,7 @@
 #pragma once
 // What a language resource pack holds: its company and language numbers
 // (either may be absent), a name, strings, dialog templates with numeric
-// control ids, and bitmaps and icons by id.
+// control ids, bitmaps and icons by id, and HTML documents by id.
 
 #include <cstdint>
 #include <map>
@@ -54,6 +54,8 @@ struct LangPackData {
   std::map<uint32_t, DialogTemplate> dialogs;
   std::map<uint32_t, PackImage> bitmaps;
   std::map<uint32_t, PackImage> icons;
+  // Documents by id (an HTML page each: the user guide).
+  std::map<uint32_t, std::vector<uint8_t>> documents;
   bool operator==(const LangPackData&) const = default;
 };
 

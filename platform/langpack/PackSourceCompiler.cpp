@@ -290,7 +290,7 @@ std::vector<std::string> PackSourceCompiler::SourceFiles(const std::string& fold
   if (fs::exists(dir / "pack.ini")) out.push_back((dir / "pack.ini").string());
   for (const auto& p : Sorted(dir, "strings-", ".txt")) out.push_back(p.string());
   for (const auto& p : Sorted(dir, "dialogs-", ".dlg")) out.push_back(p.string());
-  for (const char* sub : {"bitmaps", "icons"}) {
+  for (const char* sub : {"bitmaps", "icons", "help"}) {
     for (const auto& p : Sorted(dir / sub, "", "")) out.push_back(p.string());
   }
   return out;
@@ -335,6 +335,18 @@ bool PackSourceCompiler::Compile(const std::string& folder, LangPackData& out, s
         return false;
       }
       target[id] = std::move(img);
+    }
+  }
+  for (const auto& p : Sorted(dir / "help", "", "")) {
+    uint32_t id;
+    if (!ParseNumber(p.stem().string(), id) || p.extension() != ".html") {
+      error = p.string() + ":0: expected <id>.html";
+      return false;
+    }
+    std::string why;
+    if (ReadFileBytes(p.string(), out.documents[id], &why) != ReadStatus::Ok) {
+      error = p.string() + ":0: " + why;
+      return false;
     }
   }
   return true;

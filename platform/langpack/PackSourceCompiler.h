@@ -1,6 +1,7 @@
 #pragma once
 // Turns the sources of a language pack (a folder holding pack.ini,
-// strings-*.txt, dialogs-*.dlg, bitmaps/<id>.<ext> and icons/<id>.<ext>;
+// strings-*.txt, dialogs-*.dlg, bitmaps/<id>.<ext>, icons/<id>.<ext> and
+// help/<id>.html;
 // the format is in docs/language-packs.md) into pack data. A source error
 // stops the compilation with "<file>:<line>: <what>".
 

@@ -32,6 +32,7 @@ LangPackData RichPack() {
   d.dialogs[301] = t;
   d.bitmaps[180] = {ImageFormat::Bmp, {'B', 'M', 1, 2, 3}};
   d.icons[128] = {ImageFormat::Png, {0x89, 'P', 'N', 'G'}};
+  d.documents[153] = {'<', 'p', '>', 0xC3, 0xA9};
   return d;
 }
 
@@ -152,6 +153,8 @@ TEST(LangPack, EnglishPackSourcesAndBuiltPack) {
   for (uint32_t id : {103u, 154u, 167u, 272u, 360u, 379u}) EXPECT_FALSE(d.strings[id].empty()) << id;
   EXPECT_TRUE(d.dialogs.count(179));
   EXPECT_TRUE(d.bitmaps.count(180));
+  ASSERT_TRUE(d.documents.count(153));  // the user guide
+  EXPECT_NE(std::string(d.documents[153].begin(), d.documents[153].end()).find("<title>"), std::string::npos);
 
   auto built = LangPack::Open(std::string(DASH_BINARY_DIR) + "/bin/lang/en.lang", &error);
   ASSERT_TRUE(built) << error;
@@ -168,6 +171,7 @@ TEST(PackSourceCompiler, SourcesAndTheirErrors) {
             "END\n");
   dir.Write("bitmaps/180.bmp", "BMxx");
   dir.Write("icons/128.ico", "icon");
+  dir.Write("help/153.html", "<p>guide</p>");
   PackSourceCompiler c;
   LangPackData d;
   std::string error;
@@ -179,6 +183,7 @@ TEST(PackSourceCompiler, SourcesAndTheirErrors) {
   EXPECT_EQ(d.dialogs[5].caption, u"Cap \"q\"");
   EXPECT_EQ(d.dialogs[5].controls.at(0).styles, (std::vector<std::string>{"PASSWORD", "NUMBER"}));
   EXPECT_EQ(d.icons[128].format, ImageFormat::Ico);
+  EXPECT_EQ(std::string(d.documents[153].begin(), d.documents[153].end()), "<p>guide</p>");
 
   struct Case {
     const char* file;
@@ -199,6 +204,8 @@ TEST(PackSourceCompiler, SourcesAndTheirErrors) {
       {"dialogs-b.dlg", "DIALOG 10 0 0 1 1 \"x\"\nEND extra\n", "dialogs-b.dlg:2:"},
       {"bitmaps/181.tiff", "x", "bitmaps/181.tiff:0:"},
       {"icons/12.bmp", "x", "icons/12.bmp:0:"},
+      {"help/guide.html", "x", "help/guide.html:0:"},
+      {"help/154.txt", "x", "help/154.txt:0:"},
       {"strings-c.txt", "14\t\xff\xfe\n", "strings-c.txt:0:"},  // not UTF-8
   };
   for (const auto& k : cases) {

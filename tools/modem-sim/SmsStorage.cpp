@@ -1,6 +1,9 @@
 #include "tools/modem-sim/SmsStorage.h"
 
+#include <algorithm>
+#include <cstdio>
 #include <cstdlib>
+#include <ctime>
 #include <sstream>
 
 #include "platform/text/WideText.h"
@@ -8,6 +11,20 @@
 #include "tools/modem-sim/SmsPdu.h"
 
 namespace modemsim {
+
+std::string TimeStampNow() {
+  const std::time_t now = std::time(nullptr);
+  std::tm local{};
+  localtime_r(&now, &local);
+  // The zone in quarter hours, at most 14 hours either way.
+  const int quarters = static_cast<int>(std::clamp<long>(local.tm_gmtoff / 900, -56, 56));
+  char text[64];
+  std::snprintf(text, sizeof text, "%02d/%02d/%02d,%02d:%02d:%02d%c%02d", local.tm_year % 100, local.tm_mon + 1,
+                local.tm_mday, local.tm_hour, local.tm_min, local.tm_sec, quarters < 0 ? '-' : '+',
+                quarters < 0 ? -quarters : quarters);
+  return text;
+}
+
 namespace {
 
 const char* const kStatus[] = {"REC UNREAD", "REC READ", "STO UNSENT", "STO SENT"};

@@ -16,10 +16,14 @@
 
 namespace modemsim {
 
+// The local time now as a message's time stamp: "yy/MM/dd,hh:mm:ss+zz",
+// the zone in quarter hours.
+std::string TimeStampNow();
+
 struct SimMessage {
   int status = 0;  // 0 "REC UNREAD", 1 "REC READ", 2 "STO UNSENT", 3 "STO SENT"
   std::string number;
-  std::string time = "26/02/03,04:05:06+00";
+  std::string time = TimeStampNow();  // a message made now carries the time now
   std::string center = "+4479000001";
   std::string concat;  // "ref/seq/total" or empty
   std::u16string text;

@@ -251,7 +251,7 @@ TEST(UiThread, PostAndPostAndWaitRunOnTheMainThread) {
   EXPECT_EQ(direct, 1);
 }
 
-TEST(Help, OnlyAnExistingHelpFileIsHandedToTheDesktop) {
+TEST(Help, TheNamedFileOrThePacksGuideGoesToTheDesktop) {
   RunFolder run;
   run.AddEnglishPack();
   TheTestApp().SetAppDirectory();
@@ -281,18 +281,28 @@ TEST(Help, OnlyAnExistingHelpFileIsHandedToTheDesktop) {
   ASSERT_EQ(TheTestApp().messages.size(), 2u);
   EXPECT_EQ(TheTestApp().messages[1], LangString(154));
 
-  // No help file named: reported, and the program's folder is not opened.
-  CopyToBuffer(Main_szHelpFile, std::size(Main_szHelpFile), u"");
-  TheTestApp().WinHelp();
-  EXPECT_EQ(TheTestApp().messages.size(), 3u);
   // An existing file opens without a message.
   fs::create_directories(run.Root() / "help");
   std::ofstream(run.Root() / "help/index.html") << "<p>help</p>";
   CopyToBuffer(Main_szHelpFile, std::size(Main_szHelpFile), u"help\\index.html");
   TheTestApp().WinHelp();
-  EXPECT_EQ(TheTestApp().messages.size(), 3u);
-  const std::string both = expected + (run.Root() / "help/index.html").string() + "\n";
-  EXPECT_TRUE(PumpUntil([&] { return openedText() == both; })) << openedText();
+  EXPECT_EQ(TheTestApp().messages.size(), 2u);
+  const std::string first = expected + (run.Root() / "help/index.html").string() + "\n";
+  EXPECT_TRUE(PumpUntil([&] { return openedText() == first; })) << openedText();
+
+  // No help file named: the pack's user guide, written out as it is in the
+  // pack, goes to the desktop's browser.
+  CopyToBuffer(Main_szHelpFile, std::size(Main_szHelpFile), u"");
+  TheTestApp().WinHelp();
+  EXPECT_EQ(TheTestApp().messages.size(), 2u);
+  ASSERT_TRUE(PumpUntil([&] { return openedText().size() > first.size(); })) << openedText();
+  const std::string guide = openedText().substr(first.size());
+  ASSERT_FALSE(guide.empty());
+  std::ifstream in(guide.substr(0, guide.size() - 1), std::ios::binary);
+  const std::string html((std::istreambuf_iterator<char>(in)), {});
+  const std::vector<uint8_t>* packed = LangDocument(CPackUiEnvironment::kUserGuide);
+  ASSERT_TRUE(packed);
+  EXPECT_EQ(html, std::string(packed->begin(), packed->end()));
   setenv("PATH", oldPath.c_str(), 1);
 }
 

@@ -260,8 +260,8 @@ TEST_F(MainWindowGui, WithoutCallsAndHelpThoseTabsAreMissing) {
 
 TEST_F(MainWindowGui, HelpButtonRaisesTheHelpWindowOrSaysTheFileIsMissing) {
   Open();
-  // No help file: message 154, no page change.
-  Main_szHelpFile[0] = 0;
+  // A help file that is not there: message 154, no page change.
+  platform::CopyToBuffer(Main_szHelpFile, std::size(Main_szHelpFile), u"help\\missing.html");
   TheTestApp().messages.clear();
   ClickTab(CTabDialog::kBtnHelp);
   ASSERT_EQ(TheTestApp().messages.size(), 1u);

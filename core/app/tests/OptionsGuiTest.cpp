@@ -219,16 +219,27 @@ TEST_F(OptionsGui, PinCommandsOnTheCard) {
   ASSERT_EQ(Messages().size(), 1u);
   EXPECT_EQ(Messages()[0], LangString(285));
   // Unblocked with the card's PUK and a new PIN: the unblock button goes.
+  // Its first field is labelled for the PUK.
+  platform::WString firstLabel;
   WhenModal<CPinChangeDlg>([&](CPinChangeDlg* d) {
+    firstLabel = platform::Utf8ToWide(d->FindWindow(CPinChangeDlg::kOldLabel)->GetLabel().utf8_string());
     Type(d, CPinChangeDlg::kOld, "12345678");
     Type(d, CPinChangeDlg::kNew, "4321");
     Type(d, CPinChangeDlg::kConfirm, "4321");
     Press(d, 3);
   });
   Press(page, options::kPinUnblock);
+  EXPECT_EQ(firstLabel, LangString(CPinChangeDlg::kStrPuk));
   EXPECT_EQ(pin->m_nPinState.load(), CPinStatus::kReady);
   EXPECT_EQ(sim.State().pin.state, modemsim::SimPin::kReady);
   EXPECT_FALSE(Enabled(options::kPinUnblock));
+  // Changing the PIN labels the same field for the old PIN (closed here).
+  WhenModal<CPinChangeDlg>([&](CPinChangeDlg* d) {
+    firstLabel = platform::Utf8ToWide(d->FindWindow(CPinChangeDlg::kOldLabel)->GetLabel().utf8_string());
+    Press(d, 2);
+  });
+  Press(page, options::kPinChange);
+  EXPECT_EQ(firstLabel, LangString(CPinChangeDlg::kStrOldPin));
 
   // No PUK tries left: 287, and the PIN buttons stay off.
   sim.Update([](modemsim::AtModemState& s) {

@@ -905,7 +905,9 @@ TEST_F(PbPageGui, Screenshots) {
   auto shot = [&](wxWindow* w, const std::string& name) {
     PumpUntil([] { return false; }, 300);
     if (w) w->Update();
-    if (dir) EXPECT_TRUE(CDashboardDlg::SaveWindowPicture(w, std::string(dir) + "/" + name + ".png")) << name;
+    if (dir) {
+      EXPECT_TRUE(CDashboardDlg::SaveWindowPicture(w, std::string(dir) + "/" + name + ".png")) << name;
+    }
   };
   ClickItem("PC");
   shot(dlg, "phonebook-pc");

@@ -192,7 +192,7 @@ TEST_F(SmsPageGui, FoldersRowsCaptionsSortSearchAndDelete) {
   // Drafts: the drafts image.
   ClickItem(3423);
   ASSERT_EQ(list->GetItemCount(), 1);
-  EXPECT_EQ(Column(0).front(), "(no number)");
+  EXPECT_EQ(Column(0).front(), "(unknown)");
   EXPECT_EQ(page->RowImages()[0], SMS_IMAGE_DRAFT);
 }
 
@@ -429,7 +429,7 @@ TEST_F(SmsPageGui, OddRecordsShowAndSort) {
     EXPECT_FALSE(list->GetItemText(row, 0).empty());
   }
   const std::vector<std::string> senders = Column(0);
-  EXPECT_NE(std::find(senders.begin(), senders.end(), "(no number)"), senders.end());
+  EXPECT_NE(std::find(senders.begin(), senders.end(), "(unknown)"), senders.end());
 }
 
 // A flash message from the simulator opens the new-message pop-up, which

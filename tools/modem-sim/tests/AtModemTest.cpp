@@ -11,12 +11,16 @@
 
 #include <chrono>
 #include <cstring>
+#include <ctime>
+#include <iomanip>
+#include <sstream>
 #include <filesystem>
 #include <thread>
 
 #include "platform/serial/SerialPort.h"
 #include "tools/modem-sim/AtModem.h"
 #include "tools/modem-sim/ControlServer.h"
+#include "tools/modem-sim/SmsStorage.h"
 
 extern char** environ;
 namespace fs = std::filesystem;
@@ -68,6 +72,30 @@ TEST_F(AtModemTest, AnswersInTheShapesTheParsersNeed) {
   for (const Row& r : rows) EXPECT_EQ(Ask(port, r.command, std::string(r.answer).substr(std::strlen(r.answer) - 4)), r.answer);
   sim.Update([](modemsim::AtModemState& s) { s.echo = true; });
   EXPECT_EQ(Ask(port, "AT", "OK\r\n"), "AT\r\r\nOK\r\n");
+}
+
+// A message stored or delivered without a time of its own carries the time
+// it arrived, so the lists sort as they came.
+TEST_F(AtModemTest, MessagesCarryTheTimeTheyArrived) {
+  modemsim::SmsStorage sms(sim);
+  sms.SetCapacity("ME", 5);
+  const std::time_t before = std::time(nullptr);
+  modemsim::SimMessage message;
+  message.number = "5550004";
+  message.text = u"hi";
+  ASSERT_EQ(sms.Store("ME", message), 0);
+  Ask(port, "AT+CPMS=\"ME\"", "OK");
+  const std::string answer = Ask(port, "AT+CMGR=0", "OK");
+  const size_t at = answer.find("\"5550004\",\"");
+  ASSERT_NE(at, std::string::npos) << answer;
+  std::tm stamp{};
+  std::istringstream in(answer.substr(at + 11, 17));
+  in >> std::get_time(&stamp, "%y/%m/%d,%H:%M:%S");
+  ASSERT_FALSE(in.fail()) << answer;
+  stamp.tm_isdst = -1;
+  const std::time_t when = std::mktime(&stamp);
+  EXPECT_GE(when, before - 1) << answer;
+  EXPECT_LE(when, std::time(nullptr) + 1) << answer;
 }
 
 TEST_F(AtModemTest, ControlSocket) {
